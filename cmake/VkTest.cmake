@@ -1,0 +1,24 @@
+# vk_add_test(NAME <name> SOURCES <src...> LIBS <lib...> [GUI] [TIMEOUT <s>])
+# One GoogleTest executable, registered with ctest. Under the win32 preset ctest runs it
+# through CMAKE_CROSSCOMPILING_EMULATOR (wine); GUI tests need a display (the test script
+# runs the win32 suite under xvfb-run).
+function(vk_add_test)
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gtest)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  if(WIN32)
+    # A console program, so gtest's output reaches ctest.
+    target_link_options(${T_NAME} PRIVATE -mconsole)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set(labels unit)
+  if(T_GUI)
+    set(labels gui)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
+    ENVIRONMENT "VK_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts;VK_SOURCE_DIR=${PROJECT_SOURCE_DIR};VK_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

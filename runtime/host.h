@@ -1,0 +1,59 @@
+// Everything a user sees or that leaves the process goes through one interface, so that tests can
+// script the answers and record what was shown. Production implementation: runtime/win32/host_win32.*;
+// scripted implementation for tests: tests/support/scripted_host.*.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vk {
+
+enum class Icon { None, Stop, Question, Exclamation, Information };
+// Message-box buttons, as a sum; also the values returned.
+enum Button : int { BUTTON_OK = 1, BUTTON_YES = 2, BUTTON_NO = 4 };
+enum class Sound { Stop, Exclamation, Asterisk, Beep };
+
+// File or folder chooser request.
+enum ChooserFlags : unsigned {
+    CHOOSE_FOLDER = 1,     // select a folder rather than a file
+    CHOOSE_LONGNAME = 2,   // return the long form
+    CHOOSE_KEEPDIR = 4,    // leave the process's current folder unchanged
+};
+struct ChooserRequest {
+    std::string title;
+    std::string start;   // starting folder
+    std::string filter;  // "name|pattern"
+    unsigned flags = 0;
+    std::uintptr_t owner = 0;  // HWND of the owner, 0 for the current window
+};
+
+class HostServices {
+public:
+    virtual ~HostServices() = default;
+    // Text uses '|' as line break. Returns the button pressed (BUTTON_*).
+    virtual int Message(std::string_view text, std::string_view caption, Icon icon, int buttons,
+                        int defaultButton) = 0;
+    // True and the chosen path, or false when cancelled.
+    virtual bool Choose(const ChooserRequest& request, std::string& path) = 0;
+    // Items separated by '|', shown at the mouse; the 1-based item chosen, 0 when dismissed.
+    virtual int PopupMenu(std::string_view items) = 0;
+    virtual void Play(Sound sound) = 0;
+    // Hands a path to the Windows shell (its default action).
+    virtual void ShellOpen(std::uintptr_t owner, std::string_view path) = 0;
+    // Starts another program (command line); false when it could not be started.
+    virtual bool Run(std::string_view commandLine) = 0;
+    // Ends the program: shows `text` first when it is not blank. Never returns. In tests it ends the
+    // scenario under test (the scripted host throws vk::test::ProgramStopped), not the test process.
+    [[noreturn]] virtual void Stop(std::string_view text) = 0;
+    // Ends the program with an exit code, showing nothing. Never returns (tests: as Stop).
+    [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+// The host in force: the production one unless a test installed another.
+HostServices& Host();
+// Installs a host (nullptr restores the production one). Returns the previous one.
+HostServices* SetHost(HostServices* host);
+// The production implementation; defined per platform (Win32, or a native stand-in for portable tests).
+HostServices& DefaultHost();
+
+}  // namespace vk

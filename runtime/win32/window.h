@@ -1,0 +1,185 @@
+// The window runtime: windows opened from layouts, an Accept-style event loop yielding
+// (event, control) pairs, properties by number, controls bound to program values.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/layout.h"
+
+namespace vk::ui {
+
+// Event numbers. NewSelection and TabChanging carry the runtime's own numbers; the rest are ours.
+enum Event : int {
+    EVENT_None = 0,
+    EVENT_Accepted = 1,      // button pressed, entry accepted
+    EVENT_NewSelection = 2,
+    EVENT_ScrollUp = 3,      // list: line up past the first row held
+    EVENT_ScrollDown = 4,
+    EVENT_PageUp = 5,
+    EVENT_PageDown = 6,
+    EVENT_ScrollTop = 7,
+    EVENT_ScrollBottom = 8,
+    EVENT_ScrollDrag = 9,    // list: thumb dragged; Window::ThumbDragPosition() 0-100
+    EVENT_AlertKey = 10,     // an armed key arrived; Window::LastKey(), Window::MouseRow()
+    EVENT_Selected = 11,     // control got the focus
+    EVENT_TabChanging = 21,
+    EVENT_OpenWindow = 0x201,
+    EVENT_GainFocus = 0x202,
+    EVENT_Sized = 0x203,
+    EVENT_Timer = 0x204,
+    EVENT_Rejected = 0x205,  // input rejected by a control
+    EVENT_CloseWindow = 0x206,
+    EVENT_User = 0x400,      // EVENT_User + n: posted by a procedure to itself
+};
+
+// Keys that can be armed on a list and then arrive as EVENT_AlertKey.
+enum Key : int { KEY_None = 0, KEY_MouseLeft2 = 1, KEY_MouseRight = 2, KEY_AppsKey = 3 };
+
+// Property numbers read and written by the program and the theming layer.
+enum class Prop : int {
+    Type = 31745,
+    Text = 31744,
+    Parent = 31239,
+    Handle = 31894,
+    ClientHandle = 31915,
+    Visible = 31911,
+    Enabled = 31912,
+    ReadOnly = 31867,
+    Transparent = 31880,
+    Flat = 31252,
+    Background = 31994,
+    VScroll = 31847,
+    HScroll = 31883,
+    Justify = 31750,
+    JustifyOffset = 31752,
+    JustifyMode = 31756,
+    Layout = 31322,
+    Layout2 = 31308,
+    Pixels = 31774,
+    Width = 31748,
+    Height = 31749,
+    HeaderHeight = 31235,
+    LineHeight = 31997,
+    HScrollPos = 31931,
+    Selected = 31887,        // selected tab of a sheet (1-based)
+    Sheet1 = 31913,
+    Sheet2 = 31970,
+    Sheet3 = 31971,
+    TabHidden = 31845,
+    TabDisabled = 31839,
+    Icon = 31848,
+    Drop = 31840,
+    ListColor = 31785,
+    // Per-column properties of a list take the column index: 32258 .. 32333.
+    ColumnFirst = 32258,
+    ColumnLast = 32333,
+    TimerInterval = 0x7F01,
+    StatusText = 0x7F02,     // index = zone number (1-based)
+    AcceptAll = 0x7F03,
+    Xpos = 0x7F04,
+    Ypos = 0x7F05,
+    VScrollPos = 0x7F06,     // list thumb position 0-100
+};
+
+struct FontInfo {
+    std::string face;
+    int size = 0;             // points
+    COLORREF color = 0;
+    int style = 0;            // weight, plus italic/underline bits as Win32
+    int charset = 0;
+};
+
+class Window;
+
+// The window whose event loop is running (innermost), or nullptr.
+Window* CurrentWindow();
+
+// Tests only: called by Accept whenever the window's queue and the Win32 message queue are both
+// empty, so a scripted scenario can act (post events, press buttons) without sleeping.
+void SetIdleHook(std::function<void(Window&)> hook);
+
+class Window {
+public:
+    // Opens the window from its layout: frame, client area holding the controls, status bar. The
+    // frame is owned by (and modal over) the current window, if any. nullptr on failure.
+    static std::unique_ptr<Window> Open(const WindowDef& def);
+    virtual ~Window();  // destroys what is left of the window
+
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // The event loop. Returns true with Event()/Field() set to the next pair; false once the window
+    // has closed (after EVENT_CloseWindow has been handed out). EVENT_OpenWindow comes first.
+    bool Accept();
+    int Event() const;
+    int Field() const;  // control number; 0 for window events
+
+    void Post(int event, int control = 0);
+    // Asks the window to close: EVENT_CloseWindow arrives, then Accept returns false.
+    void Close();
+
+    // Binding of a control to a program value: entries, text lines, multi-line text. Display copies
+    // the value into the control; an accepted entry copies what was typed back into the value
+    // (cut at `capacity`).
+    void Bind(int control, std::string* value, std::size_t capacity);
+    void Display(int control = 0);   // 0 = all controls; skipped while accepting all
+    void Update(int control = 0);    // control text -> bound value
+
+    void Select(int control, int tab = 0);  // focus; for a sheet, optionally choose a tab
+    void Enable(int control);
+    void Disable(int control);
+    void Hide(int control);
+    void Unhide(int control);
+    void SetText(int control, std::string_view text);  // also the caption of buttons and labels
+    std::string Text(int control) const;
+    void SetImage(int control, int iconResource);
+    void SetCaption(std::string_view caption);
+    std::string Caption() const;
+    void SetStatus(int zone, std::string_view text);
+    std::string Status(int zone) const;
+    void SetTimer(int hundredths);
+    int Timer() const;
+    void WaitCursor(bool on);
+
+    // Properties by number; a control number with no control answers blank.
+    std::string Prop(int control, ui::Prop p, int index = 0) const;
+    int PropInt(int control, ui::Prop p, int index = 0) const;  // blank -> 0
+    void SetProp(int control, ui::Prop p, std::string_view value, int index = 0);
+    FontInfo Font(int control) const;
+
+    HWND Handle() const;          // the frame
+    HWND ClientHandle() const;    // the client area holding the controls
+    HWND ControlHandle(int control) const;
+    int ControlCount() const;
+    const WindowDef& Def() const;
+
+    // The list (kind List): a page of rows handed in by the program, raw values per column
+    // (dates and times as numbers in decimal); the list applies each column's picture.
+    void ListSetRows(int control, std::vector<std::vector<std::string>> rows);
+    int ListVisibleRows(int control) const;   // rows it can show, at least 1
+    void ListSelect(int control, int row);     // 1-based; 0 = none
+    int ListSelection(int control) const;      // 1-based; 0 = none
+    void ListShowVScroll(int control, bool show);
+    void ListSetThumb(int control, int position);  // 0-100
+    void ListArmKeys(int control, std::vector<int> keys);
+    int ThumbDragPosition() const;   // with EVENT_ScrollDrag
+    int LastKey() const;             // with EVENT_AlertKey; KEY_None otherwise
+    void ForgetKey();
+    int MouseRow() const;            // row under the mouse when the last key arrived; 0 = none
+
+    // Screenshot of the frame into a PNG file (tests and look artefacts). False on failure.
+    bool SaveScreenshot(const std::string& path) const;
+
+protected:
+    Window();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vk::ui

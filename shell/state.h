@@ -1,0 +1,36 @@
+// Values shared by the whole program, set once by the main window's preparation.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/files.h"
+
+namespace vk {
+
+struct GlobalValues {
+    std::string DATAPATH;      // data folder, ends in '\'
+    std::string PROGRAMPATH;   // folder of the running executable, ends in '\'
+    std::string TEMPPATH;      // temporary folder, long form, ends in '\'
+    std::string PREFIX;        // archive-name prefix ("Wayledger")
+    std::string INIFILE;       // "VAULTKIT.INI"
+    std::vector<FFRecord> DIRLIST;  // the directory list
+    int DIARYOPENCOUNT = 0;
+    std::int32_t ZIPRESULT = 0;
+};
+extern GlobalValues GLO;
+
+// Values held by the main window for the whole run.
+struct MainWindowValues {
+    std::string DESTINATIONFOLDER;  // backup folder (255)
+    std::string PASSWORD;           // Password parameter (100)
+    std::string LASTBACKUP;         // last-backup text (50)
+    bool BACKUPDONE = false;
+    std::string ARCHIVENAME;        // of the latest backup run (255)
+    bool INCLUDEPROGRAM = false;
+    bool LASTRUNRESULT = false;
+    bool INITIALISED = false;
+};
+extern MainWindowValues LOC;
+
+}  // namespace vk

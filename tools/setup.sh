@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Brings a Debian 12 machine to a working state for building and testing VaultKit.
+# Idempotent: installs only what is missing and initialises the Wine prefix once.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+packages=(cmake make g++ git mingw-w64 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 wine64
+          xvfb xauth x11-apps imagemagick libssl-dev zlib1g-dev googletest libgtest-dev libgmock-dev
+          zip unzip p7zip-full python3 clang)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "setup: initialising Wine prefix $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
+fi

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test of both presets: native (with sanitizers) and win32 (under Wine and Xvfb).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+bash "$VK_ROOT/tools/setup.sh"
+cd "$VK_ROOT"
+jobs=$(nproc)
+
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+native_rc=0
+ctest --preset native || native_rc=$?
+
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+win_rc=0
+# One persistent wineserver for the run makes each Wine start cheap.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  wineserver -p
+  # Start Wine'"'"'s own services now, detached from ctest'"'"'s pipes, or ctest waits for them.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  rc=0
+  ctest --preset win32 || rc=$?
+  wineserver -k || true
+  exit $rc' || win_rc=$?
+
+echo "native: ctest exit $native_rc; win32: ctest exit $win_rc"
+[ "$native_rc" -eq 0 ] && [ "$win_rc" -eq 0 ]
