@@ -6,6 +6,10 @@
 
 #include "runtime/files.h"
 
+namespace vk::tables {
+class Table;
+}
+
 namespace vk {
 
 struct GlobalValues {
@@ -32,5 +36,8 @@ struct MainWindowValues {
     bool INITIALISED = false;
 };
 extern MainWindowValues LOC;
+
+// The companion application's DIARY table ("DATA\\Diary.wld\\!DIARY").
+tables::Table& DiaryTable();
 
 }  // namespace vk

@@ -17,7 +17,7 @@ win_rc=0
 # One persistent wineserver for the run makes each Wine start cheap.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -p
-  # Start Wine'"'"'s own services now, detached from ctest'"'"'s pipes, or ctest waits for them.
+  # Start the Wine services now, detached from the pipes of ctest, or ctest waits for them.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   rc=0
   ctest --preset win32 || rc=$?

@@ -1,0 +1,52 @@
+// The runtime's Win32 services other than windows and tables.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/files.h"
+
+namespace vk {
+
+// Command line: parameters written name=value (value in quotes when it holds blanks). The value of
+// the first parameter of that name, names compared without regard to case; blank when absent.
+std::string Command(std::string_view name);
+std::string ExecutablePath();  // full path of the running executable, long form
+// Tests: the command line that Command() parses from now on (empty view = the process's own).
+void SetCommandLineForTest(std::string_view commandLine);
+
+// Profiles, through the Windows profile API: a file named without a folder lives in the Windows folder.
+std::string GetIni(std::string_view section, std::string_view key, std::string_view def, std::string_view file);
+bool PutIni(std::string_view section, std::string_view key, std::string_view value, std::string_view file);
+
+// Environment variables; blank when absent.
+std::string GetEnv(std::string_view name);
+bool SetEnv(std::string_view name, std::string_view value);  // empty value removes it
+
+// Files and folders. Directory appends one FFRecord per entry matching `pattern` (folder part
+// allowed); mask 0 lists plain files only, ff_DIRECTORY adds sub-folders ("." and ".." never).
+void Directory(std::vector<FFRecord>& list, std::string_view pattern, std::uint8_t attribMask);
+// Copies a file to a file, or into a folder when `target` is an existing folder or ends in '\'.
+// The source is read with full sharing, so another program may keep it open. False on failure.
+bool CopyFileTo(std::string_view source, std::string_view target);
+bool RemoveFile(std::string_view path);
+bool Exists(std::string_view path);
+bool IsFolder(std::string_view path);
+bool MakeFolder(std::string_view path);  // one level
+bool SetPath(std::string_view folder);   // current folder
+std::string Path();                      // current folder, without a trailing '\' unless a root
+// Long and short forms; of the current folder when `path` is empty. The input unchanged when the
+// path does not exist.
+std::string LongPath(std::string_view path = {});
+std::string ShortPath(std::string_view path = {});
+// Win32 error text of a code (FormatMessage), without trailing line breaks or full stop.
+std::string SystemErrorText(unsigned long code);
+
+// Program control.
+void WaitCursor(bool on);
+// Today and now from the local clock (day number and time value; runtime/datetime.h).
+std::int32_t Today();
+std::int32_t Clock();
+
+}  // namespace vk
