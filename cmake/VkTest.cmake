@@ -18,6 +18,8 @@ function(vk_add_test)
   set(labels unit)
   if(T_GUI)
     set(labels gui)
+    # GUI tests share the display (focus) and the settings file in the Windows folder: one at a time.
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK vk_desktop)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
     ENVIRONMENT "VK_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts;VK_SOURCE_DIR=${PROJECT_SOURCE_DIR};VK_BINARY_DIR=${CMAKE_BINARY_DIR}")

@@ -10,6 +10,8 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 native_rc=0
 ctest --preset native || native_rc=$?
+fuzz_rc=0
+bash "$VK_ROOT/tools/fuzz.sh" || fuzz_rc=$?
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
@@ -24,5 +26,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -k || true
   exit $rc' || win_rc=$?
 
-echo "native: ctest exit $native_rc; win32: ctest exit $win_rc"
-[ "$native_rc" -eq 0 ] && [ "$win_rc" -eq 0 ]
+echo "native: ctest exit $native_rc; fuzz: exit $fuzz_rc; win32: ctest exit $win_rc"
+[ "$native_rc" -eq 0 ] && [ "$fuzz_rc" -eq 0 ] && [ "$win_rc" -eq 0 ]
