@@ -1,6 +1,9 @@
 // The backup run, started from the main window.
 #pragma once
 #include <string>
+#include <string_view>
+
+#include "runtime/datetime.h"
 
 namespace vk::ui {
 class Window;
@@ -14,5 +17,10 @@ void RunBackup(ui::Window& mainWindow, bool includeProgram);
 void CheckFilesInUse(ui::Window& mainWindow);
 // Deletes the plain files of a folder, except help files (.CHM) and never at a drive root.
 void EmptyFolder(const std::string& path);
+
+// The staging folder: the temporary folder in lower case followed by "vaultkit" (no trailing '\').
+std::string StagingFolder();
+// "<prefix> Backup_yyyymmdd_hhmmss.zip".
+std::string ArchiveName(std::string_view prefix, Date today, Time now);
 
 }  // namespace vk

@@ -1,0 +1,218 @@
+#include "backup/progress_window.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "backup/zip_calls.h"
+#include "resources/progress_window_layout.h"
+#include "runtime/datetime.h"
+#include "runtime/host.h"
+#include "runtime/text.h"
+#include "runtime/win32/services.h"
+#include "runtime/win32/window.h"
+#include "shell/paths.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+#include "theming/hooks.h"
+#include "zip/result.h"
+
+namespace vk {
+
+namespace {
+
+using C = ProgressWindowCtl;
+
+constexpr std::size_t kZipPathMax = 254;
+constexpr std::size_t kIncludeMax = 1023;
+constexpr std::size_t kPasswordMax = 64;
+constexpr std::size_t kFileNameShown = 126;
+constexpr int kOptionsPlain = 128;
+constexpr int kOptionPassword = 16;
+constexpr UINT_PTR kSubclassId = 0x4C535A50;  // "LSZP"
+
+// What the progress handler needs while the write call runs.
+struct ProgressSink {
+    ui::Window* window = nullptr;
+    UINT percentMsg = 0;
+    UINT fileMsg = 0;
+    UINT addMsg = 0;
+    DWORD lastPeek = 0;
+};
+
+void Repaint(ui::Window& window) {
+    RedrawWindow(window.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// Runs on the write call's thread while the library reports; the window takes no input meanwhile,
+// so only painting happens here. Peeking the queue now and then keeps Windows from ghosting the
+// window as not responding during a long write, without removing any input.
+LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR ref) {
+    auto* sink = reinterpret_cast<ProgressSink*>(ref);
+    bool shown = false;
+    if (msg == sink->percentMsg && msg != 0) {
+        int percent = std::clamp(static_cast<int>(wParam), 0, 100);
+        SendMessageA(sink->window->ControlHandle(C::PROGRESS1), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+        sink->window->SetText(C::PROGRESS_PERCENT, Format(percent, "N3") + "%");
+        shown = true;
+    } else if (msg == sink->fileMsg && msg != 0) {
+        const char* name = reinterpret_cast<const char*>(lParam);
+        sink->window->SetText(C::PROGRESS_FILENAME, Cut(name ? name : "", kFileNameShown));
+        shown = true;
+    }
+    if (shown) {
+        Repaint(*sink->window);
+        DWORD now = GetTickCount();
+        if (now - sink->lastPeek > 500) {
+            MSG peeked;
+            PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+            sink->lastPeek = now;
+        }
+    }
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+// Routes the frame's messages through ProgressProc for the length of the write; the subclass is
+// removed while the window still exists, on every exit path.
+class ProgressSubclass {
+public:
+    ProgressSubclass(HWND hwnd, ProgressSink* sink) : hwnd_(hwnd) {
+        installed_ = SetWindowSubclass(hwnd_, ProgressProc, kSubclassId, reinterpret_cast<DWORD_PTR>(sink));
+    }
+    ~ProgressSubclass() {
+        if (installed_) RemoveWindowSubclass(hwnd_, ProgressProc, kSubclassId);
+    }
+    ProgressSubclass(const ProgressSubclass&) = delete;
+    ProgressSubclass& operator=(const ProgressSubclass&) = delete;
+
+private:
+    HWND hwnd_;
+    bool installed_ = false;
+};
+
+// Keeps the frame disabled for input while the archive is written.
+class InputBlocked {
+public:
+    explicit InputBlocked(HWND hwnd) : hwnd_(hwnd) { EnableWindow(hwnd_, FALSE); }
+    ~InputBlocked() { EnableWindow(hwnd_, TRUE); }
+    InputBlocked(const InputBlocked&) = delete;
+    InputBlocked& operator=(const InputBlocked&) = delete;
+
+private:
+    HWND hwnd_;
+};
+
+ZipEncryption EncryptionSetting() {
+    std::string value = Clip(GetIni(kIniSection, "Encryption", "AES256", GLO.INIFILE));
+    return EqualsNoCase(LeftTrim(value), "ZipCrypto") ? ZipEncryption::ZipCrypto : ZipEncryption::Aes256;
+}
+
+void RecordRun(std::string_view destination) {
+    // Folder first, then the moment of the attempt (also after a failed write).
+    (void)PutIni(kIniSection, "Folder", Clip(destination), GLO.INIFILE);
+    (void)PutIni(kIniSection, "Time", Format(Clock(), "T01"), GLO.INIFILE);
+    (void)PutIni(kIniSection, "Date", Format(Today(), "D06"), GLO.INIFILE);
+}
+
+// The zip run: include, password, write. Returns the success flag; false without reaching the write
+// call only when the zip path does not fit.
+bool ZipRun(ui::Window& window, std::string_view password, std::string_view destination,
+            std::string_view archiveName, std::string_view fileSpec) {
+    const ZipWriterCalls& zip = ZipWriter();
+    std::string zipPath = AddBackslash(destination) + Clip(archiveName);
+    std::string include = Cut(fileSpec, kIncludeMax);
+    std::string secret = Cut(Clip(password), kPasswordMax);
+    int options = kOptionsPlain + (secret.empty() ? 0 : kOptionPassword);
+
+    if (zip.include(include.c_str()) == 0) {
+        Host().Message("FileSpec ERROR", "", Icon::None, BUTTON_OK, BUTTON_OK);
+        Host().Exit(0);
+    }
+    window.SetText(C::PROGRESS_FILENAME, "Preparing files - please wait ....");
+    window.WaitCursor(true);
+    Repaint(window);
+    if (!secret.empty()) {
+        (void)zip.password(secret.c_str());
+        (void)zip.encryption(EncryptionSetting());
+    }
+    // A path cut to fit would name another file: refuse it instead of writing there.
+    if (zipPath.size() > kZipPathMax) {
+        GLO.ZIPRESULT = vkzip::VKZ_ERR_CREATE;
+    } else {
+        InputBlocked blocked(window.Handle());
+        GLO.ZIPRESULT = zip.execute(zipPath.c_str(), 2, 9, options);
+    }
+    zip.reset();
+    window.WaitCursor(false);
+    return GLO.ZIPRESULT >= 0;
+}
+
+}  // namespace
+
+bool ProgressWindow(std::string_view password, std::string_view caption, std::string_view destination,
+                    std::string_view archiveName, std::string_view fileSpec, std::uint8_t automatic) {
+    theming::ThemedWindow themed;
+    theming::WindowOpening(themed);
+    std::unique_ptr<ui::Window> window = ui::Window::Open(kProgressWindowLayout);
+    if (!window) {
+        GLO.ZIPRESULT = vkzip::VKZ_ERR_ARGUMENT;
+        Host().Message("The progress window could not be opened.", "Backup Error", Icon::Exclamation,
+                       BUTTON_OK, BUTTON_OK);
+        return false;
+    }
+    theming::WindowOpened(themed, *window);
+
+    std::string destinationValue = Cut(destination, 255);
+    std::string fileSpecValue = Cut(fileSpec, 255);
+    window->Bind(C::LOC_DESTINATIONFOLDER, &destinationValue, 255);
+    window->Bind(C::LOC_FILESPEC, &fileSpecValue, 255);
+    window->SetCaption(caption);
+    SendMessageA(window->ControlHandle(C::PROGRESS1), PBM_SETRANGE32, 0, 100);
+    window->Hide(C::LOOKUPFILE);
+    window->Hide(C::STARTBUTTON2);
+    window->Disable(C::LOC_DESTINATIONFOLDER);
+    window->Display();
+
+    ProgressSink sink;
+    sink.window = window.get();
+    sink.percentMsg = RegisterWindowMessageA("LSZP");
+    sink.addMsg = RegisterWindowMessageA("LSZA");
+    sink.fileMsg = RegisterWindowMessageA("LSZI");
+    ZipWriter().reset();
+    auto subclass = std::make_unique<ProgressSubclass>(window->Handle(), &sink);
+    if (ZipWriter().init(reinterpret_cast<std::uintptr_t>(window->Handle())) != 1) {
+        Host().Message("Could not initialize zip message pump", "", Icon::None, BUTTON_OK, BUTTON_OK);
+    }
+    Repaint(*window);
+
+    bool success = false;
+    bool wrote = false;
+    if (automatic) {
+        success = ZipRun(*window, password, destinationValue, archiveName, fileSpecValue);
+        wrote = true;
+        subclass.reset();
+        window->Close();
+    } else {
+        window->Unhide(C::STARTBUTTON2);
+    }
+    while (window->Accept()) {
+        if (automatic || window->Event() != ui::EVENT_Accepted) continue;
+        if (window->Field() == C::STARTBUTTON2 && !wrote) {
+            window->Disable(C::STARTBUTTON2);
+            success = ZipRun(*window, password, destinationValue, archiveName, fileSpecValue);
+            wrote = true;
+            subclass.reset();
+            window->Close();
+        } else if (window->Field() == C::EXIT) {
+            window->Close();
+        }
+    }
+    if (wrote) RecordRun(destinationValue);
+    theming::WindowClosing(themed);
+    return success;
+}
+
+}  // namespace vk
