@@ -41,11 +41,14 @@ struct TableDef {
 enum ErrorCode : int {
     ERR_None = 0,
     ERR_NotFound = 2,
+    ERR_PathNotFound = 3,
+    ERR_TooManyOpen = 4,
     ERR_AccessDenied = 5,
     ERR_Locked = 32,
     ERR_EndOfTable = 33,        // record not available
     ERR_RecordNotAvailable = 35,
     ERR_NotOpen = 37,
+    ERR_DuplicateKey = 40,
     ERR_BadKeyFile = 46,
     ERR_InvalidFile = 47,
     ERR_AlreadyOpen = 52,
@@ -81,6 +84,9 @@ public:
     virtual std::string Send(std::string_view driverString) = 0;
     virtual bool IsOpen() const = 0;
 
+    // Open requests of the program not yet closed (kept by the callers that share the table).
+    int& UseCount() { return useCount_; }
+
     // Record buffer access.
     std::vector<std::uint8_t>& Record() { return record_; }
     const std::vector<std::uint8_t>& Record() const { return record_; }
@@ -94,6 +100,11 @@ protected:
     std::string name_;
     TableDef def_;
     std::vector<std::uint8_t> record_;
+    int useCount_ = 0;
 };
+
+// The file part and the table part of a name written "file\!TABLE" (no "\!": the table part is
+// empty and the file holds one unnamed table).
+void SplitTableName(std::string_view name, std::string& file, std::string& table);
 
 }  // namespace vk::tables
