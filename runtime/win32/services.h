@@ -13,8 +13,11 @@ namespace vk {
 // the first parameter of that name, names compared without regard to case; blank when absent.
 std::string Command(std::string_view name);
 std::string ExecutablePath();  // full path of the running executable, long form
-// Tests: the command line that Command() parses from now on (empty view = the process's own).
+// Tests: the command line that Command() parses from now on, its parameters without the program's
+// name ("Password=x CHAIN=y.exe"); an empty view = the process's own again.
 void SetCommandLineForTest(std::string_view commandLine);
+// The parameters Command() parses: the test's, or the process's command line after the program name.
+std::string CommandLineParameters();
 
 // Profiles, through the Windows profile API: a file named without a folder lives in the Windows folder.
 std::string GetIni(std::string_view section, std::string_view key, std::string_view def, std::string_view file);
@@ -44,7 +47,9 @@ std::string ShortPath(std::string_view path = {});
 std::string SystemErrorText(unsigned long code);
 
 // Program control.
+// Shows the wait cursor until WaitCursor(false); windows ask WaitCursorActive() on WM_SETCURSOR.
 void WaitCursor(bool on);
+bool WaitCursorActive();
 // Today and now from the local clock (day number and time value; runtime/datetime.h).
 std::int32_t Today();
 std::int32_t Clock();

@@ -1,0 +1,302 @@
+// The production host: real message boxes, choosers, menus, sounds, the shell and new processes.
+#include <windows.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/host.h"
+#include "runtime/text.h"
+#include "runtime/win32/services.h"
+
+namespace vk {
+namespace {
+
+std::string Lines(std::string_view text) {
+    std::string r(text);
+    for (char& c : r) {
+        if (c == '|') c = '\n';
+    }
+    return r;
+}
+
+HWND Owner(std::uintptr_t owner) {
+    return owner != 0 ? reinterpret_cast<HWND>(owner) : GetActiveWindow();
+}
+
+std::wstring Wide(std::string_view s) {
+    if (s.empty()) return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string Narrow(const wchar_t* w) {
+    const int n = WideCharToMultiByte(CP_ACP, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, w, -1, s.data(), n, nullptr, nullptr);
+    s.resize(static_cast<std::size_t>(n - 1));
+    return s;
+}
+
+// A path given back as the user chose it (long form) or in its short form.
+std::string Form(const std::string& path, unsigned flags) {
+    return (flags & CHOOSE_LONGNAME) != 0 ? LongPath(path) : ShortPath(path);
+}
+
+template <class T>
+struct ComPtr {
+    T* p = nullptr;
+    ~ComPtr() {
+        if (p != nullptr) p->Release();
+    }
+    T** operator&() { return &p; }
+    T* operator->() const { return p; }
+};
+
+struct ComScope {
+    HRESULT hr;
+    ComScope() : hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~ComScope() {
+        if (SUCCEEDED(hr)) CoUninitialize();
+    }
+};
+
+// The folder chooser of Vista and later. False with `available` false when it cannot be created.
+bool ChooseFolderModern(const ChooserRequest& r, std::string& path, bool& available) {
+    available = false;
+    ComScope com;
+    ComPtr<IFileOpenDialog> dialog;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                reinterpret_cast<void**>(&dialog)))) {
+        return false;
+    }
+    available = true;
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR | FOS_PATHMUSTEXIST);
+    const std::wstring title = Wide(Clip(r.title));
+    if (!title.empty()) dialog->SetTitle(title.c_str());
+    const std::string start = Clip(r.start);
+    if (!start.empty()) {
+        ComPtr<IShellItem> folder;
+        const std::wstring wstart = Wide(start);
+        if (SUCCEEDED(SHCreateItemFromParsingName(wstart.c_str(), nullptr, IID_IShellItem,
+                                                  reinterpret_cast<void**>(&folder)))) {
+            dialog->SetFolder(folder.p);
+        }
+    }
+    if (FAILED(dialog->Show(Owner(r.owner)))) return false;
+    ComPtr<IShellItem> result;
+    if (FAILED(dialog->GetResult(&result))) return false;
+    wchar_t* name = nullptr;
+    if (FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &name)) || name == nullptr) return false;
+    path = Narrow(name);
+    CoTaskMemFree(name);
+    return !path.empty();
+}
+
+int CALLBACK BrowseCallback(HWND hwnd, UINT msg, LPARAM, LPARAM data) {
+    if (msg == BFFM_INITIALIZED && data != 0) SendMessageA(hwnd, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+bool ChooseFolderClassic(const ChooserRequest& r, std::string& path) {
+    ComScope com;
+    const std::string title = Clip(r.title);
+    const std::string start = Clip(r.start);
+    char display[MAX_PATH] = {};
+    BROWSEINFOA bi{};
+    bi.hwndOwner = Owner(r.owner);
+    bi.pszDisplayName = display;
+    bi.lpszTitle = title.c_str();
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    bi.lpfn = BrowseCallback;
+    bi.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&bi);
+    if (pidl == nullptr) return false;
+    char buf[MAX_PATH] = {};
+    const bool ok = SHGetPathFromIDListA(pidl, buf) != FALSE;
+    CoTaskMemFree(pidl);
+    if (!ok) return false;
+    path = buf;
+    return !path.empty();
+}
+
+bool ChooseFile(const ChooserRequest& r, std::string& path) {
+    // "name|pattern|name|pattern" becomes the double-zero-terminated list the dialog wants.
+    std::string filter = Clip(r.filter);
+    for (char& c : filter) {
+        if (c == '|') c = '\0';
+    }
+    filter.append(2, '\0');
+    const std::string title = Clip(r.title);
+    const std::string start = Clip(r.start);
+    std::vector<char> file(32768, '\0');
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = Owner(r.owner);
+    ofn.lpstrFilter = filter.size() > 2 ? filter.c_str() : nullptr;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
+    ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_LONGNAMES;
+    if ((r.flags & CHOOSE_KEEPDIR) != 0) ofn.Flags |= OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameA(&ofn)) return false;
+    path = file.data();
+    return !path.empty();
+}
+
+class Win32Host final : public HostServices {
+public:
+    int Message(std::string_view text, std::string_view caption, Icon icon, int buttons,
+                int defaultButton) override {
+        UINT type = MB_TASKMODAL | MB_SETFOREGROUND;
+        switch (icon) {
+            case Icon::Stop: type |= MB_ICONHAND; break;
+            case Icon::Question: type |= MB_ICONQUESTION; break;
+            case Icon::Exclamation: type |= MB_ICONEXCLAMATION; break;
+            case Icon::Information: type |= MB_ICONASTERISK; break;
+            case Icon::None: break;
+        }
+        const bool yes = (buttons & BUTTON_YES) != 0;
+        const bool no = (buttons & BUTTON_NO) != 0;
+        const bool ok = (buttons & BUTTON_OK) != 0 || buttons == 0;
+        // The first and second button of the box, and what each returns.
+        int first = BUTTON_OK;
+        int second = 0;
+        if (yes && no) {
+            type |= MB_YESNO;
+            first = BUTTON_YES;
+            second = BUTTON_NO;
+        } else if (ok && no) {
+            type |= MB_OKCANCEL;  // Cancel stands for No
+            second = BUTTON_NO;
+        } else if (!ok && (yes || no)) {
+            type |= MB_OK;  // a single Yes or No: the one button returns it
+            first = yes ? BUTTON_YES : BUTTON_NO;
+        } else {
+            type |= MB_OK;
+        }
+        if (second != 0 && defaultButton == second) type |= MB_DEFBUTTON2;
+        const std::string t = Lines(text);
+        const std::string c(caption);
+        switch (MessageBoxA(GetActiveWindow(), t.c_str(), c.c_str(), type)) {
+            case IDYES: return BUTTON_YES;
+            case IDNO: return BUTTON_NO;
+            case IDCANCEL: return second != 0 ? second : first;
+            case IDOK: return first;
+            default:
+                // The box could not be shown: take the answer a user pressing Enter would give.
+                return second != 0 && defaultButton == second ? second : first;
+        }
+    }
+
+    bool Choose(const ChooserRequest& request, std::string& path) override {
+        const std::string keep = Path();
+        bool chosen = false;
+        if ((request.flags & CHOOSE_FOLDER) != 0) {
+            bool available = false;
+            chosen = ChooseFolderModern(request, path, available);
+            if (!available) chosen = ChooseFolderClassic(request, path);
+        } else {
+            chosen = ChooseFile(request, path);
+        }
+        if ((request.flags & CHOOSE_KEEPDIR) != 0 && Path() != keep) SetPath(keep);
+        if (chosen) path = Form(path, request.flags);
+        return chosen;
+    }
+
+    int PopupMenu(std::string_view items) override {
+        HMENU menu = CreatePopupMenu();
+        if (menu == nullptr) return 0;
+        std::string all(items);
+        std::size_t start = 0;
+        UINT id = 0;
+        for (;;) {
+            const std::size_t bar = all.find('|', start);
+            const std::string item = Clip(all.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            AppendMenuA(menu, MF_STRING, ++id, item.c_str());
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+        HWND owner = GetActiveWindow();
+        HWND temporary = nullptr;
+        if (owner == nullptr) {
+            // A menu needs a window of this thread to report to.
+            temporary = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                        GetModuleHandleA(nullptr), nullptr);
+            owner = temporary;
+        }
+        POINT pt{};
+        GetCursorPos(&pt);
+        SetForegroundWindow(owner);
+        const int chosen = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN |
+                                                                     TPM_TOPALIGN | TPM_RIGHTBUTTON,
+                                                                 pt.x, pt.y, 0, owner, nullptr));
+        // Lets the menu close properly when the user clicks elsewhere next time.
+        PostMessageA(owner, WM_NULL, 0, 0);
+        DestroyMenu(menu);
+        if (temporary != nullptr) DestroyWindow(temporary);
+        return chosen;
+    }
+
+    void Play(Sound sound) override {
+        switch (sound) {
+            case Sound::Stop: MessageBeep(MB_ICONHAND); break;
+            case Sound::Exclamation: MessageBeep(MB_ICONEXCLAMATION); break;
+            case Sound::Asterisk: MessageBeep(MB_ICONASTERISK); break;
+            case Sound::Beep: MessageBeep(0xFFFFFFFF); break;
+        }
+    }
+
+    void ShellOpen(std::uintptr_t owner, std::string_view path) override {
+        const std::string p = Cut(Clip(path), 2047);
+        ShellExecuteA(reinterpret_cast<HWND>(owner), nullptr, p.c_str(), nullptr, "", SW_SHOWNORMAL);
+    }
+
+    bool Run(std::string_view commandLine) override {
+        // The command line goes straight to CreateProcess: no command interpreter sees it, so nothing
+        // in it is taken as a shell operator.
+        std::string line = Clip(commandLine);
+        if (line.empty()) return false;
+        std::vector<char> buf(line.begin(), line.end());
+        buf.push_back('\0');
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+            return false;
+        }
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return true;
+    }
+
+    [[noreturn]] void Stop(std::string_view text) override {
+        const std::string t = Clip(text);
+        if (!t.empty()) {
+            const std::string lines = Lines(t);
+            MessageBoxA(GetActiveWindow(), lines.c_str(), nullptr, MB_OK | MB_ICONHAND | MB_TASKMODAL);
+        }
+        ExitProcess(1);
+    }
+
+    [[noreturn]] void Exit(int code) override { ExitProcess(static_cast<UINT>(code)); }
+};
+
+}  // namespace
+
+HostServices& DefaultHost() {
+    static Win32Host host;
+    return host;
+}
+
+}  // namespace vk

@@ -1,0 +1,404 @@
+#include "runtime/win32/services.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <vector>
+
+#include "runtime/datetime.h"
+#include "runtime/text.h"
+
+namespace vk {
+namespace {
+
+std::string Z(std::string_view s) { return std::string(s); }
+
+// ---- command line ----
+
+std::optional<std::string>& CommandLineOverride() {
+    static std::optional<std::string> text;
+    return text;
+}
+
+// Splits a command line into blank-separated words. A double quote starts or ends a quoted stretch
+// (the quote itself is dropped), so both Password="a b" and "Password=a b" give Password=a b; two
+// quotes inside a quoted stretch stand for one quote character. Backslashes are ordinary characters.
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        bool quoted = false;
+        for (; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                    word += '"';
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+            } else if (!quoted && (c == ' ' || c == '\t')) {
+                break;
+            } else {
+                word += c;
+            }
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+// The process's command line after the program's own name (quoted or up to the first blank).
+std::string ProcessParameters() {
+    std::string_view line = GetCommandLineA();
+    std::size_t i = 0;
+    if (!line.empty() && line[0] == '"') {
+        const std::size_t close = line.find('"', 1);
+        i = close == std::string_view::npos ? line.size() : close + 1;
+    } else {
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    }
+    return std::string(line.substr(i));
+}
+
+// ---- listings ----
+
+std::int32_t SizeOf(DWORD high, DWORD low) {
+    const unsigned long long size = (static_cast<unsigned long long>(high) << 32) | low;
+    // The record holds a signed 32-bit size: larger files show the largest value it can hold.
+    return size > static_cast<unsigned long long>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(size);
+}
+
+void LocalDateTime(const FILETIME& ft, std::int32_t& date, std::int32_t& time) {
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    date = 0;
+    time = 0;
+    if (!FileTimeToSystemTime(&ft, &utc)) return;
+    // Converted with the rules of the file's own date (summer time as it was then), as Explorer shows it.
+    if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
+    date = DateFromYmd(local.wYear, local.wMonth, local.wDay);
+    time = TimeFromHms(local.wHour, local.wMinute, local.wSecond, local.wMilliseconds / 10);
+}
+
+std::string FolderOf(std::string_view path) {
+    const std::size_t slash = path.find_last_of("\\/:");
+    if (slash == std::string_view::npos) return {};
+    return std::string(path.substr(0, slash + 1));
+}
+
+std::string NameOf(std::string_view path) {
+    const std::size_t slash = path.find_last_of("\\/:");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// ---- copying ----
+
+struct Handle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    Handle() = default;
+    explicit Handle(HANDLE v) : h(v) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool Valid() const { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+    void Close() {
+        if (Valid()) CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
+    }
+};
+
+// A name for the temporary file that does not exist yet, in `folder` (ending in '\' or empty).
+std::string TempNameIn(const std::string& folder) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string name = folder + "~vk" + std::to_string(GetCurrentProcessId()) + "_" +
+                           std::to_string(GetTickCount()) + "_" + std::to_string(++counter) + ".tmp";
+        if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) return name;
+    }
+    return {};
+}
+
+std::string Clipped(std::string_view s) { return Clip(s); }
+
+bool EndsWithSeparator(std::string_view s) { return !s.empty() && (s.back() == '\\' || s.back() == '/'); }
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+}  // namespace
+
+// ---- command line ----
+
+void SetCommandLineForTest(std::string_view commandLine) {
+    if (commandLine.empty()) {
+        CommandLineOverride().reset();
+    } else {
+        CommandLineOverride() = std::string(commandLine);
+    }
+}
+
+std::string CommandLineParameters() {
+    return CommandLineOverride() ? *CommandLineOverride() : ProcessParameters();
+}
+
+std::string Command(std::string_view name) {
+    const std::string wanted = Clip(name);
+    if (wanted.empty()) return {};
+    for (const std::string& word : Words(CommandLineParameters())) {
+        const std::size_t eq = word.find('=');
+        if (eq == std::string::npos) continue;
+        if (EqualsNoCase(Clip(std::string_view(word).substr(0, eq)), wanted)) return word.substr(eq + 1);
+    }
+    return {};
+}
+
+std::string ExecutablePath() {
+    std::string buf(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) {
+            buf.resize(n);
+            break;
+        }
+        buf.resize(buf.size() * 2);
+    }
+    return LongPath(buf);
+}
+
+// ---- profiles ----
+
+std::string GetIni(std::string_view section, std::string_view key, std::string_view def, std::string_view file) {
+    const std::string s = Z(section), k = Z(key), d = Z(def), f = Z(file);
+    std::string buf(512, '\0');
+    for (;;) {
+        const DWORD n = GetPrivateProfileStringA(s.c_str(), k.c_str(), d.c_str(), buf.data(),
+                                                 static_cast<DWORD>(buf.size()), f.c_str());
+        // n == size - 1 means the value may have been cut: read again with more room.
+        if (n + 1 < buf.size() || buf.size() >= (1u << 20)) {
+            buf.resize(n);
+            return buf;
+        }
+        buf.resize(buf.size() * 4);
+    }
+}
+
+bool PutIni(std::string_view section, std::string_view key, std::string_view value, std::string_view file) {
+    const std::string s = Z(section), k = Z(key), v = Z(value), f = Z(file);
+    return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), f.c_str()) != FALSE;
+}
+
+// ---- environment ----
+
+std::string GetEnv(std::string_view name) {
+    const std::string n = Z(name);
+    DWORD size = GetEnvironmentVariableA(n.c_str(), nullptr, 0);
+    if (size == 0) return {};
+    std::string value(size, '\0');
+    size = GetEnvironmentVariableA(n.c_str(), value.data(), size);
+    value.resize(size);
+    return value;
+}
+
+bool SetEnv(std::string_view name, std::string_view value) {
+    const std::string n = Z(name), v = Z(value);
+    return SetEnvironmentVariableA(n.c_str(), v.empty() ? nullptr : v.c_str()) != FALSE;
+}
+
+// ---- files and folders ----
+
+void Directory(std::vector<FFRecord>& list, std::string_view pattern, std::uint8_t attribMask) {
+    const std::string p = Clipped(pattern);
+    if (p.empty()) return;
+    WIN32_FIND_DATAA fd{};
+    HANDLE h = FindFirstFileA(p.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        const bool folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (folder) {
+            if ((attribMask & ff_DIRECTORY) == 0) continue;
+            if (std::string_view(fd.cFileName) == "." || std::string_view(fd.cFileName) == "..") continue;
+        }
+        // Hidden and system files are listed like any other file: a backup must not skip a data file
+        // because of its attributes.
+        FFRecord r;
+        r.FILENAME = Cut(fd.cFileName, 256);
+        r.FILESHORTNAME = Cut(fd.cAlternateFileName[0] != '\0' ? fd.cAlternateFileName : fd.cFileName, 13);
+        LocalDateTime(fd.ftLastWriteTime, r.FILEDATE, r.FILETIME);
+        r.FILESIZE = folder ? 0 : SizeOf(fd.nFileSizeHigh, fd.nFileSizeLow);
+        r.FILEATTRIB = static_cast<std::uint8_t>(fd.dwFileAttributes &
+                                                 (ff_READONLY | ff_HIDDEN | ff_SYSTEM | ff_DIRECTORY | ff_ARCHIVE));
+        list.push_back(std::move(r));
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+bool CopyFileTo(std::string_view source, std::string_view target) {
+    const std::string src = Clipped(source);
+    std::string dst = Clipped(target);
+    if (src.empty() || dst.empty()) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    const DWORD targetAttrib = Attributes(dst);
+    if (EndsWithSeparator(dst) ||
+        (targetAttrib != INVALID_FILE_ATTRIBUTES && (targetAttrib & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+        if (!EndsWithSeparator(dst)) dst += '\\';
+        dst += NameOf(src);
+    }
+
+    // Full sharing: the companion application may hold its files open (even for writing) while we copy.
+    Handle in(CreateFileA(src.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in.Valid()) return false;
+    FILETIME created{}, accessed{}, written{};
+    GetFileTime(in.h, &created, &accessed, &written);
+
+    const std::string temp = TempNameIn(FolderOf(dst));
+    if (temp.empty()) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return false;
+    }
+    Handle out(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!out.Valid()) return false;
+
+    DWORD error = ERROR_SUCCESS;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in.h, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            error = GetLastError();
+            break;
+        }
+        if (got == 0) break;
+        DWORD put = 0;
+        if (!WriteFile(out.h, buffer.data(), got, &put, nullptr) || put != got) {
+            error = put != got && GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : GetLastError();
+            break;
+        }
+    }
+    if (error == ERROR_SUCCESS) {
+        SetFileTime(out.h, &created, &accessed, &written);
+        if (!FlushFileBuffers(out.h)) error = GetLastError();
+    }
+    out.Close();
+    in.Close();
+    if (error == ERROR_SUCCESS &&
+        !MoveFileExA(temp.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = GetLastError();
+    }
+    if (error != ERROR_SUCCESS) {
+        DeleteFileA(temp.c_str());
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFile(std::string_view path) {
+    const std::string p = Clipped(path);
+    return !p.empty() && DeleteFileA(p.c_str()) != FALSE;
+}
+
+bool Exists(std::string_view path) {
+    const std::string p = Clipped(path);
+    return !p.empty() && Attributes(p) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsFolder(std::string_view path) {
+    const std::string p = Clipped(path);
+    const DWORD a = p.empty() ? INVALID_FILE_ATTRIBUTES : Attributes(p);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool MakeFolder(std::string_view path) {
+    const std::string p = Clipped(path);
+    return !p.empty() && CreateDirectoryA(p.c_str(), nullptr) != FALSE;
+}
+
+bool SetPath(std::string_view folder) {
+    const std::string p = Clipped(folder);
+    return !p.empty() && SetCurrentDirectoryA(p.c_str()) != FALSE;
+}
+
+std::string Path() {
+    DWORD n = GetCurrentDirectoryA(0, nullptr);
+    if (n == 0) return {};
+    std::string buf(n, '\0');
+    n = GetCurrentDirectoryA(n, buf.data());
+    buf.resize(n);
+    // "C:\" keeps its backslash; any other folder is given without one.
+    if (buf.size() > 3 && EndsWithSeparator(buf)) buf.pop_back();
+    return buf;
+}
+
+std::string LongPath(std::string_view path) {
+    const std::string p = path.empty() ? Path() : Clipped(path);
+    DWORD n = GetLongPathNameA(p.c_str(), nullptr, 0);
+    if (n == 0) return p;
+    std::string buf(n, '\0');
+    n = GetLongPathNameA(p.c_str(), buf.data(), n);
+    if (n == 0 || n >= buf.size()) return p;
+    buf.resize(n);
+    return buf;
+}
+
+std::string ShortPath(std::string_view path) {
+    const std::string p = path.empty() ? Path() : Clipped(path);
+    DWORD n = GetShortPathNameA(p.c_str(), nullptr, 0);
+    if (n == 0) return p;
+    std::string buf(n, '\0');
+    n = GetShortPathNameA(p.c_str(), buf.data(), n);
+    if (n == 0 || n >= buf.size()) return p;
+    buf.resize(n);
+    return buf;
+}
+
+std::string SystemErrorText(unsigned long code) {
+    char* text = nullptr;
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string result;
+    if (n != 0 && text != nullptr) result.assign(text, n);
+    if (text != nullptr) LocalFree(text);
+    while (!result.empty() && (result.back() == '\r' || result.back() == '\n' || result.back() == ' ' ||
+                               result.back() == '.')) {
+        result.pop_back();
+    }
+    if (result.empty()) result = "Error " + std::to_string(code);
+    return result;
+}
+
+// ---- program control ----
+
+namespace {
+bool g_waitCursor = false;
+}
+
+void WaitCursor(bool on) {
+    g_waitCursor = on;
+    SetCursor(LoadCursor(nullptr, on ? IDC_WAIT : IDC_ARROW));
+}
+
+bool WaitCursorActive() { return g_waitCursor; }
+
+std::int32_t Today() {
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    return DateFromYmd(st.wYear, st.wMonth, st.wDay);
+}
+
+std::int32_t Clock() {
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    return TimeFromHms(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds / 10);
+}
+
+}  // namespace vk
