@@ -35,6 +35,9 @@ enum Result : int {
     VKZ_ERR_REPLACE = -34,          // a target could not be replaced (the old file is kept)
     VKZ_ERR_NO_MEMBERS = -35,       // nothing in the archive matched
     VKZ_ERR_CANCELLED = -36,
+    VKZ_ERR_DUPLICATE = -37,        // two members would become the same file
+    VKZ_ERR_DESTINATION = -38,      // the destination folder is missing or not a folder
+    VKZ_ERR_EXISTS = -39,           // a file already has the new archive's name
 };
 
 // English text of a result.

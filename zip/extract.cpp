@@ -1,0 +1,253 @@
+#include "zip/extract.h"
+
+#include <algorithm>
+#include <set>
+
+#include "zip/fileio.h"
+
+namespace vkzip {
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool StartsWithData(const std::string& name) {
+    return name.size() > 5 && Lower(name.substr(0, 5)) == "data/";
+}
+
+struct PlannedMember {
+    std::size_t index = 0;
+    std::string relative;  // '/' separators, native bytes
+    std::string target;    // full native path
+    bool folder = false;
+    bool exists = false;
+    std::string temporary;
+    std::string backup;
+    bool committed = false;
+};
+
+struct Plan {
+    ZipReader reader;
+    std::vector<PlannedMember> members;
+    std::vector<std::string> folders;  // folders to create, parents first (relative)
+};
+
+std::string Join(const std::string& destination, const std::string& relative) {
+    char sep = fileio::Separator();
+    std::string path = destination;
+    if (!path.empty() && path.back() != '/' && path.back() != sep) path += sep;
+    for (char c : relative) path += c == '/' ? sep : c;
+    return path;
+}
+
+int MakePlan(const std::string& archive, const std::string& destination, const ExtractOptions& o, Plan& plan) {
+    int rc = plan.reader.Open(archive, o.limits);
+    if (rc != VKZ_OK) return rc;
+    fileio::PathKind destKind = fileio::Kind(destination);
+    if (destination.empty() || (destKind != fileio::PathKind::Folder && destKind != fileio::PathKind::Link))
+        return VKZ_ERR_DESTINATION;
+    const auto& entries = plan.reader.Entries();
+    MemberMap map = o.map;
+    if (!map && o.mapDataFolder) map = MapDataFolder(entries);
+
+    std::set<std::string> files, folders;  // lower case: Windows names ignore case
+    std::set<std::string> folderList;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ZipEntry& e = entries[i];
+        if (o.select && !o.select(e)) continue;
+        std::string rel = e.name;
+        if (map && !map(e, rel)) continue;
+        bool folder = e.folder;
+        if (folder) {
+            while (!rel.empty() && rel.back() == '/') rel.pop_back();
+            if (rel.empty()) continue;  // the destination itself
+        }
+        std::string native;
+        if (!IsSafeRelativeName(rel) || !fileio::NativeName(rel, e.utf8, native) || !IsSafeRelativeName(native))
+            return VKZ_ERR_UNSAFE_NAME;
+        // Every parent folder of the target, shallowest first.
+        for (std::size_t p = native.find('/'); p != std::string::npos; p = native.find('/', p + 1)) {
+            std::string parent = native.substr(0, p);
+            if (files.count(Lower(parent))) return VKZ_ERR_DUPLICATE;
+            if (folders.insert(Lower(parent)).second) plan.folders.push_back(parent);
+        }
+        std::string key = Lower(native);
+        if (folder) {
+            if (files.count(key)) return VKZ_ERR_DUPLICATE;
+            if (folders.insert(key).second) plan.folders.push_back(native);
+            continue;
+        }
+        if (folders.count(key) || !files.insert(key).second) return VKZ_ERR_DUPLICATE;
+        PlannedMember m;
+        m.index = i;
+        m.relative = native;
+        m.target = Join(destination, native);
+        plan.members.push_back(std::move(m));
+    }
+    // Names were checked above; now what is already on disk: no links (they could lead outside the
+    // destination) and nothing but folders where folders go.
+    for (const auto& f : plan.folders) {
+        fileio::PathKind k = fileio::Kind(Join(destination, f));
+        if (k == fileio::PathKind::Link) return VKZ_ERR_SYMLINK;
+        if (k != fileio::PathKind::Missing && k != fileio::PathKind::Folder) return VKZ_ERR_REPLACE;
+    }
+    std::vector<PlannedMember> kept;
+    for (auto& m : plan.members) {
+        fileio::PathKind k = fileio::Kind(m.target);
+        if (k == fileio::PathKind::Link) return VKZ_ERR_SYMLINK;
+        if (k != fileio::PathKind::Missing && k != fileio::PathKind::File) return VKZ_ERR_REPLACE;
+        m.exists = k == fileio::PathKind::File;
+        if (m.exists && !o.replaceExisting) continue;
+        kept.push_back(std::move(m));
+    }
+    plan.members = std::move(kept);
+    if (plan.members.empty() && plan.folders.empty()) return VKZ_ERR_NO_MEMBERS;
+    return VKZ_OK;
+}
+
+class Extraction {
+public:
+    Extraction(Plan& plan, const std::string& destination, const ExtractOptions& o)
+        : plan_(plan), destination_(destination), o_(o) {}
+    ~Extraction() {
+        if (!done_) Undo();
+    }
+
+    int Run() {
+        for (const auto& f : plan_.folders) {
+            std::string path = Join(destination_, f);
+            if (fileio::Kind(path) == fileio::PathKind::Folder) continue;
+            if (!fileio::MakeFolder(path)) return VKZ_ERR_EXTRACT_WRITE;
+            created_.push_back(path);
+        }
+        std::uint64_t total = 0;
+        for (const auto& m : plan_.members) total += plan_.reader.Entries()[m.index].uncompressedSize;
+        for (auto& m : plan_.members) {
+            int rc = WriteTemporary(m, total);
+            if (rc != VKZ_OK) return rc;
+        }
+        // Old files first get a second name, so that each can come back if a later step fails.
+        for (auto& m : plan_.members) {
+            if (!m.exists) continue;
+            m.backup = fileio::TemporaryNameBeside(m.target, "vkold");
+            if (!fileio::KeepCopy(m.target, m.backup)) {
+                m.backup.clear();
+                return VKZ_ERR_REPLACE;
+            }
+        }
+        for (auto& m : plan_.members) {
+            if (!fileio::ReplaceWith(m.temporary, m.target)) return VKZ_ERR_REPLACE;
+            m.temporary.clear();
+            m.committed = true;
+        }
+        for (auto& m : plan_.members)
+            if (!m.backup.empty()) (void)fileio::RemoveFile(m.backup);
+        done_ = true;
+        if (o_.progress) o_.progress(100, "");
+        return VKZ_OK;
+    }
+
+private:
+    int WriteTemporary(PlannedMember& m, std::uint64_t total) {
+        const ZipEntry& e = plan_.reader.Entries()[m.index];
+        if (o_.progress && !o_.progress(Percent(total), e.name)) return VKZ_ERR_CANCELLED;
+        m.temporary = fileio::TemporaryNameBeside(m.target, "vk");
+        auto file = fileio::File::CreateNew(m.temporary);
+        if (!file) {
+            m.temporary.clear();
+            return VKZ_ERR_EXTRACT_WRITE;
+        }
+        bool diskFull = false, cancelled = false;
+        std::uint64_t sinceReport = 0;
+        int rc = plan_.reader.Read(m.index, o_.password, [&](const std::uint8_t* p, std::size_t n) {
+            if (!file->Write(p, n)) {
+                diskFull = file->DiskFull();
+                return false;
+            }
+            written_ += n;
+            sinceReport += n;
+            if (o_.progress && sinceReport >= (4u << 20)) {
+                sinceReport = 0;
+                if (!o_.progress(Percent(total), e.name)) {
+                    cancelled = true;
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (cancelled) return VKZ_ERR_CANCELLED;
+        if (diskFull) return VKZ_ERR_DISK_FULL;
+        if (rc != VKZ_OK) return rc;
+        if (!file->Flush() || !file->Close()) return VKZ_ERR_EXTRACT_WRITE;
+        return VKZ_OK;
+    }
+
+    int Percent(std::uint64_t total) const {
+        return total == 0 ? 0 : static_cast<int>(written_ * 100 / total);
+    }
+
+    void Undo() {
+        for (auto it = plan_.members.rbegin(); it != plan_.members.rend(); ++it) {
+            if (it->committed) {
+                if (!it->backup.empty()) {
+                    if (fileio::ReplaceWith(it->backup, it->target)) it->backup.clear();
+                } else {
+                    (void)fileio::RemoveFile(it->target);
+                }
+            }
+            if (!it->temporary.empty()) (void)fileio::RemoveFile(it->temporary);
+            if (!it->backup.empty() && !it->committed) (void)fileio::RemoveFile(it->backup);
+        }
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it) (void)fileio::RemoveFolder(*it);
+    }
+
+    Plan& plan_;
+    const std::string& destination_;
+    const ExtractOptions& o_;
+    std::vector<std::string> created_;
+    std::uint64_t written_ = 0;
+    bool done_ = false;
+};
+
+}  // namespace
+
+MemberMap MapDataFolder(const std::vector<ZipEntry>& entries) {
+    bool hasData = std::any_of(entries.begin(), entries.end(), [](const ZipEntry& e) { return StartsWithData(e.name); });
+    if (!hasData) return {};
+    return [](const ZipEntry& e, std::string& target) {
+        if (!StartsWithData(e.name)) return false;
+        target = e.name.substr(5);
+        return true;
+    };
+}
+
+int ExtractArchive(const std::string& archive, const std::string& destination, const ExtractOptions& options) {
+    Plan plan;
+    int rc = MakePlan(archive, destination, options, plan);
+    if (rc != VKZ_OK) return rc;
+    if (options.testOnly) {
+        for (const auto& m : plan.members) {
+            rc = plan.reader.Test(m.index, options.password);
+            if (rc != VKZ_OK) return rc;
+        }
+        return VKZ_OK;
+    }
+    Extraction x(plan, destination, options);
+    return x.Run();
+}
+
+int ListTargetsToReplace(const std::string& archive, const std::string& destination, const ExtractOptions& options,
+                         std::vector<std::string>& targets) {
+    targets.clear();
+    Plan plan;
+    int rc = MakePlan(archive, destination, options, plan);
+    if (rc != VKZ_OK) return rc;
+    for (const auto& m : plan.members)
+        if (m.exists) targets.push_back(m.target);
+    return VKZ_OK;
+}
+
+}  // namespace vkzip

@@ -1,0 +1,145 @@
+#include "zip/lsuz.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "zip/extract.h"
+#include "zip/fileio.h"
+
+namespace {
+
+struct LsuzSettings {
+    std::string archive;
+    std::vector<std::string> patterns;
+    std::string destination;
+    std::string password;
+};
+
+std::mutex g_mutex;
+LsuzSettings g_settings;
+
+std::string Trim(const char* s) {
+    std::string t = s ? s : "";
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+    std::size_t b = t.find_first_not_of(" \t");
+    return b == std::string::npos ? std::string() : t.substr(b);
+}
+
+char Fold(char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c == '\\' ? '/' : c;
+}
+
+bool Match(const char* p, const char* s) {
+    // Iterative wildcard match with one backtracking point.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*s) {
+        if (*p == '*') {
+            star = p++;
+            resume = s;
+        } else if (*p == '?' || (*p && Fold(*p) == Fold(*s))) {
+            ++p;
+            ++s;
+        } else if (star) {
+            p = star + 1;
+            s = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*') ++p;
+    return *p == 0;
+}
+
+bool Selected(const std::vector<std::string>& patterns, const std::string& name) {
+    for (const auto& p : patterns)
+        if (p == "*.*" || p == "*" || Match(p.c_str(), name.c_str())) return true;
+    return false;
+}
+
+vkzip::ExtractOptions Options(const LsuzSettings& s, int paths) {
+    vkzip::ExtractOptions o;
+    o.password = s.password;
+    o.mapDataFolder = paths == 2;
+    auto patterns = s.patterns;
+    o.select = [patterns](const vkzip::ZipEntry& e) { return Selected(patterns, e.name); };
+    return o;
+}
+
+}  // namespace
+
+int LSUZ_ZIPNAME(const char* path) {
+    std::string p = Trim(path);
+    if (p.empty() || vkzip::fileio::Kind(p) != vkzip::fileio::PathKind::File) return 0;
+    std::lock_guard lock(g_mutex);
+    g_settings.archive = p;
+    return 1;
+}
+
+int LSUZ_INCLUDE(const char* spec) {
+    std::string s = Trim(spec);
+    std::vector<std::string> patterns;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t end = s.find(' ', pos);
+        if (end == std::string::npos) end = s.size();
+        if (end > pos) patterns.push_back(s.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    if (patterns.empty()) return 0;
+    std::lock_guard lock(g_mutex);
+    g_settings.patterns = std::move(patterns);
+    return 1;
+}
+
+int LSUZ_EXTRACTTO(const char* folder) {
+    std::string f = Trim(folder);
+    if (f.empty() || vkzip::fileio::Kind(f) != vkzip::fileio::PathKind::Folder) return 0;
+    std::lock_guard lock(g_mutex);
+    g_settings.destination = f;
+    return 1;
+}
+
+int LSUZ_PASSWORD(const char* password) {
+    std::lock_guard lock(g_mutex);
+    std::fill(g_settings.password.begin(), g_settings.password.end(), '\0');
+    g_settings.password = password ? password : "";
+    return 1;
+}
+
+int LSUZ_EXECUTE(int action, int paths) {
+    LsuzSettings s;
+    {
+        std::lock_guard lock(g_mutex);
+        s = g_settings;
+    }
+    if (action < 1 || action > 3 || paths < 1 || paths > 2) return vkzip::VKZ_ERR_ARGUMENT;
+    if (s.archive.empty() || s.patterns.empty() || s.destination.empty()) return vkzip::VKZ_ERR_ARGUMENT;
+    vkzip::ExtractOptions o = Options(s, paths);
+    o.testOnly = action == 1;
+    o.replaceExisting = action == 3;
+    std::fill(s.password.begin(), s.password.end(), '\0');
+    return vkzip::ExtractArchive(s.archive, s.destination, o);
+}
+
+void LSUZ_RESET() {
+    std::lock_guard lock(g_mutex);
+    std::fill(g_settings.password.begin(), g_settings.password.end(), '\0');
+    g_settings = LsuzSettings{};
+}
+
+namespace vkzip {
+
+int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets) {
+    LsuzSettings s;
+    {
+        std::lock_guard lock(g_mutex);
+        s = g_settings;
+    }
+    if (paths < 1 || paths > 2 || s.archive.empty() || s.patterns.empty() || s.destination.empty())
+        return VKZ_ERR_ARGUMENT;
+    return ListTargetsToReplace(s.archive, s.destination, Options(s, paths), targets);
+}
+
+}  // namespace vkzip

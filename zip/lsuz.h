@@ -1,0 +1,28 @@
+// The extracting call set the restore window uses. Settings are kept between calls until
+// LSUZ_RESET; LSUZ_EXECUTE runs a checked, all-or-nothing extraction (zip/extract.h).
+#pragma once
+#include <string>
+#include <vector>
+
+// The archive to read: 1 when accepted, 0 when blank or not an existing file.
+int LSUZ_ZIPNAME(const char* path);
+// Which members to take: wildcard patterns ('*', '?') separated by blanks, matched against the
+// member names without regard to case; "*.*" takes every member. 1 when accepted, 0 when blank.
+int LSUZ_INCLUDE(const char* spec);
+// The destination folder: 1 when accepted, 0 when blank or not an existing folder.
+int LSUZ_EXTRACTTO(const char* folder);
+// The password of an encrypted archive; blank clears it. Always 1.
+int LSUZ_PASSWORD(const char* password);
+// Runs the extraction. `action`: 1 = test only (write nothing), 2 = extract, keeping files that
+// already exist, 3 = extract, replacing existing files. `paths`: 1 = every member to its own
+// name, 2 = members under DATA/ into the destination without the folder name (other members
+// left out; an archive without DATA/ members restores every member to its own name).
+// 0 on success, a negative result (zip/result.h) otherwise.
+int LSUZ_EXECUTE(int action, int paths);
+// Forgets every setting (the password included).
+void LSUZ_RESET();
+
+namespace vkzip {
+// The existing files that LSUZ_EXECUTE(3, paths) would replace with the current settings.
+[[nodiscard]] int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets);
+}  // namespace vkzip

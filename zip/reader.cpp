@@ -1,0 +1,466 @@
+#include "zip/reader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "zip/format.h"
+#include "zip/winzip_aes.h"
+#include "zip/zipcrypto.h"
+
+namespace vkzip {
+namespace {
+
+using namespace format;
+
+constexpr std::size_t kChunk = 256 * 1024;
+
+class FileSource final : public ByteSource {
+public:
+    explicit FileSource(std::unique_ptr<fileio::File> f) : f_(std::move(f)) {}
+    std::uint64_t Size() override { return f_->Size(); }
+    std::int64_t ReadAt(std::uint64_t offset, void* buf, std::size_t n) override {
+        return f_->ReadAt(offset, buf, n);
+    }
+
+private:
+    std::unique_ptr<fileio::File> f_;
+};
+
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> b) : b_(b) {}
+    std::uint64_t Size() override { return b_.size(); }
+    std::int64_t ReadAt(std::uint64_t offset, void* buf, std::size_t n) override {
+        if (offset >= b_.size()) return 0;
+        std::size_t m = std::min<std::uint64_t>(n, b_.size() - offset);
+        std::memcpy(buf, b_.data() + offset, m);
+        return static_cast<std::int64_t>(m);
+    }
+
+private:
+    std::span<const std::uint8_t> b_;
+};
+
+bool ReadExact(ByteSource& s, std::uint64_t offset, void* buf, std::size_t n) {
+    return s.ReadAt(offset, buf, n) == static_cast<std::int64_t>(n);
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsDeviceName(std::string_view component) {
+    // Windows treats "CON.txt" or "nul .x" as the device: compare the part before the first dot,
+    // without trailing blanks.
+    std::string_view base = component.substr(0, component.find('.'));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    std::string up;
+    for (char c : base) up += Upper(c);
+    static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+    for (const char* n : kNames)
+        if (up == n) return true;
+    if (up.size() == 4 && (up.compare(0, 3, "COM") == 0 || up.compare(0, 3, "LPT") == 0) && up[3] >= '0' &&
+        up[3] <= '9')
+        return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsSafeRelativeName(std::string_view name) {
+    if (name.empty() || name.size() > 1024) return false;
+    if (name.front() == '/' || name.front() == '\\') return false;  // absolute or UNC
+    std::string_view rest = name;
+    if (rest.back() == '/') rest.remove_suffix(1);
+    if (rest.empty()) return false;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t slash = rest.find('/', start);
+        std::string_view c = rest.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (c.empty() || c == "." || c == "..") return false;
+        // Windows drops trailing dots and blanks, which would make "..." or ".. " mean "..".
+        if (c.back() == '.' || c.back() == ' ') return false;
+        for (unsigned char ch : c) {
+            if (ch < 0x20 || ch == 0x7F) return false;
+            if (std::strchr("<>:\"|?*\\", ch) != nullptr) return false;  // ':' also bars drives and streams
+        }
+        if (IsDeviceName(c)) return false;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+ZipReader::ZipReader() = default;
+ZipReader::~ZipReader() = default;
+
+int ZipReader::Open(const std::string& path, const ReaderLimits& limits) {
+    auto f = fileio::File::OpenRead(path);
+    if (!f) return VKZ_ERR_OPEN_ARCHIVE;
+    return OpenSource(std::make_unique<FileSource>(std::move(f)), limits);
+}
+
+int ZipReader::OpenMemory(std::span<const std::uint8_t> bytes, const ReaderLimits& limits) {
+    return OpenSource(std::make_unique<MemorySource>(bytes), limits);
+}
+
+int ZipReader::OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits& limits) {
+    source_ = std::move(source);
+    entries_.clear();
+    comment_.clear();
+    size_ = source_->Size();
+    if (size_ < kEndSize) return VKZ_ERR_NOT_ZIP;
+
+    // The end record: the only one in the last 64 KiB that ends exactly at the end of the file.
+    std::size_t tailLen = static_cast<std::size_t>(std::min<std::uint64_t>(size_, kEndSize + kMaxCommentSize));
+    std::vector<std::uint8_t> tail(tailLen);
+    std::uint64_t tailStart = size_ - tailLen;
+    if (!ReadExact(*source_, tailStart, tail.data(), tailLen)) return VKZ_ERR_READ;
+    std::vector<std::size_t> sigs;
+    for (std::size_t i = tailLen - kEndSize + 1; i-- > 0;)
+        if (Get32(tail.data() + i) == kEndSig) sigs.push_back(i);
+    if (sigs.empty()) return VKZ_ERR_NOT_ZIP;
+    std::size_t endPos = 0;
+    int consistent = 0;
+    for (std::size_t i : sigs) {
+        if (i + kEndSize + Get16(tail.data() + i + 20) == tailLen) {
+            endPos = i;
+            ++consistent;
+        }
+    }
+    // None: data after the end record. Several: one record hides inside another's comment.
+    if (consistent != 1) return VKZ_ERR_CORRUPT;
+    for (std::size_t i : sigs)
+        if (i > endPos) return VKZ_ERR_CORRUPT;  // an end record inside the comment
+    EndRecord end;
+    if (!ParseEndRecord(std::span(tail).subspan(endPos), end)) return VKZ_ERR_CORRUPT;
+    comment_ = end.comment;
+    std::uint64_t endOffset = tailStart + endPos;
+
+    std::uint64_t cdOffset = end.centralOffset, cdSize = end.centralSize, count = end.entriesTotal;
+    std::uint64_t cdEnd = endOffset;  // where the central directory must stop
+    bool zip64 = false;
+    if (endOffset >= kZip64LocatorSize) {
+        std::uint8_t loc[kZip64LocatorSize];
+        if (!ReadExact(*source_, endOffset - kZip64LocatorSize, loc, sizeof loc)) return VKZ_ERR_READ;
+        Zip64Locator locator;
+        if (ParseZip64Locator(loc, locator)) {
+            zip64 = true;
+            if (locator.endDisk != 0 || locator.totalDisks > 1) return VKZ_ERR_UNSUPPORTED;
+            std::uint64_t locatorOffset = endOffset - kZip64LocatorSize;
+            if (locator.endOffset > locatorOffset || locatorOffset - locator.endOffset < kZip64EndSize)
+                return VKZ_ERR_CORRUPT;
+            std::uint8_t rec[kZip64EndSize];
+            if (!ReadExact(*source_, locator.endOffset, rec, sizeof rec)) return VKZ_ERR_READ;
+            Zip64EndRecord e64;
+            if (!ParseZip64EndRecord(rec, e64)) return VKZ_ERR_CORRUPT;
+            if (locator.endOffset + 12 + e64.recordSize != locatorOffset) return VKZ_ERR_CORRUPT;
+            if (e64.diskNumber != 0 || e64.centralDisk != 0) return VKZ_ERR_UNSUPPORTED;
+            if (e64.entriesOnDisk != e64.entriesTotal) return VKZ_ERR_CORRUPT;
+            // The 32-bit fields either hold the marker or agree with the ZIP64 record.
+            if ((end.entriesTotal != k16Max && end.entriesTotal != e64.entriesTotal) ||
+                (end.centralSize != k32Max && end.centralSize != e64.centralSize) ||
+                (end.centralOffset != k32Max && end.centralOffset != e64.centralOffset))
+                return VKZ_ERR_CORRUPT;
+            cdOffset = e64.centralOffset;
+            cdSize = e64.centralSize;
+            count = e64.entriesTotal;
+            cdEnd = locator.endOffset;
+        }
+    }
+    if (!zip64) {
+        if (end.diskNumber != 0 || end.centralDisk != 0) return VKZ_ERR_UNSUPPORTED;
+        if (end.entriesOnDisk != end.entriesTotal) return VKZ_ERR_CORRUPT;
+    }
+    if (cdOffset > cdEnd || cdEnd - cdOffset != cdSize) return VKZ_ERR_CORRUPT;
+    if (count > limits.maxMembers) return VKZ_ERR_TOO_LARGE;
+    if (count * kCentralHeaderSize > cdSize) return VKZ_ERR_CORRUPT;
+    centralOffset_ = cdOffset;
+    centralSize_ = cdSize;
+    entryCount_ = count;
+    int rc = ReadCentral(limits);
+    if (rc != VKZ_OK) entries_.clear();
+    return rc;
+}
+
+int ZipReader::ReadCentral(const ReaderLimits& limits) {
+    std::vector<std::uint8_t> cd;
+    if (centralSize_ > (std::uint64_t{1} << 30)) return VKZ_ERR_TOO_LARGE;
+    cd.resize(static_cast<std::size_t>(centralSize_));
+    if (!ReadExact(*source_, centralOffset_, cd.data(), cd.size())) return VKZ_ERR_READ;
+
+    struct Range {
+        std::uint64_t begin, end;
+    };
+    std::vector<Range> ranges;
+    ranges.reserve(static_cast<std::size_t>(entryCount_));
+    entries_.reserve(static_cast<std::size_t>(entryCount_));
+    std::uint64_t total = 0;
+    std::size_t pos = 0;
+    for (std::uint64_t i = 0; i < entryCount_; ++i) {
+        CentralHeader h;
+        std::size_t used = 0;
+        if (!ParseCentralHeader(std::span(cd).subspan(pos), h, used)) return VKZ_ERR_CORRUPT;
+        pos += used;
+        if (h.flags & (kFlagStrongEncryption | kFlagMaskedHeaders | kFlagPatched)) return VKZ_ERR_UNSUPPORTED;
+        Zip64Values v{h.uncompressedSize, h.compressedSize, h.localHeaderOffset, h.diskStart};
+        bool zip64Sizes = h.uncompressedSize == k32Max || h.compressedSize == k32Max;
+        if (!ApplyZip64Extra(h.extra, true, v)) return VKZ_ERR_CORRUPT;
+        if (v.diskStart != 0) return VKZ_ERR_UNSUPPORTED;
+
+        ZipEntry e;
+        e.name = h.name;
+        std::replace(e.name.begin(), e.name.end(), '\\', '/');
+        e.utf8 = (h.flags & kFlagUtf8) != 0;
+        e.folder = !e.name.empty() && e.name.back() == '/';
+        e.versionMadeBy = h.versionMadeBy;
+        e.flags = h.flags;
+        e.method = h.method;
+        e.dosTime = h.dosTime;
+        e.dosDate = h.dosDate;
+        e.crc32 = h.crc32;
+        e.compressedSize = v.compressedSize;
+        e.uncompressedSize = v.uncompressedSize;
+        e.externalAttributes = h.externalAttributes;
+        e.localHeaderOffset = v.localHeaderOffset;
+
+        if (e.name.find('\0') != std::string::npos || !IsSafeRelativeName(e.name)) return VKZ_ERR_UNSAFE_NAME;
+        std::string native;
+        if (!fileio::NativeName(e.name, e.utf8, native) || !IsSafeRelativeName(native))
+            return VKZ_ERR_UNSAFE_NAME;
+        std::uint8_t host = static_cast<std::uint8_t>(h.versionMadeBy >> 8);
+        if (host == kHostUnix) {
+            std::uint32_t type = (h.externalAttributes >> 16) & 0xF000u;
+            if (type == 0xA000u) return VKZ_ERR_SYMLINK;
+            if (type != 0 && type != 0x8000u && type != 0x4000u) return VKZ_ERR_UNSUPPORTED;
+        }
+        if (h.externalAttributes & 0x400u) return VKZ_ERR_SYMLINK;  // a Windows reparse point
+
+        std::uint64_t overhead = 0;
+        if (h.flags & kFlagEncrypted) {
+            if (h.method == kMethodAes) {
+                bool found = false;
+                auto data = FindExtraField(h.extra, kExtraAes, found);
+                AesExtra a;
+                if (!found || !ParseAesExtra(data, a)) return VKZ_ERR_CORRUPT;
+                if (a.strength < 1 || a.strength > 3 || (a.vendorVersion != 1 && a.vendorVersion != 2))
+                    return VKZ_ERR_UNSUPPORTED;
+                e.encryption = Encryption::Aes;
+                e.aesStrength = a.strength;
+                e.aesVersion = a.vendorVersion;
+                e.method = a.actualMethod;
+                overhead = aes::SaltLength(a.strength) + aes::kVerifierLength + aes::kCodeLength;
+            } else {
+                e.encryption = Encryption::ZipCrypto;
+                overhead = zipcrypto::kHeaderLength;
+            }
+        } else if (h.method == kMethodAes) {
+            return VKZ_ERR_CORRUPT;
+        }
+        if (e.method != kMethodStore && e.method != kMethodDeflate) return VKZ_ERR_UNSUPPORTED;
+        if (e.compressedSize < overhead) return VKZ_ERR_CORRUPT;
+        std::uint64_t payload = e.compressedSize - overhead;
+        if (e.method == kMethodStore && payload != e.uncompressedSize) return VKZ_ERR_CORRUPT;
+        if (e.folder && e.uncompressedSize != 0) return VKZ_ERR_CORRUPT;
+        if (e.uncompressedSize > limits.maxMemberSize) return VKZ_ERR_TOO_LARGE;
+        total += e.uncompressedSize;
+        if (total > limits.maxTotalSize) return VKZ_ERR_TOO_LARGE;
+        if (e.uncompressedSize > limits.ratioFloor &&
+            e.uncompressedSize / std::max<std::uint64_t>(payload, 1) > limits.maxRatio)
+            return VKZ_ERR_TOO_LARGE;
+
+        std::uint64_t end = 0;
+        int rc = CheckLocal(e, h.flags, h.method, zip64Sizes, end);
+        if (rc != VKZ_OK) return rc;
+        ranges.push_back({e.localHeaderOffset, end});
+        entries_.push_back(std::move(e));
+    }
+    if (pos != cd.size()) return VKZ_ERR_CORRUPT;
+
+    // Each member's header, data and descriptor must be its own: shared bytes are how
+    // overlapping-member bombs multiply their output.
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (i + 1 < ranges.size() && ranges[i].end > ranges[i + 1].begin) return VKZ_ERR_OVERLAP;
+        if (ranges[i].end > centralOffset_) return VKZ_ERR_OVERLAP;
+    }
+    return VKZ_OK;
+}
+
+int ZipReader::CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t centralMethod,
+                          bool zip64Descriptor, std::uint64_t& end) {
+    if (e.localHeaderOffset >= centralOffset_ || centralOffset_ - e.localHeaderOffset < kLocalHeaderSize)
+        return VKZ_ERR_CORRUPT;
+    std::uint8_t fixed[kLocalHeaderSize];
+    if (!ReadExact(*source_, e.localHeaderOffset, fixed, sizeof fixed)) return VKZ_ERR_READ;
+    if (Get32(fixed) != kLocalHeaderSig) return VKZ_ERR_CORRUPT;
+    std::size_t varLen = std::size_t{Get16(fixed + 26)} + Get16(fixed + 28);
+    if (centralOffset_ - e.localHeaderOffset - kLocalHeaderSize < varLen) return VKZ_ERR_CORRUPT;
+    std::vector<std::uint8_t> whole(kLocalHeaderSize + varLen);
+    std::memcpy(whole.data(), fixed, sizeof fixed);
+    if (!ReadExact(*source_, e.localHeaderOffset + kLocalHeaderSize, whole.data() + kLocalHeaderSize, varLen))
+        return VKZ_ERR_READ;
+    LocalHeader l;
+    std::size_t used = 0;
+    if (!ParseLocalHeader(whole, l, used)) return VKZ_ERR_CORRUPT;
+    std::string localName = l.name;
+    std::replace(localName.begin(), localName.end(), '\\', '/');
+    constexpr std::uint16_t kCompared = kFlagEncrypted | kFlagDataDescriptor | kFlagStrongEncryption;
+    if (localName != e.name || l.method != centralMethod || (l.flags & kCompared) != (centralFlags & kCompared))
+        return VKZ_ERR_CORRUPT;
+    Zip64Values lv{l.uncompressedSize, l.compressedSize, 0, 0};
+    if (!ApplyZip64Extra(l.extra, false, lv)) return VKZ_ERR_CORRUPT;
+    if (centralFlags & kFlagDataDescriptor) {
+        // Streamed members may leave the local fields zero; values given must still agree.
+        if ((l.crc32 != 0 && l.crc32 != e.crc32) || (lv.compressedSize != 0 && lv.compressedSize != e.compressedSize) ||
+            (lv.uncompressedSize != 0 && lv.uncompressedSize != e.uncompressedSize))
+            return VKZ_ERR_CORRUPT;
+    } else if (l.crc32 != e.crc32 || lv.compressedSize != e.compressedSize ||
+               lv.uncompressedSize != e.uncompressedSize) {
+        return VKZ_ERR_CORRUPT;
+    }
+    e.dataOffset = e.localHeaderOffset + used;
+    if (e.dataOffset > centralOffset_ || centralOffset_ - e.dataOffset < e.compressedSize) return VKZ_ERR_OVERLAP;
+    end = e.dataOffset + e.compressedSize;
+    if (centralFlags & kFlagDataDescriptor) {
+        std::uint8_t d[24] = {};
+        std::size_t avail = static_cast<std::size_t>(std::min<std::uint64_t>(24, centralOffset_ - end));
+        if (avail < 12) return VKZ_ERR_CORRUPT;
+        if (!ReadExact(*source_, end, d, avail)) return VKZ_ERR_READ;
+        // With or without its signature, with 32- or 64-bit sizes: the first form that matches.
+        std::size_t length = 0;
+        for (int form = 0; form < 4 && length == 0; ++form) {
+            bool sig = form < 2;
+            bool wide = (form % 2 == 0) == zip64Descriptor;
+            std::size_t n = (sig ? 4 : 0) + 4 + (wide ? 16 : 8);
+            if (n > avail || (sig && Get32(d) != kDataDescriptorSig)) continue;
+            const std::uint8_t* p = d + (sig ? 4 : 0);
+            std::uint64_t c = wide ? Get64(p + 4) : Get32(p + 4);
+            std::uint64_t u = wide ? Get64(p + 12) : Get32(p + 8);
+            if (Get32(p) == e.crc32 && c == e.compressedSize && u == e.uncompressedSize) length = n;
+        }
+        if (length == 0) return VKZ_ERR_CORRUPT;
+        end += length;
+    }
+    return VKZ_OK;
+}
+
+int ZipReader::Test(std::size_t index, std::string_view password) const {
+    return Read(index, password, [](const std::uint8_t*, std::size_t) { return true; });
+}
+
+int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink& sink) const {
+    if (!source_ || index >= entries_.size()) return VKZ_ERR_ARGUMENT;
+    const ZipEntry& e = entries_[index];
+    std::uint64_t pos = e.dataOffset;
+    std::uint64_t remaining = e.compressedSize;
+
+    std::unique_ptr<zipcrypto::Keys> zc;
+    std::unique_ptr<aes::Decryptor> aesDec;
+    if (e.encryption != Encryption::None && password.empty()) return VKZ_ERR_PASSWORD_REQUIRED;
+    if (e.encryption == Encryption::ZipCrypto) {
+        std::uint8_t hdr[zipcrypto::kHeaderLength];
+        if (!ReadExact(*source_, pos, hdr, sizeof hdr)) return VKZ_ERR_READ;
+        zc = std::make_unique<zipcrypto::Keys>(password);
+        std::uint8_t check = (e.flags & kFlagDataDescriptor) ? static_cast<std::uint8_t>(e.dosTime >> 8)
+                                                             : static_cast<std::uint8_t>(e.crc32 >> 24);
+        if (!zipcrypto::CheckHeader(*zc, hdr, check)) return VKZ_ERR_WRONG_PASSWORD;
+        pos += sizeof hdr;
+        remaining -= sizeof hdr;
+    } else if (e.encryption == Encryption::Aes) {
+        std::size_t hlen = aes::SaltLength(e.aesStrength) + aes::kVerifierLength;
+        std::uint8_t hdr[18];
+        if (!ReadExact(*source_, pos, hdr, hlen)) return VKZ_ERR_READ;
+        aes::Decryptor::Status st;
+        aesDec = aes::Decryptor::Create(password, e.aesStrength, std::span(hdr, hlen), st);
+        if (st == aes::Decryptor::Status::WrongPassword) return VKZ_ERR_WRONG_PASSWORD;
+        if (!aesDec) return VKZ_ERR_CRYPTO;
+        pos += hlen;
+        remaining -= hlen + aes::kCodeLength;
+    }
+
+    std::vector<std::uint8_t> in(kChunk);
+    std::vector<std::uint8_t> out(e.method == kMethodDeflate ? kChunk : 0);
+    z_stream z{};
+    bool inflating = e.method == kMethodDeflate;
+    if (inflating && inflateInit2(&z, -MAX_WBITS) != Z_OK) return VKZ_ERR_MEMORY;
+    struct InflateEnd {
+        z_stream* z;
+        bool on;
+        ~InflateEnd() {
+            if (on) inflateEnd(z);
+        }
+    } inflateEnd{&z, inflating};
+
+    std::uint32_t crc = 0;
+    std::uint64_t produced = 0;
+    bool streamEnd = !inflating;
+    int rc = VKZ_OK;
+    auto emit = [&](const std::uint8_t* p, std::size_t n) -> int {
+        produced += n;
+        if (produced > e.uncompressedSize) return VKZ_ERR_CORRUPT;  // more than the directory said
+        crc = static_cast<std::uint32_t>(crc32(crc, p, static_cast<uInt>(n)));
+        return sink(p, n) ? VKZ_OK : VKZ_ERR_EXTRACT_WRITE;
+    };
+    while (remaining > 0) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kChunk));
+        if (!ReadExact(*source_, pos, in.data(), n)) {
+            rc = VKZ_ERR_READ;
+            break;
+        }
+        pos += n;
+        remaining -= n;
+        if (zc) zc->Decrypt(in.data(), n);
+        if (aesDec) aesDec->Decrypt(in.data(), n);
+        if (rc != VKZ_OK) continue;  // AES: keep authenticating so a forged member says so
+        if (!inflating) {
+            rc = emit(in.data(), n);
+            continue;
+        }
+        if (streamEnd) {
+            rc = VKZ_ERR_CORRUPT;  // data after the end of the deflate stream
+            continue;
+        }
+        z.next_in = in.data();
+        z.avail_in = static_cast<uInt>(n);
+        while (z.avail_in > 0 && rc == VKZ_OK && !streamEnd) {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            int zr = inflate(&z, Z_NO_FLUSH);
+            if (zr == Z_STREAM_END) {
+                streamEnd = true;
+                if (z.avail_in > 0) rc = VKZ_ERR_CORRUPT;
+            } else if (zr == Z_MEM_ERROR) {
+                rc = VKZ_ERR_MEMORY;
+            } else if (zr != Z_OK && zr != Z_BUF_ERROR) {
+                rc = VKZ_ERR_DECOMPRESS;
+            }
+            std::size_t have = out.size() - z.avail_out;
+            if (have > 0 && rc == VKZ_OK) rc = emit(out.data(), have);
+        }
+        if (!aesDec && rc != VKZ_OK) return rc;
+    }
+    if (rc == VKZ_ERR_READ) return rc;
+    if (aesDec) {
+        std::uint8_t code[aes::kCodeLength];
+        if (!ReadExact(*source_, pos, code, sizeof code)) return VKZ_ERR_READ;
+        if (!aesDec->Check(code)) return VKZ_ERR_AUTH;
+    }
+    if (rc != VKZ_OK) return rc;
+    // Drain what inflate still holds (the final block may come out after the last input).
+    while (inflating && !streamEnd) {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        int zr = inflate(&z, Z_NO_FLUSH);
+        std::size_t have = out.size() - z.avail_out;
+        if (have > 0 && (rc = emit(out.data(), have)) != VKZ_OK) return rc;
+        if (zr == Z_STREAM_END) streamEnd = true;
+        else if (have == 0) return VKZ_ERR_DECOMPRESS;  // truncated stream
+    }
+    if (produced != e.uncompressedSize) return VKZ_ERR_CORRUPT;
+    bool crcKept = !(e.encryption == Encryption::Aes && e.aesVersion == 2);
+    if (crcKept && crc != e.crc32) return VKZ_ERR_CRC;
+    return VKZ_OK;
+}
+
+}  // namespace vkzip
