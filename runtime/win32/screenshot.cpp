@@ -1,0 +1,88 @@
+#include "runtime/win32/screenshot.h"
+
+#include <cstring>
+
+namespace vk {
+namespace {
+
+void PumpPaints(HWND hwnd) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // Timers and posted repaints of themed controls run from the message queue.
+    MSG msg;
+    for (int i = 0; i < 200 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    GdiFlush();
+}
+
+}  // namespace
+
+bool CaptureWindow(HWND hwnd, RgbImage& image) {
+    if (hwnd == nullptr || !IsWindow(hwnd)) return false;
+    RECT r{};
+    if (!GetWindowRect(hwnd, &r)) return false;
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return false;
+    const bool onScreen = IsWindowVisible(hwnd) && !IsIconic(hwnd);
+    if (onScreen) PumpPaints(hwnd);
+
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) return false;
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;  // top-down rows
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = mem != nullptr ? CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    bool ok = false;
+    if (dib != nullptr && bits != nullptr) {
+        HGDIOBJ old = SelectObject(mem, dib);
+        if (onScreen) {
+            HDC wdc = GetWindowDC(hwnd);
+            if (wdc != nullptr) {
+                ok = BitBlt(mem, 0, 0, w, h, wdc, 0, 0, SRCCOPY | CAPTUREBLT) != FALSE;
+                ReleaseDC(hwnd, wdc);
+            }
+        }
+        if (!ok) ok = PrintWindow(hwnd, mem, 0) != FALSE;
+        GdiFlush();
+        SelectObject(mem, old);
+        if (ok) {
+            const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~static_cast<std::size_t>(3);
+            image.width = w;
+            image.height = h;
+            image.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+            const auto* src = static_cast<const std::uint8_t*>(bits);
+            for (int y = 0; y < h; ++y) {
+                const std::uint8_t* s = src + static_cast<std::size_t>(y) * stride;
+                std::uint8_t* d = &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3];
+                for (int x = 0; x < w; ++x) {  // the DIB holds blue, green, red
+                    d[x * 3] = s[x * 3 + 2];
+                    d[x * 3 + 1] = s[x * 3 + 1];
+                    d[x * 3 + 2] = s[x * 3];
+                }
+            }
+        }
+    }
+    if (dib != nullptr) DeleteObject(dib);
+    if (mem != nullptr) DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+bool CaptureWindowPng(HWND hwnd, const std::string& path) {
+    RgbImage image;
+    return CaptureWindow(hwnd, image) && WritePng(path, image);
+}
+
+}  // namespace vk

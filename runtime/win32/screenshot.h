@@ -1,0 +1,18 @@
+// Pictures of windows as they are on screen, for test artefacts and pixel checks.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "runtime/png.h"
+
+namespace vk {
+
+// The window, frame included, as 24-bit pixels. A visible window is copied from the screen after
+// it has been repainted (so what subclassed controls draw over their parents is in the picture); a
+// hidden or minimised one is asked to print itself. False when nothing could be captured.
+bool CaptureWindow(HWND hwnd, RgbImage& image);
+// CaptureWindow written to `path` as PNG.
+bool CaptureWindowPng(HWND hwnd, const std::string& path);
+
+}  // namespace vk
