@@ -34,6 +34,8 @@ constexpr int kOptionsPlain = 128;
 constexpr int kOptionPassword = 16;
 constexpr UINT_PTR kSubclassId = 0x4C535A50;  // "LSZP"
 
+std::function<void(ui::Window&, int)> g_observer;
+
 // What the progress handler needs while the write call runs.
 struct ProgressSink {
     ui::Window* window = nullptr;
@@ -53,8 +55,9 @@ void Repaint(ui::Window& window) {
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR ref) {
     auto* sink = reinterpret_cast<ProgressSink*>(ref);
     bool shown = false;
+    int percent = -1;
     if (msg == sink->percentMsg && msg != 0) {
-        int percent = std::clamp(static_cast<int>(wParam), 0, 100);
+        percent = std::clamp(static_cast<int>(wParam), 0, 100);
         SendMessageA(sink->window->ControlHandle(C::PROGRESS1), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
         sink->window->SetText(C::PROGRESS_PERCENT, Format(percent, "N3") + "%");
         shown = true;
@@ -71,6 +74,7 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
             PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
             sink->lastPeek = now;
         }
+        if (g_observer) g_observer(*sink->window, percent);
     }
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
@@ -151,6 +155,8 @@ bool ZipRun(ui::Window& window, std::string_view password, std::string_view dest
 }
 
 }  // namespace
+
+void SetProgressObserverForTest(std::function<void(ui::Window&, int)> observer) { g_observer = std::move(observer); }
 
 bool ProgressWindow(std::string_view password, std::string_view caption, std::string_view destination,
                     std::string_view archiveName, std::string_view fileSpec, std::uint8_t automatic) {

@@ -1,0 +1,260 @@
+// The backup run from the main window: files-in-use test, what is staged, and the outcome shown.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backup/backup.h"
+#include "backup/progress_window.h"
+#include "resources/main_window_layout.h"
+#include "runtime/text.h"
+#include "runtime/win32/services.h"
+#include "runtime/win32/window.h"
+#include "shell/state.h"
+#include "tests/backup/backup_test_support.h"
+#include "tests/support/companion_folder.h"
+#include "tests/support/scripted_host.h"
+
+namespace vk {
+namespace {
+
+using test::CompanionFolder;
+using test::FakeZipWriter;
+using test::FilesIn;
+using test::ScopedIniFile;
+using test::ScopedScriptedHost;
+using M = MainWindowCtl;
+using Names = std::vector<std::string>;
+
+std::string ReadAll(const std::string& path) {
+    std::string out;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<unreadable>";
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    CloseHandle(h);
+    return out;
+}
+
+// A companion folder (current), a program folder, a temporary folder with capitals in its name and a
+// backup folder; the main window open from its layout; the zip writer recording.
+class BackupRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = test::MakeUniqueTempFolder("vk-prog");
+        temp = test::MakeUniqueTempFolder("VK-Temp");
+        backups = test::MakeUniqueTempFolder("vk-backups");
+        saved = GLO;
+        savedLoc = LOC;
+        GLO.DATAPATH = app.Data() + "\\";
+        GLO.PROGRAMPATH = program + "\\";
+        GLO.TEMPPATH = temp + "\\";
+        GLO.PREFIX = "Wayledger";
+        GLO.INIFILE = ini.Name();
+        LOC = MainWindowValues{};
+        LOC.DESTINATIONFOLDER = backups;
+        host.onMessage = [](const test::ShownMessage& m) -> std::optional<int> {
+            if (m.caption == "Files in use") return BUTTON_YES;
+            return std::nullopt;
+        };
+        zip.duringExecute = [this](const test::ZipCall& call) {
+            currentDuringWrite = Path();
+            stagedRoot = FilesIn(".");
+            stagedData = FilesIn("DATA");
+            for (const std::string& n : stagedRoot) stagedBytes["" + n] = ReadAll(n);
+            for (const std::string& n : stagedData) stagedBytes["DATA\\" + n] = ReadAll("DATA\\" + n);
+            zipPath = call.text;
+        };
+        window = ui::Window::Open(kMainWindowLayout);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        window.reset();
+        SetPath(app.Root());
+        for (const std::string& f : {program, temp, backups}) test::RemoveTree(f);
+        std::string ini = GLO.INIFILE;
+        GLO = saved;
+        GLO.INIFILE = ini;  // ScopedIniFile puts its own back
+        LOC = savedLoc;
+    }
+    std::string Staging() const { return Lower(temp) + "\\vaultkit"; }
+    bool Visible(int c) const { return IsWindowVisible(window->ControlHandle(c)); }
+    bool Enabled(int c) const { return IsWindowEnabled(window->ControlHandle(c)); }
+
+    ScopedIniFile ini;
+    CompanionFolder app;
+    ScopedScriptedHost host;
+    FakeZipWriter zip;
+    GlobalValues saved;
+    MainWindowValues savedLoc;
+    std::string program, temp, backups;
+    std::unique_ptr<ui::Window> window;
+
+    std::string currentDuringWrite, zipPath;
+    Names stagedRoot, stagedData;
+    std::map<std::string, std::string> stagedBytes;
+};
+
+TEST_F(BackupRunTest, StagesTheFilesOfEachKindOfRun) {
+    struct Case {
+        const char* what;
+        bool includeProgram;
+        Names programFiles, dataFiles, staleFiles;
+        Names root, data;
+    } cases[] = {
+        {"data", false, {"upg.tps", "Wayledger.exe", "c60.dll"},
+         {"Diary.wld", "jobs.tps", "UPG_BACKUP.TPS", "notes.txt", "sub\\old.tps"}, {},
+         {}, {"Diary.wld", "jobs.tps", "upg_progpath.tps"}},
+        {"data without upg.tps", false, {"Wayledger.exe"}, {"Diary.wld", "jobs.tps"}, {},
+         {}, {"Diary.wld", "jobs.tps"}},
+        {"program and data", true, {"Wayledger.exe", "c60.dll", "upg.tps", "Upg_Backup.tps", "readme.txt"},
+         {"Diary.wld", "jobs.tps", "upg_backup.tps"}, {},
+         {"Wayledger.exe", "c60.dll", "upg.tps"}, {"Diary.wld", "jobs.tps"}},
+        {"stale staging files", false, {}, {"Diary.wld"},
+         {"OLD.CHM", "old.zip", "stale.exe", "DATA\\stale.tps", "DATA\\help.chm"},
+         {"OLD.CHM"}, {"Diary.wld", "help.chm"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RemoveTree(program);
+        test::RemoveTree(app.Data());
+        test::RemoveTree(Staging());
+        CreateDirectoryA(program.c_str(), nullptr);
+        for (const std::string& f : c.programFiles) ASSERT_TRUE(test::WriteAt(program, f, "program " + f));
+        for (const std::string& f : c.dataFiles) ASSERT_TRUE(app.WriteFile("DATA\\" + f, "data " + f));
+        for (const std::string& f : c.staleFiles) ASSERT_TRUE(test::WriteAt(Staging(), f, "stale"));
+        zip.calls.clear();
+        stagedBytes.clear();
+
+        RunBackup(*window, c.includeProgram);
+
+        Names root = c.root, data = c.data;
+        std::sort(root.begin(), root.end());
+        std::sort(data.begin(), data.end());
+        EXPECT_EQ(stagedRoot, root);
+        EXPECT_EQ(stagedData, data);
+        for (const std::string& f : c.root) {
+            if (f != "OLD.CHM") {
+                EXPECT_EQ(stagedBytes[f], "program " + f) << f;
+            }
+        }
+        for (const std::string& f : c.data) {
+            if (f == "upg_progpath.tps") {
+                EXPECT_EQ(stagedBytes["DATA\\" + f], "program upg.tps");
+            } else if (f != "help.chm") {
+                EXPECT_EQ(stagedBytes["DATA\\" + f], "data " + f) << f;
+            }
+        }
+        EXPECT_TRUE(EqualsNoCase(currentDuringWrite, Staging())) << currentDuringWrite;
+        EXPECT_TRUE(EqualsNoCase(Path(), program)) << Path();
+        EXPECT_EQ(zipPath, backups + "\\" + LOC.ARCHIVENAME);
+        EXPECT_EQ(LOC.ARCHIVENAME.rfind("Wayledger Backup_", 0), 0u) << LOC.ARCHIVENAME;
+        EXPECT_EQ(LOC.INCLUDEPROGRAM, c.includeProgram);
+    }
+}
+
+TEST_F(BackupRunTest, SuccessShowsTheTickAndOffersTheNewSet) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    zip.executeResult = 3;
+    RunBackup(*window, false);
+    EXPECT_TRUE(LOC.LASTRUNRESULT);
+    EXPECT_TRUE(LOC.BACKUPDONE);
+    EXPECT_EQ(window->Text(M::PROGRESSTEXT), "Backup Successfully Completed");
+    EXPECT_TRUE(Visible(M::TICK));
+    EXPECT_FALSE(Visible(M::CROSS));
+    EXPECT_EQ(window->Text(M::STARTBUTTON2), "View Backup Set");
+    EXPECT_TRUE(Enabled(M::STARTBUTTON2));
+    EXPECT_FALSE(Enabled(M::STARTDROPBUTTON));
+    EXPECT_TRUE(Enabled(M::VIEWFOLDERBUTTON));
+    EXPECT_TRUE(Enabled(M::EXIT));
+    EXPECT_EQ(host.sounds.back(), Sound::Asterisk);
+    for (const test::ShownMessage& m : host.messages) EXPECT_EQ(m.caption, "Files in use");
+}
+
+TEST_F(BackupRunTest, FailedWriteShowsTheCrossAndTheSignedCode) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    zip.executeResult = -5;
+    RunBackup(*window, true);
+    EXPECT_FALSE(LOC.LASTRUNRESULT);
+    EXPECT_FALSE(LOC.BACKUPDONE);
+    EXPECT_EQ(window->Text(M::PROGRESSTEXT), "There was a problem creating the backup file.");
+    EXPECT_TRUE(Visible(M::CROSS));
+    EXPECT_FALSE(Visible(M::TICK));
+    EXPECT_FALSE(Enabled(M::STARTBUTTON2));
+    EXPECT_FALSE(Enabled(M::STARTDROPBUTTON));
+    EXPECT_FALSE(Enabled(M::VIEWFOLDERBUTTON));
+    EXPECT_TRUE(Enabled(M::EXIT));
+    EXPECT_EQ(window->Text(M::STARTBUTTON2), "Backup Data");
+    EXPECT_EQ(host.sounds.back(), Sound::Exclamation);
+    const test::ShownMessage& m = host.LastMessage();
+    EXPECT_EQ(m.caption, "Backup Error");
+    EXPECT_EQ(m.text, "There was a problem creating the backup file.|Error Code:-5");
+    EXPECT_EQ(m.icon, Icon::Exclamation);
+    EXPECT_EQ(m.buttons, BUTTON_OK);
+    EXPECT_NE(ini.Get("Time"), "");
+}
+
+// A data file another program holds deny-read cannot be staged: no archive is written, and the
+// message names the file.
+TEST_F(BackupRunTest, FileThatCannotBeStagedFailsTheRunAndIsNamed) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    ASSERT_TRUE(app.WriteFile("DATA\\jobs.tps", "j"));
+    HANDLE held = CreateFileA(app.PathOf("DATA\\jobs.tps").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    RunBackup(*window, false);
+    CloseHandle(held);
+    EXPECT_EQ(zip.Find("execute"), nullptr);
+    EXPECT_FALSE(LOC.LASTRUNRESULT);
+    EXPECT_FALSE(LOC.BACKUPDONE);
+    EXPECT_TRUE(Visible(M::CROSS));
+    EXPECT_LT(GLO.ZIPRESULT, 0);
+    const test::ShownMessage& m = host.LastMessage();
+    EXPECT_EQ(m.caption, "Backup Error");
+    EXPECT_EQ(m.text.rfind("There was a problem creating the backup file.|Error Code:-", 0), 0u) << m.text;
+    EXPECT_NE(m.text.find("|DATA\\jobs.tps"), std::string::npos) << m.text;
+    EXPECT_EQ(m.text.find("Diary.wld"), std::string::npos) << m.text;
+    EXPECT_TRUE(EqualsNoCase(Path(), program));
+}
+
+TEST_F(BackupRunTest, DiaryInUseAsksAndNoEndsTheProgram) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    HANDLE held = CreateFileA(app.PathOf("DATA\\Diary.wld").c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    host.onMessage = [](const test::ShownMessage& m) -> std::optional<int> {
+        if (m.caption == "Files in use") return BUTTON_NO;
+        return std::nullopt;
+    };
+    EXPECT_THROW(RunBackup(*window, false), test::ProgramStopped);
+    CloseHandle(held);
+    ASSERT_GE(host.messages.size(), 1u);
+    const test::ShownMessage& q = host.messages[0];
+    EXPECT_EQ(q.caption, "Files in use");
+    EXPECT_EQ(q.text,
+              "The data files are in use by another workstation.|You can backup these files, however, it is safer |to "
+              "perform a backup when no-one else is using|the software.||Do you wish to perform a backup now?");
+    EXPECT_EQ(q.icon, Icon::Information);
+    EXPECT_EQ(q.buttons, BUTTON_YES | BUTTON_NO);
+    EXPECT_EQ(q.defaultButton, BUTTON_YES);
+    EXPECT_EQ(host.sounds.at(0), Sound::Asterisk);
+    EXPECT_EQ(zip.Find("execute"), nullptr);
+}
+
+TEST_F(BackupRunTest, FreeDiaryAsksNothing) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    RunBackup(*window, false);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_NE(zip.Find("execute"), nullptr);
+}
+
+}  // namespace
+}  // namespace vk

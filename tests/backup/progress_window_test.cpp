@@ -1,0 +1,179 @@
+// The progress window: the zip calls it makes, its progress display and what it records.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "backup/progress_window.h"
+#include "resources/progress_window_layout.h"
+#include "runtime/datetime.h"
+#include "runtime/win32/services.h"
+#include "runtime/win32/window.h"
+#include "shell/state.h"
+#include "tests/backup/backup_test_support.h"
+#include "tests/support/scripted_host.h"
+
+namespace vk {
+namespace {
+
+using test::FakeZipWriter;
+using test::ScopedIniFile;
+using test::ScopedScriptedHost;
+using C = ProgressWindowCtl;
+
+const std::string kName = "Wayledger Backup_20221025_090507.zip";
+
+bool WriteSet(std::string_view password, std::string_view destination) {
+    return ProgressWindow(password, kBackupCaption, destination, kName, kBackupFileSpec, 1);
+}
+
+class ProgressWindowTest : public ::testing::Test {
+protected:
+    ScopedScriptedHost host;
+    FakeZipWriter zip;
+    ScopedIniFile ini;
+};
+
+TEST_F(ProgressWindowTest, CallsTheWriterWithPathPasswordAndOptions) {
+    const std::string seventy(70, 'p');
+    struct Case {
+        std::string password, destination, encryptionSetting;
+        std::vector<std::string> calls;
+        std::string passwordGiven, zipPath;
+        int options;
+        int encryption;  // ZipEncryption, with a password
+    } cases[] = {
+        {"", "C:\\Backups", "", {"reset", "init", "include", "execute", "reset"}, "",
+         "C:\\Backups\\" + kName, 128, 0},
+        {"     ", "C:\\Backups\\", "", {"reset", "init", "include", "execute", "reset"}, "",
+         "C:\\Backups\\" + kName, 128, 0},
+        {"secret  ", "C:\\Backups  ", "", {"reset", "init", "include", "password", "encryption", "execute", "reset"},
+         "secret", "C:\\Backups\\" + kName, 144, static_cast<int>(ZipEncryption::Aes256)},
+        {seventy, "D:\\B", "ZipCrypto", {"reset", "init", "include", "password", "encryption", "execute", "reset"},
+         seventy.substr(0, 64), "D:\\B\\" + kName, 144, static_cast<int>(ZipEncryption::ZipCrypto)},
+        {"x", "D:\\B", "something else", {"reset", "init", "include", "password", "encryption", "execute", "reset"},
+         "x", "D:\\B\\" + kName, 144, static_cast<int>(ZipEncryption::Aes256)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password + " / " + c.destination);
+        zip.calls.clear();
+        PutIni("Copy Data Files", "Encryption", c.encryptionSetting, ini.Name());
+        EXPECT_TRUE(WriteSet(c.password, c.destination));
+        EXPECT_EQ(zip.Names(), c.calls);
+        ASSERT_NE(zip.Find("include"), nullptr);
+        EXPECT_EQ(zip.Find("include")->text, "*.* DATA\\*.*");
+        ASSERT_NE(zip.Find("execute"), nullptr);
+        EXPECT_EQ(zip.Find("execute")->text, c.zipPath);
+        EXPECT_EQ(zip.Find("execute")->numbers, (std::vector<int>{2, 9, c.options}));
+        if (const test::ZipCall* p = zip.Find("password")) {
+            EXPECT_EQ(p->text, c.passwordGiven);
+        }
+        if (const test::ZipCall* e = zip.Find("encryption")) {
+            EXPECT_EQ(e->numbers.at(0), c.encryption);
+        }
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(ProgressWindowTest, FailedWriteKeepsTheCodeAndStillRecordsTheAttempt) {
+    zip.executeResult = -6;
+    const Date before = Today();
+    EXPECT_FALSE(WriteSet("", "C:\\Nowhere\\Backups\\"));
+    EXPECT_EQ(GLO.ZIPRESULT, -6);
+    EXPECT_EQ(ini.Get("Folder"), "C:\\Nowhere\\Backups\\");
+    EXPECT_TRUE(std::regex_match(ini.Get("Time"), std::regex("[0-2][0-9]:[0-5][0-9]"))) << ini.Get("Time");
+    const std::string date = ini.Get("Date");
+    EXPECT_TRUE(date == Format(before, "D06") || date == Format(Today(), "D06")) << date;
+    EXPECT_TRUE(host.messages.empty());
+
+    zip.executeResult = 0;
+    EXPECT_TRUE(WriteSet("", "C:\\B"));
+    EXPECT_EQ(GLO.ZIPRESULT, 0);
+    EXPECT_EQ(ini.Get("Folder"), "C:\\B");
+}
+
+TEST_F(ProgressWindowTest, RefusedSpecificationStopsBeforeTheWrite) {
+    zip.includeResult = 0;
+    GLO.ZIPRESULT = 12345;
+    EXPECT_THROW(WriteSet("pw", "C:\\B"), test::ProgramStopped);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "FileSpec ERROR");
+    EXPECT_EQ(host.messages[0].caption, "");
+    EXPECT_EQ(host.messages[0].icon, Icon::None);
+    EXPECT_EQ(host.messages[0].buttons, BUTTON_OK);
+    EXPECT_EQ(zip.Find("execute"), nullptr);
+    EXPECT_EQ(zip.Find("password"), nullptr);
+    EXPECT_EQ(GLO.ZIPRESULT, 12345);
+    EXPECT_EQ(ini.Get("Time"), "");
+    EXPECT_EQ(ini.Get("Folder"), "");
+}
+
+TEST_F(ProgressWindowTest, FailedProgressConnectionIsShownAndTheRunGoesOn) {
+    zip.initResult = 0;
+    EXPECT_TRUE(WriteSet("", "C:\\B"));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Could not initialize zip message pump");
+    EXPECT_NE(zip.Find("execute"), nullptr);
+}
+
+TEST_F(ProgressWindowTest, TooLongZipPathIsRefusedNotCut) {
+    const std::string folder = "C:\\" + std::string(240, 'f');
+    EXPECT_FALSE(WriteSet("", folder));
+    EXPECT_EQ(zip.Find("execute"), nullptr);
+    EXPECT_LT(GLO.ZIPRESULT, 0);
+    EXPECT_EQ(ini.Get("Folder"), folder);
+}
+
+// The library's messages reach the window during the write: bar, percentage and file name, and the
+// window shows what it was given while taking no input.
+TEST_F(ProgressWindowTest, ShowsTheLibrarysProgressDuringTheWrite) {
+    const std::string longName = "DATA\\" + std::string(200, 'n') + ".tps";
+    struct Seen {
+        int pos = -1;
+        std::string percent, file, caption, folder, spec;
+        bool enabled = true, lookupVisible = true, startVisible = true;
+    } seen;
+    int observed = 0;
+    zip.duringExecute = [&](const test::ZipCall&) {
+        HWND w = zip.progressWindow;
+        ASSERT_NE(w, nullptr);
+        const UINT lszp = RegisterWindowMessageA("LSZP"), lszi = RegisterWindowMessageA("LSZI");
+        SendMessageA(w, RegisterWindowMessageA("LSZA"), 1, 0);
+        SendMessageA(w, lszi, 0, reinterpret_cast<LPARAM>(longName.c_str()));
+        SendMessageA(w, lszp, 7, 0);
+        seen.enabled = IsWindowEnabled(w);
+        char caption[64] = {};
+        GetWindowTextA(w, caption, sizeof caption);
+        seen.caption = caption;
+    };
+    SetProgressObserverForTest([&](ui::Window& window, int percent) {
+        ++observed;
+        if (percent < 0) return;
+        seen.pos = static_cast<int>(SendMessageA(window.ControlHandle(C::PROGRESS1), PBM_GETPOS, 0, 0));
+        seen.percent = window.Text(C::PROGRESS_PERCENT);
+        seen.file = window.Text(C::PROGRESS_FILENAME);
+        seen.folder = window.Text(C::LOC_DESTINATIONFOLDER);
+        seen.spec = window.Text(C::LOC_FILESPEC);
+        seen.lookupVisible = IsWindowVisible(window.ControlHandle(C::LOOKUPFILE));
+        seen.startVisible = IsWindowVisible(window.ControlHandle(C::STARTBUTTON2));
+    });
+    EXPECT_TRUE(WriteSet("", "C:\\Backups"));
+    SetProgressObserverForTest(nullptr);
+    EXPECT_EQ(observed, 2);
+    EXPECT_EQ(seen.pos, 7);
+    EXPECT_EQ(seen.percent, "  7%");
+    EXPECT_EQ(seen.file, longName.substr(0, 126));
+    EXPECT_EQ(seen.caption, "Backing up...");
+    EXPECT_EQ(seen.folder, "C:\\Backups");
+    EXPECT_EQ(seen.spec, "*.* DATA\\*.*");
+    EXPECT_FALSE(seen.enabled);
+    EXPECT_FALSE(seen.lookupVisible);
+    EXPECT_FALSE(seen.startVisible);
+}
+
+}  // namespace
+}  // namespace vk
