@@ -54,8 +54,8 @@ enum class Prop : int {
     Transparent = 31880,
     Flat = 31252,
     Background = 31994,
-    VScroll = 31847,
-    HScroll = 31883,
+    HScroll = 31847,         // has a horizontal scroll bar (the list header reads it so)
+    VScroll = 31883,         // has a vertical scroll bar
     Justify = 31750,
     JustifyOffset = 31752,
     JustifyMode = 31756,
@@ -75,9 +75,32 @@ enum class Prop : int {
     TabDisabled = 31839,
     Icon = 31848,
     Drop = 31840,
+    DropListControl = 31250,
+    DropButtonControl = 31251,
+    Appearance = 31833,      // kept for the theming layer, which sets it to 0
     ListColor = 31785,
-    // Per-column properties of a list take the column index: 32258 .. 32333.
+    // Per-column properties of a list take the column index: 32258 .. 32333
+    // (docs/list-format.md). Sizes follow the window's pixel mode (Pixels).
     ColumnFirst = 32258,
+    ColRightBorder = 32258,
+    ColTitle = 32259,
+    ColWidth = 32260,
+    ColResizable = 32261,
+    ColFixed2 = 32262,
+    ColPicture = 32263,
+    ColLastOnLine = 32264,
+    ColAlign = 32265,        // data alignment: L, C or R
+    ColCount = 32266,        // of the list; no index
+    ColIndent = 32267,
+    ColGroup = 32269,
+    ColTitleLeftOffset = 32281,
+    ColTitleRight = 32282,
+    ColTitleRightOffset = 32283,
+    ColTitleCenter = 32284,
+    ColGroupTitle = 32323,
+    ColGroupWidth = 32324,
+    ColFixed = 32326,
+    ColGroupColumns = 32333,
     ColumnLast = 32333,
     TimerInterval = 0x7F01,
     StatusText = 0x7F02,     // index = zone number (1-based)
@@ -139,6 +162,8 @@ public:
     void SetText(int control, std::string_view text);  // also the caption of buttons and labels
     std::string Text(int control) const;
     void SetImage(int control, int iconResource);
+    // Progress bars: the value 0-100 (also reachable as SetText/SetProp(Prop::Text) with digits).
+    void SetProgress(int control, int value);
     void SetCaption(std::string_view caption);
     std::string Caption() const;
     void SetStatus(int zone, std::string_view text);
@@ -176,9 +201,10 @@ public:
     // Screenshot of the frame into a PNG file (tests and look artefacts). False on failure.
     bool SaveScreenshot(const std::string& path) const;
 
+    struct Impl;  // the runtime's own state of the window (runtime/win32/ui_internal.h)
+
 protected:
     Window();
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,118 @@
+// Inside the window runtime: the state of one open window and of its controls.
+#pragma once
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/win32/ui_list.h"
+#include "runtime/win32/window.h"
+
+namespace vk::ui {
+
+inline constexpr char kFrameClass[] = "VkFrame";
+inline constexpr char kClientClass[] = "VkClient";
+inline constexpr char kListClass[] = "VkList";
+inline constexpr UINT_PTR kWindowTimer = 1;
+
+struct Ctl;
+std::string TrimRight(std::string_view s);
+std::string WindowText(HWND h);
+std::string TipText(const char* tip);
+
+inline bool IsEditKind(Kind k) { return k == Kind::Entry || k == Kind::Text || k == Kind::Spin; }
+
+struct Ctl {
+    const ControlDef* def = nullptr;
+    int number = 0;
+    HWND hwnd = nullptr;
+    std::string text;          // caption as last set
+    int icon = 0;
+    bool hidden = false;
+    bool disabled = false;
+    bool natural = false;      // takes its natural size
+    bool transparent = false;
+    bool flat = false;
+    bool readOnly = false;
+    bool hasColor = false;
+    COLORREF color = 0;
+    long long background = -1; // COLORREF or -1
+    HBRUSH brush = nullptr;    // background brush, made on first use
+    int justify = 0;           // 0 left, 1 right, 2 centre
+    int justifyOffset = 0;
+    int x = 0, y = 0, w = 0, h = 0;  // pixels in the client area
+    int progress = 0;
+    // Sheets and tabs.
+    std::vector<int> tabs;     // a sheet's tab controls, in order
+    int selectedTab = 0;       // a sheet's shown tab (control number)
+    bool wizard = false;
+    int sheet = 0;             // a tab's sheet
+    bool tabHidden = false;
+    bool tabDisabled = false;
+    // Binding.
+    std::string* bound = nullptr;
+    std::size_t capacity = 0;
+    std::unique_ptr<ListControl> list;
+    std::string tip;
+    std::vector<std::pair<int, std::string>> extra;  // other properties set by number
+};
+
+struct Window::Impl final : ListHost {
+    Window* window = nullptr;
+    Window* self = nullptr;
+    WindowDef def{};
+    std::string caption;
+    HWND frame = nullptr, client = nullptr, status = nullptr, tooltip = nullptr;
+    HWND owner = nullptr;
+    bool ownerDisabled = false;
+    HWND lastFocus = nullptr;
+    HFONT font = nullptr, bold = nullptr;
+    HICON icon = nullptr, smallIcon = nullptr;
+    int baseX = 0, baseY = 0;   // dialog base units of the window font
+    int fontHeight = 0;         // pixels
+    std::vector<Ctl> ctls;
+    std::deque<std::pair<int, int>> queue;
+    int event = EVENT_None, field = 0;
+    bool ready = false, closeRequested = false, closeHandedOut = false, ended = false;
+    int timer = 0;
+    int waitCursor = 0;
+    int pixelMode = 0;
+    long long windowBackground = -1;
+    std::vector<std::string> statusText;
+    int thumbDrag = 0, lastKey = KEY_None, mouseRow = 0;
+    std::vector<std::pair<int, std::string>> windowExtra;  // window properties set by number
+
+    static LRESULT CALLBACK FrameProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT CALLBACK ClientProc(HWND, UINT, WPARAM, LPARAM);
+    static Impl* FromHwnd(HWND h);
+
+    bool Build(const WindowDef& d);
+    bool CreateControl(Ctl& c);
+    void FitNatural(Ctl& c);
+    Ctl* Find(int control);
+    const Ctl* Find(int control) const;
+    Ctl* CtlFromHwnd(HWND h);
+    void Queue(int event, int control, bool coalesce = false);
+    int DuX(int du) const;
+    int DuY(int du) const;
+    int PxToDuX(int px) const;
+    int PxToDuY(int px) const;
+    bool EffectiveVisible(const Ctl& c) const;
+    void ApplyVisibility();
+    int TabIndexOf(const Ctl& sheet, int tabControl) const;
+    void SelectTab(Ctl& sheet, int tabPosition);
+    void UpdateBound(Ctl& c);
+    void DisplayBound(Ctl& c);
+    void AcceptEntry(Ctl& c);
+    bool PreTranslate(const MSG& msg);
+    void Teardown();
+    void OnListEvent(int control, int event, int thumb, int key, int mouseRow) override;
+};
+
+// Open windows, innermost last.
+std::vector<Window::Impl*>& OpenWindows();
+
+}  // namespace vk::ui

@@ -1,0 +1,588 @@
+#include "runtime/win32/ui_list.h"
+
+#include <algorithm>
+
+#include "runtime/win32/ui_internal.h"
+
+namespace vk::ui {
+
+namespace {
+
+constexpr int kBorderGrip = 3;  // pixels either side of a header border that start a resize
+constexpr int kMinColumn = 4;
+
+// Device-context holders, so that every paint path releases what it made.
+struct MemoryCanvas {
+    HDC dc = nullptr;
+    HBITMAP bmp = nullptr;
+    HGDIOBJ old = nullptr;
+    MemoryCanvas(HDC target, int w, int h) {
+        dc = CreateCompatibleDC(target);
+        bmp = CreateCompatibleBitmap(target, std::max(w, 1), std::max(h, 1));
+        if (dc && bmp) old = SelectObject(dc, bmp);
+    }
+    ~MemoryCanvas() {
+        if (old) SelectObject(dc, old);
+        if (bmp) DeleteObject(bmp);
+        if (dc) DeleteDC(dc);
+    }
+    bool Ok() const { return dc && bmp && old; }
+};
+
+struct SelectIn {
+    HDC dc;
+    HGDIOBJ old;
+    SelectIn(HDC d, HGDIOBJ o) : dc(d), old(SelectObject(d, o)) {}
+    ~SelectIn() { SelectObject(dc, old); }
+};
+
+// A title without its sort marker; `order` 1 ascending, 2 descending, 0 none.
+std::string StripSortMarker(const std::string& t, int& order) {
+    order = 0;
+    const std::size_t n = t.size();
+    if (n >= 2 && t.front() == '<' && t.back() == '>') {
+        if (n >= 3 && (t[1] == '+' || t[1] == '-')) {
+            order = t[1] == '+' ? 1 : 2;
+            return t.substr(2, n - 3);
+        }
+        return t;
+    }
+    if (n >= 1 && t[0] == '>') return order = 1, t.substr(1);
+    if (n >= 1 && t[0] == '<') return order = 2, t.substr(1);
+    if (n >= 1 && static_cast<unsigned char>(t[0]) == 0xBB) return order = 1, t.substr(1);
+    if (n >= 1 && static_cast<unsigned char>(t[0]) == 0xAB) return order = 2, t.substr(1);
+    if (n >= 3 && t.compare(n - 3, 3, "[+]") == 0) return order = 1, t.substr(0, n - 3);
+    if (n >= 3 && t.compare(n - 3, 3, "[-]") == 0) return order = 2, t.substr(0, n - 3);
+    return t;
+}
+
+UINT AlignFlag(char a) { return a == 'R' ? DT_RIGHT : a == 'C' ? DT_CENTER : DT_LEFT; }
+
+}  // namespace
+
+ListControl::ListControl(ListHost& host, int control, ListFormat format, int baseX, int baseY)
+    : host_(host), control_(control), format_(std::move(format)), baseX_(baseX), baseY_(baseY) {
+    for (const auto& c : format_.columns) widthPx_.push_back(DuToPxX(c.width));
+}
+
+ListControl::~ListControl() {
+    if (hwnd_) {
+        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    if (glyphFont_) DeleteObject(glyphFont_);
+}
+
+bool ListControl::RegisterClass(HINSTANCE instance) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &ListControl::Proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = nullptr;
+    wc.lpszClassName = kListClass;
+    return RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool ListControl::Create(HWND parent, const RECT& r, HFONT font, bool hscroll) {
+    font_ = font;
+    HDC dc = GetDC(parent);
+    TEXTMETRICA tm{};
+    {
+        SelectIn s(dc, font);
+        GetTextMetricsA(dc, &tm);
+    }
+    ReleaseDC(parent, dc);
+    lineHeight_ = tm.tmHeight + 2;
+    headerHeight_ = HeaderLines() * (tm.tmHeight + 4) + 1;
+    glyphFont_ = CreateFontA(-(tm.tmHeight - 2), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Marlett");
+    DWORD style = WS_CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS;
+    if (hscroll) style |= WS_HSCROLL;
+    hwnd_ = CreateWindowExA(0, kListClass, "", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_)), GetModuleHandleA(nullptr), this);
+    if (!hwnd_) return false;
+    SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_POS | SIF_PAGE | SIF_DISABLENOSCROLL, 0, 100, 1, 0, 0};
+    SetScrollInfo(hwnd_, SB_VERT, &si, FALSE);
+    if (hscroll) {
+        SCROLLINFO hi{sizeof(hi), SIF_RANGE | SIF_POS | SIF_PAGE, 0, std::max(ColumnCount() - 1, 0), 1, 0, 0};
+        SetScrollInfo(hwnd_, SB_HORZ, &hi, FALSE);
+    }
+    return true;
+}
+
+int ListControl::HeaderLines() const {
+    int lines = 1;
+    for (const auto& g : format_.groups) {
+        int inGroup = 1;
+        for (int i = g.first; i < g.first + g.count - 1; ++i)
+            if (format_.columns[static_cast<std::size_t>(i)].lastOnLine) ++inGroup;
+        lines = std::max(lines, 1 + inGroup);
+    }
+    return lines;
+}
+
+void ListControl::SetRows(std::vector<std::vector<std::string>> rows) {
+    rows_.clear();
+    rows_.reserve(rows.size());
+    for (auto& raw : rows) {
+        std::vector<std::string> shown;
+        shown.reserve(format_.columns.size());
+        for (std::size_t c = 0; c < format_.columns.size(); ++c)
+            shown.push_back(c < raw.size() ? ApplyPicture(raw[c], format_.columns[c].picture) : std::string());
+        rows_.push_back(std::move(shown));
+    }
+    if (selected_ > RowCount()) selected_ = RowCount();
+    Invalidate();
+}
+
+std::string ListControl::Cell(int row, int column) const {
+    if (row < 1 || row > RowCount() || column < 1 || column > ColumnCount()) return {};
+    return rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+}
+
+int ListControl::VisibleRows() const {
+    if (!hwnd_ || lineHeight_ <= 0) return 1;
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    return std::max(1, static_cast<int>(r.bottom - r.top - headerHeight_) / lineHeight_);
+}
+
+void ListControl::Select(int row) {
+    selected_ = std::clamp(row, 0, RowCount());
+    Invalidate();
+}
+
+void ListControl::ShowVScroll(bool show) {
+    if (show == vscroll_) return;
+    vscroll_ = show;
+    if (hwnd_) ShowScrollBar(hwnd_, SB_VERT, show);
+    Invalidate();
+}
+
+void ListControl::SetThumb(int position) {
+    thumb_ = std::clamp(position, 0, 100);
+    if (hwnd_) SetScrollPos(hwnd_, SB_VERT, thumb_, TRUE);
+}
+
+void ListControl::SetHeaderHeight(int px) {
+    headerHeight_ = std::max(px, 0);
+    Invalidate();
+}
+
+void ListControl::SetLineHeight(int px) {
+    lineHeight_ = std::max(px, 1);
+    Invalidate();
+}
+
+void ListControl::SetHScrollPos(int columns) {
+    hscroll_ = std::clamp(columns, 0, std::max(ColumnCount() - std::max(NumFixed(), 1), 0));
+    if (hwnd_ && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetScrollPos(hwnd_, SB_HORZ, hscroll_, TRUE);
+    Invalidate();
+}
+
+void ListControl::SetColor(COLORREF c) {
+    color_ = c;
+    Invalidate();
+}
+
+int ListControl::ColumnWidthPx(int index) const {
+    if (index < 0 || index >= ColumnCount()) return 0;
+    return widthPx_[static_cast<std::size_t>(index)];
+}
+
+void ListControl::SetColumnWidthPx(int index, int px) {
+    if (index < 0 || index >= ColumnCount()) return;
+    widthPx_[static_cast<std::size_t>(index)] = std::max(px, 0);
+    Invalidate();
+}
+
+int ListControl::GroupWidthPx(int group) const {
+    if (group < 1 || group > static_cast<int>(format_.groups.size())) return 0;
+    const ListGroup& g = format_.groups[static_cast<std::size_t>(group - 1)];
+    // A group of several lines is as wide as its widest line.
+    int best = 0, line = 0;
+    for (int i = g.first; i < g.first + g.count; ++i) {
+        line += ColumnWidthPx(i);
+        if (format_.columns[static_cast<std::size_t>(i)].lastOnLine || i == g.first + g.count - 1) {
+            best = std::max(best, line);
+            line = 0;
+        }
+    }
+    return best;
+}
+
+// The index of the first column after the last fixed one; 0 when no column is fixed.
+int ListControl::NumFixed() const {
+    int n = 0;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const auto& c = format_.columns[static_cast<std::size_t>(i)];
+        if (c.fixed || (c.fixed2 && i + 1 < ColumnCount())) n = i + 1;
+    }
+    return n;
+}
+
+bool ListControl::Shown(int index) const {
+    const int fixed = NumFixed();
+    return index < fixed || index >= fixed + hscroll_;
+}
+
+// Columns lie left to right, except that inside a group a column after a last-on-line mark starts
+// a new line at the group's left edge; rows show the first line of such a group.
+int ListControl::ColumnX(int index) const {
+    int x = 0;
+    for (int i = 0; i < index; ++i) {
+        if (!Shown(i)) continue;
+        const auto& c = format_.columns[static_cast<std::size_t>(i)];
+        if (c.group) {
+            const ListGroup& g = format_.groups[static_cast<std::size_t>(c.group - 1)];
+            if (index < g.first + g.count && index >= g.first) {
+                // Same group: only the columns of the same line before it count.
+                bool sameLine = true;
+                for (int j = i; j < index; ++j)
+                    if (format_.columns[static_cast<std::size_t>(j)].lastOnLine) sameLine = false;
+                if (sameLine) x += ColumnWidthPx(i);
+                continue;
+            }
+            if (i == g.first) {
+                x += GroupWidthPx(c.group);
+                i = g.first + g.count - 1;
+            }
+            continue;
+        }
+        x += ColumnWidthPx(i);
+    }
+    return x;
+}
+
+void ListControl::Invalidate() {
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+int ListControl::RowAt(int y) const {
+    if (y < headerHeight_ || lineHeight_ <= 0) return 0;
+    const int row = (y - headerHeight_) / lineHeight_ + 1;
+    return row <= RowCount() ? row : 0;
+}
+
+int ListControl::BorderAt(int x, int y) const {
+    if (y < 0 || y >= headerHeight_) return -1;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        if (!Shown(i) || !format_.columns[static_cast<std::size_t>(i)].resizable) continue;
+        const int right = ColumnX(i) + ColumnWidthPx(i);
+        if (x >= right - kBorderGrip && x <= right + kBorderGrip) return i;
+    }
+    return -1;
+}
+
+void ListControl::Post(int event, int thumb, int key, int mouseRow) {
+    host_.OnListEvent(control_, event, thumb, key, mouseRow);
+}
+
+bool ListControl::Armed(int key) const { return std::find(armed_.begin(), armed_.end(), key) != armed_.end(); }
+
+void ListControl::KeyDown(WPARAM key) {
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    switch (key) {
+    case VK_UP:
+        if (selected_ > 1) {
+            Select(selected_ - 1);
+            Post(EVENT_NewSelection);
+        } else {
+            Post(EVENT_ScrollUp);
+        }
+        break;
+    case VK_DOWN:
+        if (selected_ >= 1 && selected_ < RowCount()) {
+            Select(selected_ + 1);
+            Post(EVENT_NewSelection);
+        } else if (selected_ == 0 && RowCount() > 0) {
+            Select(1);
+            Post(EVENT_NewSelection);
+        } else {
+            Post(EVENT_ScrollDown);
+        }
+        break;
+    case VK_PRIOR:
+        Post(EVENT_PageUp);
+        break;
+    case VK_NEXT:
+        Post(EVENT_PageDown);
+        break;
+    case VK_HOME:
+        Post(EVENT_ScrollTop);
+        break;
+    case VK_END:
+        Post(EVENT_ScrollBottom);
+        break;
+    case VK_LEFT:
+        if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetHScrollPos(hscroll_ - 1);
+        break;
+    case VK_RIGHT:
+        if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetHScrollPos(hscroll_ + 1);
+        break;
+    default:
+        break;
+    }
+    (void)ctrl;  // Home and End go to the ends with or without Ctrl
+}
+
+LRESULT CALLBACK ListControl::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
+        SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        static_cast<ListControl*>(cs->lpCreateParams)->hwnd_ = h;
+    }
+    auto* self = reinterpret_cast<ListControl*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    if (!self) return DefWindowProcA(h, m, w, l);
+    return self->Handle(m, w, l);
+}
+
+LRESULT ListControl::Handle(UINT m, WPARAM w, LPARAM l) {
+    switch (m) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        MemoryCanvas canvas(dc, r.right, r.bottom);
+        if (canvas.Ok()) {
+            Paint(canvas.dc, r);
+            BitBlt(dc, 0, 0, r.right, r.bottom, canvas.dc, 0, 0, SRCCOPY);
+        } else {
+            Paint(dc, r);
+        }
+        EndPaint(hwnd_, &ps);
+        return 0;
+    }
+    case WM_SIZE:
+        Invalidate();
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        Invalidate();
+        if (m == WM_SETFOCUS) Post(EVENT_Selected);
+        return 0;
+    case WM_ENABLE:
+        Invalidate();
+        return 0;
+    case WM_KEYDOWN:
+        KeyDown(w);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        const int delta = GET_WHEEL_DELTA_WPARAM(w);
+        const int notches = std::max(1, std::abs(delta) / WHEEL_DELTA);
+        for (int i = 0; i < notches; ++i) Post(delta > 0 ? EVENT_ScrollUp : EVENT_ScrollDown);
+        return 0;
+    }
+    case WM_VSCROLL:
+        switch (LOWORD(w)) {
+        case SB_LINEUP: Post(EVENT_ScrollUp); break;
+        case SB_LINEDOWN: Post(EVENT_ScrollDown); break;
+        case SB_PAGEUP: Post(EVENT_PageUp); break;
+        case SB_PAGEDOWN: Post(EVENT_PageDown); break;
+        case SB_TOP: Post(EVENT_ScrollTop); break;
+        case SB_BOTTOM: Post(EVENT_ScrollBottom); break;
+        case SB_THUMBTRACK:
+            SetScrollPos(hwnd_, SB_VERT, HIWORD(w), TRUE);
+            break;
+        case SB_THUMBPOSITION:
+            thumb_ = std::clamp(static_cast<int>(HIWORD(w)), 0, 100);
+            SetScrollPos(hwnd_, SB_VERT, thumb_, TRUE);
+            Post(EVENT_ScrollDrag, thumb_);
+            break;
+        default: break;
+        }
+        return 0;
+    case WM_HSCROLL:
+        switch (LOWORD(w)) {
+        case SB_LINELEFT: case SB_PAGELEFT: SetHScrollPos(hscroll_ - 1); break;
+        case SB_LINERIGHT: case SB_PAGERIGHT: SetHScrollPos(hscroll_ + 1); break;
+        case SB_THUMBPOSITION: case SB_THUMBTRACK: SetHScrollPos(HIWORD(w)); break;
+        default: break;
+        }
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(l) == HTCLIENT) {
+            POINT p;
+            GetCursorPos(&p);
+            ScreenToClient(hwnd_, &p);
+            if (sizing_ >= 0 || BorderAt(p.x, p.y) >= 0) {
+                SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+                return TRUE;
+            }
+        }
+        break;
+    case WM_LBUTTONDOWN: {
+        SetFocus(hwnd_);
+        const int x = static_cast<short>(LOWORD(l)), y = static_cast<short>(HIWORD(l));
+        const int border = BorderAt(x, y);
+        if (border >= 0) {
+            sizing_ = border;
+            sizingStartX_ = x;
+            sizingStartW_ = ColumnWidthPx(border);
+            SetCapture(hwnd_);
+            return 0;
+        }
+        const int row = RowAt(y);
+        if (row > 0 && row != selected_) {
+            Select(row);
+            Post(EVENT_NewSelection);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (sizing_ >= 0) {
+            const int x = static_cast<short>(LOWORD(l));
+            SetColumnWidthPx(sizing_, std::max(kMinColumn, sizingStartW_ + x - sizingStartX_));
+        }
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (sizing_ >= 0) {
+            sizing_ = -1;
+            if (m == WM_LBUTTONUP) ReleaseCapture();
+        }
+        return 0;
+    case WM_LBUTTONDBLCLK: {
+        const int row = RowAt(static_cast<short>(HIWORD(l)));
+        if (Armed(KEY_MouseLeft2)) Post(EVENT_AlertKey, 0, KEY_MouseLeft2, row);
+        return 0;
+    }
+    case WM_RBUTTONDOWN: {
+        SetFocus(hwnd_);
+        const int row = RowAt(static_cast<short>(HIWORD(l)));
+        if (Armed(KEY_MouseRight)) Post(EVENT_AlertKey, 0, KEY_MouseRight, row);
+        return 0;
+    }
+    case WM_RBUTTONUP:
+        return 0;  // no context menu of the system's own
+    case WM_CONTEXTMENU:
+        if (l == -1 && Armed(KEY_AppsKey)) Post(EVENT_AlertKey, 0, KEY_AppsKey, selected_);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd_, m, w, l);
+}
+
+void ListControl::PaintHeader(HDC dc, const RECT& client) {
+    RECT band{0, 0, client.right, headerHeight_};
+    FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
+    if (headerHeight_ <= 0) return;
+    const int lines = HeaderLines();
+    const int lineH = headerHeight_ / lines;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    SelectIn f(dc, font_);
+    int lastSized = -1;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (ColumnWidthPx(i) > 0 && Shown(i)) lastSized = i;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        if (!Shown(i) || ColumnWidthPx(i) <= 0) continue;
+        const ListColumn& c = format_.columns[static_cast<std::size_t>(i)];
+        RECT r{ColumnX(i), 0, 0, headerHeight_};
+        r.right = i == lastSized ? std::max<int>(client.right, r.left + ColumnWidthPx(i)) : r.left + ColumnWidthPx(i);
+        if (c.group) {
+            const ListGroup& g = format_.groups[static_cast<std::size_t>(c.group - 1)];
+            int line = 0;
+            for (int j = g.first; j < i; ++j)
+                if (format_.columns[static_cast<std::size_t>(j)].lastOnLine) ++line;
+            r.top = lineH * (1 + line);
+            r.bottom = r.top + lineH;
+            if (i == g.first + g.count - 1) r.bottom = headerHeight_;
+            if (i == g.first) {
+                RECT gr{r.left, 0, r.left + GroupWidthPx(c.group), lineH};
+                if (i == lastSized) gr.right = r.right;
+                DrawEdge(dc, &gr, EDGE_RAISED, BF_RECT | BF_SOFT);
+                RECT tr = gr;
+                InflateRect(&tr, -2, -1);
+                DrawTextA(dc, g.title.c_str(), static_cast<int>(g.title.size()), &tr,
+                          DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            }
+        }
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT);
+        int order = 0;
+        const std::string title = StripSortMarker(c.title, order);
+        RECT tr = r;
+        InflateRect(&tr, -3, -1);
+        const int off = DuToPxX(c.titleOffset);
+        if (c.titleAlign == 'R') tr.right -= off;
+        else tr.left += off;
+        if (order > 0 && glyphFont_) {
+            const int s = lineH - 4;
+            RECT gr{tr.right - s, tr.top, tr.right, tr.bottom};
+            SelectIn gf(dc, glyphFont_);
+            SetTextColor(dc, RGB(128, 128, 128));
+            DrawTextA(dc, order == 1 ? "t" : "u", 1, &gr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            tr.right -= s;
+        }
+        DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &tr,
+                  AlignFlag(c.titleAlign) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    if (lastSized < 0 || ColumnX(lastSized) + ColumnWidthPx(lastSized) < client.right) {
+        RECT rest{lastSized < 0 ? 0 : ColumnX(lastSized) + ColumnWidthPx(lastSized), 0, client.right, headerHeight_};
+        DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT | BF_SOFT);
+    }
+}
+
+void ListControl::Paint(HDC dc, const RECT& client) {
+    const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
+    const bool focused = GetFocus() == hwnd_;
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    PaintHeader(dc, client);
+    SelectIn f(dc, font_);
+    SetBkMode(dc, TRANSPARENT);
+    HPEN gridPen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT) == GetSysColor(COLOR_WINDOW)
+                                              ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_3DLIGHT));
+    const COLORREF barColor = color_ != CLR_INVALID ? color_ : GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF barText = color_ != CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_HIGHLIGHTTEXT);
+    HBRUSH bar = CreateSolidBrush(barColor);
+    for (int row = 1; row <= RowCount(); ++row) {
+        const int top = headerHeight_ + (row - 1) * lineHeight_;
+        if (top >= client.bottom) break;
+        RECT rr{0, top, client.right, top + lineHeight_};
+        const bool sel = row == selected_;
+        if (sel) FillRect(dc, &rr, bar);
+        SetTextColor(dc, !enabled ? GetSysColor(COLOR_GRAYTEXT) : sel ? barText : GetSysColor(COLOR_WINDOWTEXT));
+        for (int i = 0; i < ColumnCount(); ++i) {
+            if (!Shown(i) || ColumnWidthPx(i) <= 0) continue;
+            const ListColumn& c = format_.columns[static_cast<std::size_t>(i)];
+            if (c.group) {  // rows show the first line of a group of several lines
+                const ListGroup& g = format_.groups[static_cast<std::size_t>(c.group - 1)];
+                bool firstLine = true;
+                for (int j = g.first; j < i; ++j)
+                    if (format_.columns[static_cast<std::size_t>(j)].lastOnLine) firstLine = false;
+                if (!firstLine) continue;
+            }
+            RECT cr{ColumnX(i), top, ColumnX(i) + ColumnWidthPx(i), top + lineHeight_};
+            RECT tr = cr;
+            const int indent = DuToPxX(c.indent) + 1;
+            if (c.align == 'R') tr.right -= indent;
+            else if (c.align == 'L') tr.left += indent;
+            const std::string& t = rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(i)];
+            DrawTextA(dc, t.c_str(), static_cast<int>(t.size()), &tr,
+                      AlignFlag(c.align) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        }
+        if (sel && focused) DrawFocusRect(dc, &rr);
+    }
+    {
+        SelectIn p(dc, gridPen);
+        for (int i = 0; i < ColumnCount(); ++i) {
+            if (!Shown(i) || !format_.columns[static_cast<std::size_t>(i)].rightBorder || ColumnWidthPx(i) <= 0) continue;
+            const int x = ColumnX(i) + ColumnWidthPx(i) - 1;
+            MoveToEx(dc, x, headerHeight_, nullptr);
+            LineTo(dc, x, client.bottom);
+        }
+    }
+    DeleteObject(bar);
+    DeleteObject(gridPen);
+}
+
+}  // namespace vk::ui

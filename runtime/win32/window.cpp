@@ -1,0 +1,695 @@
+// Windows opened from layouts: the frame, the client area holding the controls, the status bar,
+// the event queue and the Accept loop.
+#include "runtime/win32/window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "runtime/win32/ui_internal.h"
+
+namespace vk::ui {
+
+namespace {
+
+bool RegisterClasses() {
+    static bool done = false;
+    if (done) return true;
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS |
+                                              ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &Window::Impl::FrameProc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kFrameClass;
+    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    wc.lpfnWndProc = &Window::Impl::ClientProc;
+    wc.lpszClassName = kClientClass;
+    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    if (!ListControl::RegisterClass(inst)) return false;
+    done = true;
+    return true;
+}
+
+std::function<void(Window&)>& IdleHook() {
+    static std::function<void(Window&)> hook;
+    return hook;
+}
+
+}  // namespace
+
+std::vector<Window::Impl*>& OpenWindows() {
+    static std::vector<Window::Impl*> open;
+    return open;
+}
+
+std::string TrimRight(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+    return std::string(s.substr(0, n));
+}
+
+std::string WindowText(HWND h) {
+    if (!h) return {};
+    const int n = GetWindowTextLengthA(h);
+    std::string s(static_cast<std::size_t>(n) + 1, '\0');
+    const int got = GetWindowTextA(h, s.data(), n + 1);
+    s.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return s;
+}
+
+// Tool tips take "\r\n" as a line break once they have a maximum width.
+std::string TipText(const char* tip) {
+    std::string out;
+    for (const char* p = tip; *p; ++p) {
+        if (*p == '\n') out += "\r\n";
+        else out += *p;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Window* CurrentWindow() {
+    auto& open = OpenWindows();
+    return open.empty() ? nullptr : open.back()->self;
+}
+
+void SetIdleHook(std::function<void(Window&)> hook) { IdleHook() = std::move(hook); }
+
+Window::Impl* Window::Impl::FromHwnd(HWND h) {
+    return reinterpret_cast<Impl*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+}
+
+Ctl* Window::Impl::Find(int control) {
+    if (control < 1 || control > static_cast<int>(ctls.size())) return nullptr;
+    return &ctls[static_cast<std::size_t>(control - 1)];
+}
+
+const Ctl* Window::Impl::Find(int control) const {
+    return const_cast<Impl*>(this)->Find(control);
+}
+
+void Window::Impl::Queue(int event, int control, bool coalesce) {
+    if (ended || closeHandedOut) return;
+    if (coalesce) {
+        for (const auto& e : queue)
+            if (e.first == event && e.second == control) return;
+    }
+    queue.emplace_back(event, control);
+}
+
+int Window::Impl::DuX(int du) const { return MulDiv(du, baseX, 4); }
+int Window::Impl::DuY(int du) const { return MulDiv(du, baseY, 8); }
+int Window::Impl::PxToDuX(int px) const { return baseX ? MulDiv(px, 4, baseX) : 0; }
+int Window::Impl::PxToDuY(int px) const { return baseY ? MulDiv(px, 8, baseY) : 0; }
+
+bool Window::Impl::EffectiveVisible(const Ctl& c) const {
+    if (c.hidden) return false;
+    if (c.def->kind == Kind::Tab) {
+        const Ctl* sheet = Find(c.sheet);
+        return sheet && EffectiveVisible(*sheet) && sheet->selectedTab == c.number;
+    }
+    if (c.def->parent == 0) return true;
+    const Ctl* parent = Find(c.def->parent);
+    if (!parent) return true;
+    if (parent->def->kind == Kind::Sheet) return EffectiveVisible(*parent);
+    return EffectiveVisible(*parent);
+}
+
+void Window::Impl::ApplyVisibility() {
+    for (auto& c : ctls) {
+        if (!c.hwnd || c.def->kind == Kind::Tab) continue;
+        const bool show = EffectiveVisible(c);
+        const bool now = (GetWindowLongA(c.hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+        if (show != now) ShowWindow(c.hwnd, show ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+int Window::Impl::TabIndexOf(const Ctl& sheet, int tabControl) const {
+    for (std::size_t i = 0; i < sheet.tabs.size(); ++i)
+        if (sheet.tabs[i] == tabControl) return static_cast<int>(i);
+    return -1;
+}
+
+void Window::Impl::SelectTab(Ctl& sheet, int tabPosition) {
+    if (tabPosition < 1 || tabPosition > static_cast<int>(sheet.tabs.size())) return;
+    sheet.selectedTab = sheet.tabs[static_cast<std::size_t>(tabPosition - 1)];
+    if (sheet.hwnd && !sheet.wizard)
+        SendMessageA(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(tabPosition - 1), 0);
+    ApplyVisibility();
+    if (sheet.hwnd) InvalidateRect(sheet.hwnd, nullptr, TRUE);
+}
+
+void Window::Impl::UpdateBound(Ctl& c) {
+    if (!c.bound || !c.hwnd) return;
+    std::string t = WindowText(c.hwnd);
+    if (c.capacity && t.size() > c.capacity) t.resize(c.capacity);
+    *c.bound = std::move(t);
+}
+
+void Window::Impl::DisplayBound(Ctl& c) {
+    if (!c.bound || !c.hwnd) return;
+    std::string t = TrimRight(*c.bound);
+    if (c.def->picture && *c.def->picture) t = ApplyPicture(t, c.def->picture);
+    if (c.def->kind == Kind::Text) {
+        // A multi-line box shows "\n" line breaks as lines.
+        std::string out;
+        for (char ch : t) {
+            if (ch == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
+            out += ch;
+        }
+        t = std::move(out);
+    }
+    if (WindowText(c.hwnd) != t) SetWindowTextA(c.hwnd, t.c_str());
+    if (IsEditKind(c.def->kind)) SendMessageA(c.hwnd, EM_SETMODIFY, FALSE, 0);
+}
+
+void Window::Impl::AcceptEntry(Ctl& c) {
+    UpdateBound(c);
+    SendMessageA(c.hwnd, EM_SETMODIFY, FALSE, 0);
+    Queue(EVENT_Accepted, c.number);
+}
+
+void Window::Impl::OnListEvent(int control, int event, int thumb, int key, int mouseRow) {
+    if (event == EVENT_ScrollDrag) thumbDrag = thumb;
+    if (event == EVENT_AlertKey) {
+        lastKey = key;
+        this->mouseRow = mouseRow;
+    }
+    Queue(event, control, event == EVENT_NewSelection || event == EVENT_Selected);
+}
+
+Ctl* Window::Impl::CtlFromHwnd(HWND h) {
+    for (HWND w = h; w && w != client && w != frame; w = GetParent(w)) {
+        const int id = GetDlgCtrlID(w);
+        Ctl* c = Find(id);
+        if (c && c->hwnd == w) return c;
+    }
+    return nullptr;
+}
+
+// Keys that a dialog manager would turn into IDOK/IDCANCEL commands, which would look like
+// presses of controls 1 and 2 here.
+bool Window::Impl::PreTranslate(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN) return false;
+    if (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE) return false;
+    if (msg.hwnd != frame && !IsChild(frame, msg.hwnd)) return false;
+    Ctl* c = CtlFromHwnd(msg.hwnd);
+    if (msg.wParam == VK_ESCAPE) return !(c && c->def->kind == Kind::List);
+    if (c && c->def->kind == Kind::Text) return false;  // a new line in the box
+    if (c && c->def->kind == Kind::List) return false;
+    if (c && IsEditKind(c->def->kind)) {
+        AcceptEntry(*c);
+        return true;
+    }
+    if (c && c->def->kind == Kind::Button) {
+        if (IsWindowEnabled(c->hwnd)) Queue(EVENT_Accepted, c->number);
+        return true;
+    }
+    for (auto& d : ctls) {
+        if (d.def->kind == Kind::Button && (d.def->flags & F_DEFAULT) && d.hwnd && IsWindowEnabled(d.hwnd) &&
+            IsWindowVisible(d.hwnd)) {
+            Queue(EVENT_Accepted, d.number);
+            break;
+        }
+    }
+    return true;
+}
+
+void Window::Impl::Teardown() {
+    if (!frame) return;
+    KillTimer(frame, kWindowTimer);
+    if (owner && ownerDisabled) EnableWindow(owner, TRUE);
+    HWND f = frame;
+    DestroyWindow(f);  // children go with it; their fonts are released below
+    frame = client = status = tooltip = nullptr;
+    for (auto& c : ctls) {
+        c.hwnd = nullptr;
+        if (c.brush) DeleteObject(c.brush);
+        c.brush = nullptr;
+        c.list.reset();
+    }
+    if (owner) {
+        SetActiveWindow(owner);
+        owner = nullptr;
+    }
+    if (font) DeleteObject(font);
+    if (bold) DeleteObject(bold);
+    font = bold = nullptr;
+    if (icon) DestroyIcon(icon);
+    if (smallIcon) DestroyIcon(smallIcon);
+    icon = smallIcon = nullptr;
+    auto& open = OpenWindows();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window procedures. Until WM_NCCREATE has stored the Impl pointer they only forward to the
+// default procedure.
+
+LRESULT CALLBACK Window::Impl::FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
+        SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    Impl* self = FromHwnd(h);
+    if (!self) return DefWindowProcA(h, m, w, l);
+    switch (m) {
+    case WM_SIZE: {
+        int statusH = 0;
+        if (self->status) {
+            SendMessageA(self->status, WM_SIZE, 0, 0);
+            RECT sr;
+            GetWindowRect(self->status, &sr);
+            statusH = sr.bottom - sr.top;
+        }
+        if (self->client)
+            MoveWindow(self->client, 0, 0, LOWORD(l), std::max(0, HIWORD(l) - statusH), TRUE);
+        if (self->ready) self->Queue(EVENT_Sized, 0, true);
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(w) == WA_INACTIVE) {
+            HWND f = GetFocus();
+            if (f && IsChild(h, f)) self->lastFocus = f;
+        } else {
+            if (self->ready) self->Queue(EVENT_GainFocus, 0, true);
+            if (self->lastFocus && IsWindow(self->lastFocus) && IsChild(h, self->lastFocus))
+                SetFocus(self->lastFocus);
+        }
+        return 0;
+    case WM_CLOSE:
+        self->window->Close();
+        return 0;
+    case WM_TIMER:
+        if (w == kWindowTimer) {
+            self->Queue(EVENT_Timer, 0, true);
+            return 0;
+        }
+        break;
+    case WM_SETCURSOR:
+        if (self->waitCursor > 0 && LOWORD(l) == HTCLIENT) {
+            SetCursor(LoadCursor(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
+        SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    Impl* self = FromHwnd(h);
+    if (!self) return DefWindowProcA(h, m, w, l);
+    switch (m) {
+    case WM_COMMAND: {
+        Ctl* c = self->Find(LOWORD(w));
+        if (!c || !c->hwnd || reinterpret_cast<HWND>(l) != c->hwnd) break;
+        const int code = HIWORD(w);
+        if (c->def->kind == Kind::Button || c->def->kind == Kind::Check || c->def->kind == Kind::Radio) {
+            if (code == BN_CLICKED) {
+                if (c->bound && c->def->kind != Kind::Button)
+                    *c->bound = SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0";
+                self->Queue(EVENT_Accepted, c->number);
+            }
+        } else if (IsEditKind(c->def->kind)) {
+            if (code == EN_KILLFOCUS && SendMessageA(c->hwnd, EM_GETMODIFY, 0, 0)) self->AcceptEntry(*c);
+            else if (code == EN_SETFOCUS) self->Queue(EVENT_Selected, c->number, true);
+        }
+        return 0;
+    }
+    case WM_NOTIFY: {
+        auto* nm = reinterpret_cast<NMHDR*>(l);
+        Ctl* c = self->Find(static_cast<int>(nm->idFrom));
+        if (!c || c->def->kind != Kind::Sheet || c->hwnd != nm->hwndFrom) break;
+        if (nm->code == TCN_SELCHANGING) {
+            self->Queue(EVENT_TabChanging, c->number);
+            return FALSE;
+        }
+        if (nm->code == TCN_SELCHANGE) {
+            const int pos = static_cast<int>(SendMessageA(c->hwnd, TCM_GETCURSEL, 0, 0)) + 1;
+            const int tab = pos >= 1 && pos <= static_cast<int>(c->tabs.size()) ? c->tabs[pos - 1] : 0;
+            const Ctl* t = self->Find(tab);
+            if (t && t->tabDisabled) {
+                // A disabled tab cannot be chosen: go back to the one shown.
+                const int back = self->TabIndexOf(*c, c->selectedTab);
+                SendMessageA(c->hwnd, TCM_SETCURSEL, static_cast<WPARAM>(std::max(back, 0)), 0);
+                return 0;
+            }
+            self->SelectTab(*c, pos);
+            self->Queue(EVENT_NewSelection, c->number);
+            return 0;
+        }
+        break;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN: {
+        Ctl* c = self->CtlFromHwnd(reinterpret_cast<HWND>(l));
+        if (!c) break;
+        HDC dc = reinterpret_cast<HDC>(w);
+        if (c->hasColor) SetTextColor(dc, c->color);
+        if (c->transparent) {
+            SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+        }
+        if (c->background != -1) {
+            if (!c->brush) c->brush = CreateSolidBrush(static_cast<COLORREF>(c->background));
+            SetBkColor(dc, static_cast<COLORREF>(c->background));
+            return reinterpret_cast<LRESULT>(c->brush);
+        }
+        if (IsEditKind(c->def->kind) && m == WM_CTLCOLORSTATIC) {
+            // Read-only or disabled entries: button face when the layout asks for it, else white.
+            const int idx = (c->def->flags & F_BUTTONFACE) ? COLOR_BTNFACE : COLOR_WINDOW;
+            SetBkColor(dc, GetSysColor(idx));
+            if (!c->hasColor) SetTextColor(dc, GetSysColor(IsWindowEnabled(c->hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(idx));
+        }
+        if (c->hasColor) {
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(m == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE));
+        }
+        break;
+    }
+    case WM_SETCURSOR:
+        if (self->waitCursor > 0) {
+            SetCursor(LoadCursor(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Window::Window() : impl_(std::make_unique<Impl>()) { impl_->window = this; impl_->self = this; }
+
+Window::~Window() {
+    if (impl_) impl_->Teardown();
+}
+
+std::unique_ptr<Window> Window::Open(const WindowDef& def) {
+    if (!RegisterClasses()) return nullptr;
+    std::unique_ptr<Window> win(new Window());
+    if (!win->impl_->Build(def)) return nullptr;  // the destructor releases what was made
+    return win;
+}
+
+bool Window::Accept() {
+    Impl& d = *impl_;
+    if (d.ended) return false;
+    for (;;) {
+        if (!d.queue.empty()) {
+            auto [e, c] = d.queue.front();
+            d.queue.pop_front();
+            d.event = e;
+            d.field = c;
+            if (e == EVENT_CloseWindow) {
+                d.closeHandedOut = true;
+                d.queue.clear();
+            }
+            return true;
+        }
+        if (d.closeHandedOut || !d.frame) {
+            d.ended = true;
+            d.event = EVENT_None;
+            d.field = 0;
+            return false;
+        }
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                Close();
+                continue;
+            }
+            if (d.PreTranslate(msg)) continue;
+            if (d.frame && IsDialogMessageA(d.frame, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            continue;
+        }
+        if (IdleHook()) {
+            IdleHook()(*this);
+            if (!d.queue.empty()) continue;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        } else {
+            WaitMessage();
+        }
+    }
+}
+
+int Window::Event() const { return impl_->event; }
+int Window::Field() const { return impl_->field; }
+
+void Window::Post(int event, int control) { impl_->Queue(event, control); }
+
+void Window::Close() {
+    Impl& d = *impl_;
+    if (d.closeRequested || d.ended) return;
+    d.closeRequested = true;
+    d.Queue(EVENT_CloseWindow, 0);
+}
+
+void Window::Bind(int control, std::string* value, std::size_t capacity) {
+    Ctl* c = impl_->Find(control);
+    if (!c) return;
+    c->bound = value;
+    c->capacity = capacity;
+    if (c->hwnd && IsEditKind(c->def->kind) && capacity)
+        SendMessageA(c->hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(capacity), 0);
+    impl_->DisplayBound(*c);
+}
+
+void Window::Display(int control) {
+    if (control == 0) {
+        for (auto& c : impl_->ctls) impl_->DisplayBound(c);
+        return;
+    }
+    if (Ctl* c = impl_->Find(control)) impl_->DisplayBound(*c);
+}
+
+void Window::Update(int control) {
+    if (control == 0) {
+        for (auto& c : impl_->ctls)
+            if (IsEditKind(c.def->kind)) impl_->UpdateBound(c);
+        return;
+    }
+    if (Ctl* c = impl_->Find(control)) impl_->UpdateBound(*c);
+}
+
+void Window::Select(int control, int tab) {
+    Impl& d = *impl_;
+    Ctl* c = d.Find(control);
+    if (!c) return;
+    if (c->def->kind == Kind::Tab) {
+        Ctl* sheet = d.Find(c->sheet);
+        if (!sheet) return;
+        d.SelectTab(*sheet, d.TabIndexOf(*sheet, c->number) + 1);
+        if (sheet->hwnd) SetFocus(sheet->hwnd);
+        return;
+    }
+    if (c->def->kind == Kind::Sheet && tab > 0) d.SelectTab(*c, tab);
+    if (c->hwnd && IsWindowVisible(c->hwnd) && IsWindowEnabled(c->hwnd)) {
+        SetFocus(c->hwnd);
+        if (IsEditKind(c->def->kind)) SendMessageA(c->hwnd, EM_SETSEL, 0, -1);
+    }
+}
+
+void Window::Enable(int control) {
+    Ctl* c = impl_->Find(control);
+    if (!c) return;
+    c->disabled = false;
+    if (c->def->kind == Kind::Tab) c->tabDisabled = false;
+    if (c->hwnd) EnableWindow(c->hwnd, TRUE);
+}
+
+void Window::Disable(int control) {
+    Ctl* c = impl_->Find(control);
+    if (!c) return;
+    c->disabled = true;
+    if (c->def->kind == Kind::Tab) c->tabDisabled = true;
+    if (c->hwnd) EnableWindow(c->hwnd, FALSE);
+}
+
+void Window::Hide(int control) {
+    Ctl* c = impl_->Find(control);
+    if (!c) return;
+    c->hidden = true;
+    impl_->ApplyVisibility();
+}
+
+void Window::Unhide(int control) {
+    Ctl* c = impl_->Find(control);
+    if (!c) return;
+    c->hidden = false;
+    impl_->ApplyVisibility();
+}
+
+void Window::SetText(int control, std::string_view text) {
+    Impl& d = *impl_;
+    Ctl* c = d.Find(control);
+    if (!c) return;
+    c->text.assign(text);
+    switch (c->def->kind) {
+    case Kind::Progress:
+        SetProgress(control, std::atoi(c->text.c_str()));
+        return;
+    case Kind::Tab: {
+        Ctl* sheet = d.Find(c->sheet);
+        const int pos = sheet ? d.TabIndexOf(*sheet, c->number) : -1;
+        if (sheet && sheet->hwnd && pos >= 0) {
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = c->text.data();
+            SendMessageA(sheet->hwnd, TCM_SETITEMA, static_cast<WPARAM>(pos), reinterpret_cast<LPARAM>(&item));
+        }
+        return;
+    }
+    case Kind::List:
+        return;
+    default:
+        break;
+    }
+    if (c->hwnd) {
+        SetWindowTextA(c->hwnd, c->text.c_str());
+        if (IsEditKind(c->def->kind)) SendMessageA(c->hwnd, EM_SETMODIFY, FALSE, 0);
+        if (c->natural) d.FitNatural(*c);
+    }
+}
+
+std::string Window::Text(int control) const {
+    const Impl& d = *impl_;
+    const Ctl* c = d.Find(control);
+    if (!c) return {};
+    switch (c->def->kind) {
+    case Kind::Progress:
+        return std::to_string(c->progress);
+    case Kind::Tab:
+    case Kind::List:
+        return c->text;
+    default:
+        return c->hwnd ? WindowText(c->hwnd) : c->text;
+    }
+}
+
+void Window::SetProgress(int control, int value) {
+    Ctl* c = impl_->Find(control);
+    if (!c || c->def->kind != Kind::Progress) return;
+    c->progress = std::clamp(value, 0, 100);
+    c->text = std::to_string(c->progress);
+    if (c->hwnd) SendMessageA(c->hwnd, PBM_SETPOS, static_cast<WPARAM>(c->progress), 0);
+}
+
+void Window::SetImage(int control, int iconResource) {
+    Impl& d = *impl_;
+    Ctl* c = d.Find(control);
+    if (!c) return;
+    c->icon = iconResource;
+    if (!c->hwnd) return;
+    HICON ico = iconResource ? LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(iconResource)) : nullptr;
+    if (c->def->kind == Kind::Button)
+        SendMessageA(c->hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));
+    else if (c->def->kind == Kind::Image)
+        SendMessageA(c->hwnd, STM_SETICON, reinterpret_cast<WPARAM>(ico), 0);
+}
+
+void Window::SetCaption(std::string_view caption) {
+    impl_->caption.assign(caption);
+    if (impl_->frame) SetWindowTextA(impl_->frame, impl_->caption.c_str());
+}
+
+std::string Window::Caption() const { return impl_->frame ? WindowText(impl_->frame) : impl_->caption; }
+
+void Window::SetStatus(int zone, std::string_view text) {
+    Impl& d = *impl_;
+    if (zone < 1 || zone > static_cast<int>(d.statusText.size())) return;
+    d.statusText[static_cast<std::size_t>(zone - 1)].assign(text);
+    if (d.status)
+        SendMessageA(d.status, SB_SETTEXTA, static_cast<WPARAM>(zone - 1),
+                     reinterpret_cast<LPARAM>(d.statusText[static_cast<std::size_t>(zone - 1)].c_str()));
+}
+
+std::string Window::Status(int zone) const {
+    const Impl& d = *impl_;
+    if (zone < 1 || zone > static_cast<int>(d.statusText.size())) return {};
+    return d.statusText[static_cast<std::size_t>(zone - 1)];
+}
+
+void Window::SetTimer(int hundredths) {
+    Impl& d = *impl_;
+    d.timer = std::max(hundredths, 0);
+    if (!d.frame) return;
+    KillTimer(d.frame, kWindowTimer);
+    if (d.timer > 0) ::SetTimer(d.frame, kWindowTimer, static_cast<UINT>(d.timer) * 10u, nullptr);
+}
+
+int Window::Timer() const { return impl_->timer; }
+
+void Window::WaitCursor(bool on) {
+    Impl& d = *impl_;
+    d.waitCursor = on ? 1 : 0;
+    SetCursor(LoadCursor(nullptr, on ? IDC_WAIT : IDC_ARROW));
+}
+
+HWND Window::Handle() const { return impl_->frame; }
+HWND Window::ClientHandle() const { return impl_->client; }
+HWND Window::ControlHandle(int control) const {
+    const Ctl* c = impl_->Find(control);
+    return c ? c->hwnd : nullptr;
+}
+int Window::ControlCount() const { return static_cast<int>(impl_->ctls.size()); }
+const WindowDef& Window::Def() const { return impl_->def; }
+
+// The list ------------------------------------------------------------------------------------
+
+static ListControl* ListOf(Window::Impl& d, int control) {
+    Ctl* c = d.Find(control);
+    return c && c->list ? c->list.get() : nullptr;
+}
+
+void Window::ListSetRows(int control, std::vector<std::vector<std::string>> rows) {
+    if (ListControl* l = ListOf(*impl_, control)) l->SetRows(std::move(rows));
+}
+int Window::ListVisibleRows(int control) const {
+    ListControl* l = ListOf(*impl_, control);
+    return l ? l->VisibleRows() : 1;
+}
+void Window::ListSelect(int control, int row) {
+    if (ListControl* l = ListOf(*impl_, control)) l->Select(row);
+}
+int Window::ListSelection(int control) const {
+    ListControl* l = ListOf(*impl_, control);
+    return l ? l->Selection() : 0;
+}
+void Window::ListShowVScroll(int control, bool show) {
+    if (ListControl* l = ListOf(*impl_, control)) l->ShowVScroll(show);
+}
+void Window::ListSetThumb(int control, int position) {
+    if (ListControl* l = ListOf(*impl_, control)) l->SetThumb(position);
+}
+void Window::ListArmKeys(int control, std::vector<int> keys) {
+    if (ListControl* l = ListOf(*impl_, control)) l->ArmKeys(std::move(keys));
+}
+int Window::ThumbDragPosition() const { return impl_->thumbDrag; }
+int Window::LastKey() const { return impl_->lastKey; }
+void Window::ForgetKey() {
+    impl_->lastKey = KEY_None;
+    impl_->mouseRow = 0;
+}
+int Window::MouseRow() const { return impl_->mouseRow; }
+
+}  // namespace vk::ui

@@ -1,0 +1,381 @@
+// Building a window from its layout: font and dialog units, frame, client area, status bar,
+// one child window per control, tool tips.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "runtime/win32/ui_internal.h"
+
+namespace vk::ui {
+
+namespace {
+
+HFONT MakeFont(const char* face, int points, int weight) {
+    HDC dc = GetDC(nullptr);
+    const int height = -MulDiv(points > 0 ? points : 8, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, dc);
+    return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       face && *face ? face : "MS Sans Serif");
+}
+
+// The text width that a picture such as "s255" allows; 0 = no limit.
+int PictureWidth(const char* picture) {
+    if (!picture || (picture[0] != 's' && picture[0] != 'S')) return 0;
+    return std::atoi(picture + 1);
+}
+
+// A wizard sheet keeps its tabs (the program and the theming layer count them) but shows only
+// its pane: no tab row is drawn and clicks on it choose nothing.
+LRESULT CALLBACK WizardSheetProc(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR) {
+    switch (m) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT r;
+        GetClientRect(h, &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+        return 0;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(h, &WizardSheetProc, id);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(h, m, w, l);
+}
+
+}  // namespace
+
+void Window::Impl::FitNatural(Ctl& c) {
+    if (!c.hwnd) return;
+    int w = c.w, h = c.h;
+    if (c.def->kind == Kind::Image) {
+        w = GetSystemMetrics(SM_CXICON);
+        h = GetSystemMetrics(SM_CYICON);
+    } else {
+        HDC dc = GetDC(c.hwnd);
+        HGDIOBJ old = SelectObject(dc, (c.def->flags & F_BOLD) ? bold : font);
+        RECT r{0, 0, 0, 0};
+        std::string t = WindowText(c.hwnd);
+        if (t.empty()) t = " ";
+        DrawTextA(dc, t.c_str(), static_cast<int>(t.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+        SelectObject(dc, old);
+        ReleaseDC(c.hwnd, dc);
+        w = r.right - r.left + 1;
+        h = r.bottom - r.top;
+    }
+    c.w = w;
+    c.h = h;
+    SetWindowPos(c.hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool Window::Impl::CreateControl(Ctl& c) {
+    const ControlDef& k = *c.def;
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    c.x = DuX(k.x);
+    c.y = DuY(k.y);
+    c.w = DuX(k.w);
+    c.h = DuY(k.h);
+    const bool labelLike = k.kind == Kind::String || k.kind == Kind::StringAlt || k.kind == Kind::Prompt ||
+                           k.kind == Kind::Image;
+    c.natural = labelLike && ((k.flags & F_NATURAL) || (k.w == 0 && k.h == 0));
+    c.hidden = (k.flags & F_HIDDEN) != 0;
+    c.disabled = (k.flags & F_DISABLED) != 0;
+    c.readOnly = (k.flags & F_READONLY) != 0;
+    c.transparent = (k.flags & F_TRANSPARENT) != 0;
+    c.flat = (k.flags & F_FLAT) != 0;
+    c.hasColor = (k.flags & F_COLOR) != 0;
+    c.color = k.color;
+    c.icon = k.icon;
+    c.text = k.text ? k.text : "";
+    c.justify = (k.flags & F_RIGHT) ? 1 : (k.flags & F_CENTER) ? 2 : 0;
+    if (k.tip) c.tip = TipText(k.tip);
+
+    const char* cls = "STATIC";
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+    DWORD ex = 0;
+    const char* text = c.text.c_str();
+    switch (k.kind) {
+    case Kind::String:
+    case Kind::StringAlt:
+        style |= SS_NOPREFIX | (c.justify == 1 ? SS_RIGHT : c.justify == 2 ? SS_CENTER : SS_LEFT);
+        break;
+    case Kind::Prompt:
+        style |= (c.justify == 1 ? SS_RIGHT : c.justify == 2 ? SS_CENTER : SS_LEFT);
+        break;
+    case Kind::Image:
+        style |= SS_ICON;
+        text = "";
+        break;
+    case Kind::Button:
+        cls = "BUTTON";
+        style |= WS_TABSTOP | ((k.flags & F_DEFAULT) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        if (k.icon && c.text.empty()) style |= BS_ICON;
+        if (c.flat) style |= BS_FLAT;
+        break;
+    case Kind::Check:
+        cls = "BUTTON";
+        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+        break;
+    case Kind::Radio:
+        cls = "BUTTON";
+        style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
+        break;
+    case Kind::Group:
+    case Kind::OptionGroup:
+        cls = "BUTTON";
+        style |= BS_GROUPBOX;
+        style &= ~WS_CLIPSIBLINGS;
+        break;
+    case Kind::Entry:
+    case Kind::Spin:
+        cls = "EDIT";
+        ex = WS_EX_CLIENTEDGE;
+        style |= WS_TABSTOP | ES_AUTOHSCROLL | (c.readOnly ? ES_READONLY : 0) |
+                 (c.justify == 1 ? ES_RIGHT : c.justify == 2 ? ES_CENTER : ES_LEFT);
+        if (k.kind == Kind::Spin) style |= WS_VSCROLL;
+        text = "";
+        break;
+    case Kind::Text:
+        cls = "EDIT";
+        ex = WS_EX_CLIENTEDGE;
+        style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | (c.readOnly ? ES_READONLY : 0);
+        if (k.flags & F_VSCROLL) style |= WS_VSCROLL;
+        if (k.flags & F_HSCROLL) style |= WS_HSCROLL | ES_AUTOHSCROLL;
+        text = "";
+        break;
+    case Kind::Progress:
+        cls = PROGRESS_CLASSA;
+        text = "";
+        break;
+    case Kind::Sheet:
+        cls = WC_TABCONTROLA;
+        style |= WS_TABSTOP;
+        c.wizard = (k.flags & F_WIZARD) != 0;
+        text = "";
+        break;
+    case Kind::DropList:
+    case Kind::Combo:
+    case Kind::DropCombo:
+        cls = "COMBOBOX";
+        style |= WS_TABSTOP | WS_VSCROLL | (k.kind == Kind::DropList ? CBS_DROPDOWNLIST : CBS_DROPDOWN);
+        c.h = std::max(c.h, DuY(60));
+        text = "";
+        break;
+    case Kind::List: {
+        ListFormat fmt;
+        std::size_t at = 0;
+        (void)ParseListFormat(k.format ? k.format : "", fmt, &at);  // a faulty format keeps what it read
+        c.list = std::make_unique<ListControl>(*this, c.number, std::move(fmt), baseX, baseY);
+        RECT r{c.x, c.y, c.x + c.w, c.y + c.h};
+        if (!c.list->Create(client, r, font, (k.flags & F_HSCROLL) != 0)) return false;
+        c.hwnd = c.list->Hwnd();
+        if (c.disabled) EnableWindow(c.hwnd, FALSE);
+        return true;
+    }
+    case Kind::Tab:
+        return true;
+    default:
+        break;
+    }
+    if (c.disabled) style |= WS_DISABLED;
+    c.hwnd = CreateWindowExA(ex, cls, text, style, c.x, c.y, c.w, c.h, client,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.number)), inst, nullptr);
+    if (!c.hwnd) return false;
+    SendMessageA(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>((k.flags & F_BOLD) ? bold : font), FALSE);
+    switch (k.kind) {
+    case Kind::Image:
+    case Kind::Button:
+        if (k.icon) {
+            HICON ico = LoadIconA(inst, MAKEINTRESOURCEA(k.icon));  // shared: never destroyed
+            if (ico && k.kind == Kind::Image)
+                SendMessageA(c.hwnd, STM_SETICON, reinterpret_cast<WPARAM>(ico), 0);
+            else if (ico)
+                SendMessageA(c.hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));
+        }
+        break;
+    case Kind::Entry:
+    case Kind::Spin:
+        if (int n = PictureWidth(k.picture)) SendMessageA(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(n), 0);
+        break;
+    case Kind::Progress:
+        SendMessageA(c.hwnd, PBM_SETRANGE32, 0, 100);
+        break;
+    case Kind::Sheet:
+        if (c.wizard) SetWindowSubclass(c.hwnd, &WizardSheetProc, 1, 0);
+        break;
+    default:
+        break;
+    }
+    if (c.natural) FitNatural(c);
+    return true;
+}
+
+bool Window::Impl::Build(const WindowDef& d) {
+    def = d;
+    caption = d.caption ? d.caption : "";
+    timer = std::max(d.timer, 0);
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+
+    font = MakeFont(d.font, d.fontSize, FW_NORMAL);
+    bold = MakeFont(d.font, d.fontSize, FW_BOLD);
+    if (!font || !bold) return false;
+    {
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        SIZE sz{};
+        GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &sz);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        baseX = (sz.cx / 26 + 1) / 2;
+        baseY = tm.tmHeight;
+        fontHeight = tm.tmHeight;
+        if (baseX <= 0 || baseY <= 0) return false;
+    }
+
+    auto& open = OpenWindows();
+    owner = open.empty() ? nullptr : open.back()->frame;
+    open.push_back(this);
+
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    const DWORD exStyle = WS_EX_CONTROLPARENT;
+    frame = CreateWindowExA(exStyle, kFrameClass, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
+                            owner, nullptr, inst, this);
+    if (!frame) return false;
+
+    int statusH = 0;
+    if (!d.statusZones.empty()) {
+        status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(0x7F00)), inst, nullptr);
+        if (!status) return false;
+        SendMessageA(status, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        std::vector<int> edges;
+        int x = 0;
+        for (std::size_t i = 0; i < d.statusZones.size(); ++i) {
+            const int zw = d.statusZones[i];
+            if (zw < 0 && i + 1 == d.statusZones.size()) {
+                edges.push_back(-1);
+            } else {
+                x += zw < 0 ? 100 : zw;
+                edges.push_back(x);
+            }
+        }
+        SendMessageA(status, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+        statusText.assign(edges.size(), std::string());
+        RECT sr;
+        GetWindowRect(status, &sr);
+        statusH = sr.bottom - sr.top;
+    }
+
+    const int cw = DuX(d.w), ch = DuY(d.h);
+    RECT fr{0, 0, cw, ch + statusH};
+    AdjustWindowRectEx(&fr, style, FALSE, exStyle);
+    SetWindowPos(frame, nullptr, 0, 0, fr.right - fr.left, fr.bottom - fr.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    client = CreateWindowExA(WS_EX_CONTROLPARENT, kClientClass, "", WS_CHILD | WS_VISIBLE, 0, 0, cw, ch, frame,
+                             nullptr, inst, this);
+    if (!client) return false;
+
+    // Controls, in control order (which is also the tab order).
+    ctls.resize(d.controls.size());
+    int lastSheet = 0;
+    for (std::size_t i = 0; i < ctls.size(); ++i) {
+        Ctl& c = ctls[i];
+        c.def = &d.controls[i];
+        c.number = static_cast<int>(i) + 1;
+        if (c.def->kind == Kind::Sheet) lastSheet = c.number;
+        if (c.def->kind == Kind::Tab) {
+            const Ctl* p = Find(c.def->parent);
+            c.sheet = p && p->def && p->def->kind == Kind::Sheet ? p->number : lastSheet;
+            if (Ctl* s = Find(c.sheet)) s->tabs.push_back(c.number);
+        }
+    }
+    for (Ctl& c : ctls)
+        if (!CreateControl(c)) return false;
+
+    for (Ctl& c : ctls) {
+        if (c.def->kind != Kind::Sheet || !c.hwnd) continue;
+        for (std::size_t t = 0; t < c.tabs.size(); ++t) {
+            Ctl& tab = ctls[static_cast<std::size_t>(c.tabs[t] - 1)];
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = tab.text.data();
+            SendMessageA(c.hwnd, TCM_INSERTITEMA, t, reinterpret_cast<LPARAM>(&item));
+            tab.hidden = false;
+            tab.tabHidden = (tab.def->flags & F_HIDDEN) != 0;
+            tab.tabDisabled = (tab.def->flags & F_DISABLED) != 0;
+        }
+        if (!c.tabs.empty()) {
+            c.selectedTab = c.tabs.front();
+            SendMessageA(c.hwnd, TCM_SETCURSEL, 0, 0);
+        }
+    }
+    // Sheets and group boxes lie under the controls placed on them.
+    for (Ctl& c : ctls)
+        if (c.hwnd && (c.def->kind == Kind::Group || c.def->kind == Kind::OptionGroup))
+            SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (Ctl& c : ctls)
+        if (c.hwnd && c.def->kind == Kind::Sheet)
+            SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    bool anyTip = false;
+    for (const Ctl& c : ctls) anyTip = anyTip || (!c.tip.empty() && c.hwnd);
+    if (anyTip) {
+        tooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, inst,
+                                  nullptr);
+        if (tooltip) {
+            SendMessageA(tooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+            for (Ctl& c : ctls) {
+                if (c.tip.empty() || !c.hwnd) continue;
+                TOOLINFOA ti{};
+                ti.cbSize = sizeof(ti);
+                ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+                ti.hwnd = client;
+                ti.uId = reinterpret_cast<UINT_PTR>(c.hwnd);
+                ti.lpszText = c.tip.data();
+                SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+            }
+        }
+    }
+
+    if (d.icon) {
+        icon = static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(d.icon), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                             GetSystemMetrics(SM_CYICON), 0));
+        smallIcon = static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(d.icon), IMAGE_ICON,
+                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+        if (icon) SendMessageA(frame, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        if (smallIcon) SendMessageA(frame, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    }
+
+    ApplyVisibility();
+    Queue(EVENT_OpenWindow, 0);
+    ready = true;
+    ShowWindow(frame, SW_SHOW);
+    UpdateWindow(frame);
+    if (owner && IsWindowEnabled(owner)) {
+        EnableWindow(owner, FALSE);
+        ownerDisabled = true;
+    }
+    if (HWND first = GetNextDlgTabItem(client, nullptr, FALSE)) SetFocus(first);
+    if (timer > 0) ::SetTimer(frame, kWindowTimer, static_cast<UINT>(timer) * 10u, nullptr);
+    return true;
+}
+
+}  // namespace vk::ui
