@@ -1,8 +1,267 @@
 #include "restore/restore.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filesvc/filesvc.h"
+#include "resources/restore_window_layout.h"
+#include "restore/backup_list.h"
+#include "restore/backup_store.h"
+#include "restore/restore_run.h"
+#include "runtime/host.h"
+#include "runtime/tables/backuphist.h"
+#include "runtime/text.h"
+#include "runtime/win32/services.h"
+#include "runtime/win32/window.h"
+#include "shell/paths.h"
+#include "shell/state.h"
+#include "theming/hooks.h"
+
 namespace vk {
 
-// Placeholder until the restore window lands.
-void RestoreWindow() {}
+namespace {
+
+using C = RestoreWindowCtl;
+
+constexpr int EVENT_DeferredRefresh = ui::EVENT_User + 1;
+constexpr const char* kSection = "Copy Data Files";
+
+static_assert(int{LISTKEY_MouseLeft2} == int{ui::KEY_MouseLeft2} && int{LISTKEY_MouseRight} == int{ui::KEY_MouseRight} &&
+              int{LISTKEY_AppsKey} == int{ui::KEY_AppsKey});
+
+// The restore window's list as the backup list sees it.
+class WindowSurface : public BackupListSurface {
+public:
+    void Attach(ui::Window* window) { window_ = window; }
+
+    int VisibleRows() const override { return window_ ? window_->ListVisibleRows(C::LIST) : 1; }
+    void SetRows(const std::vector<BackupRow>& rows) override {
+        if (!window_) return;
+        std::vector<std::vector<std::string>> cells;
+        cells.reserve(rows.size());
+        for (const BackupRow& r : rows) cells.push_back({std::to_string(r.DATE), std::to_string(r.TIME), r.FILENAME});
+        window_->ListSetRows(C::LIST, std::move(cells));
+    }
+    void Select(int row) override {
+        if (window_) window_->ListSelect(C::LIST, row);
+    }
+    int Selection() const override { return window_ ? window_->ListSelection(C::LIST) : 0; }
+    void ShowVScroll(bool show) override {
+        if (window_) window_->ListShowVScroll(C::LIST, show);
+    }
+    void SetThumb(int position) override {
+        if (window_) window_->ListSetThumb(C::LIST, position);
+    }
+    void ArmKeys() override {
+        if (window_) window_->ListArmKeys(C::LIST, {ui::KEY_MouseLeft2, ui::KEY_MouseRight, ui::KEY_AppsKey});
+    }
+    void PostToList(ListEvent event) override {
+        if (!window_) return;
+        int e = ui::EVENT_NewSelection;
+        if (event == ListEvent::ScrollTop) e = ui::EVENT_ScrollTop;
+        if (event == ListEvent::ScrollBottom) e = ui::EVENT_ScrollBottom;
+        window_->Post(e, C::LIST);
+    }
+    int LastKey() const override { return window_ ? window_->LastKey() : LISTKEY_None; }
+    void ForgetKey() override {
+        if (window_) window_->ForgetKey();
+    }
+    int MouseRow() const override { return window_ ? window_->MouseRow() : 0; }
+    void Redisplay() override {
+        if (window_) window_->Display();
+    }
+    void CloseWindow() override {
+        if (window_) window_->Close();
+    }
+    void WaitCursor(bool on) override {
+        if (window_) window_->WaitCursor(on);
+    }
+    void PopupMenu(std::string_view items) override { (void)Host().PopupMenu(items); }
+    void ListFolder(std::vector<FFRecord>& list, std::string_view pattern) override {
+        Directory(list, pattern, ff_DIRECTORY);
+    }
+    void Warn(int warning, std::string_view table) override { (void)ShowWarning(warning, table); }
+
+private:
+    ui::Window* window_ = nullptr;
+};
+
+bool ListEventOf(int event, ListEvent& out) {
+    switch (event) {
+    case ui::EVENT_NewSelection: out = ListEvent::NewSelection; return true;
+    case ui::EVENT_ScrollUp: out = ListEvent::ScrollUp; return true;
+    case ui::EVENT_ScrollDown: out = ListEvent::ScrollDown; return true;
+    case ui::EVENT_PageUp: out = ListEvent::PageUp; return true;
+    case ui::EVENT_PageDown: out = ListEvent::PageDown; return true;
+    case ui::EVENT_ScrollTop: out = ListEvent::ScrollTop; return true;
+    case ui::EVENT_ScrollBottom: out = ListEvent::ScrollBottom; return true;
+    case ui::EVENT_ScrollDrag: out = ListEvent::ScrollDrag; return true;
+    case ui::EVENT_AlertKey: out = ListEvent::AlertKey; return true;
+    default: return false;
+    }
+}
+
+class RestoreWindowRun {
+public:
+    RestoreWindowRun()
+        : store_(BackupHistTable(), tables::BAC_BYDATETIME,
+                 [](tables::Table& t) { OpenTable(t, true); }),
+          list_(store_, surface_, GLO.DIRLIST, GLO.PREFIX) {}
+
+    void Run() {
+        theming::ThemedWindow themed;
+        list_.Open();
+        theming::WindowOpening(themed);
+        window_ = ui::Window::Open(kRestoreWindowLayout);
+        if (!window_) {
+            list_.Close();
+            Host().Message("The restore window could not be opened.", "Restore Data", Icon::Stop, BUTTON_OK,
+                           BUTTON_OK);
+            return;
+        }
+        surface_.Attach(window_.get());
+        theming::WindowOpened(themed, *window_);
+        BACKUPFOLDER_ = Cut(GetIni(kSection, "Folder", AddBackslash(LongPath()) + "Backups", GLO.INIFILE), 255);
+        window_->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
+        window_->Bind(C::LOC_BACKUPFOLDER, &BACKUPFOLDER_, 255);
+        window_->SetStatus(1, "Browsing Records");
+        list_.Fill(BACKUPFOLDER_);
+        list_.ArmKeys();
+        window_->Display();
+
+        while (window_->Accept()) {
+            const int event = window_->Event();
+            const int control = window_->Field();
+            if (control == 0)
+                WindowEvent(event);
+            else
+                ControlEvent(event, control);
+        }
+        surface_.Attach(nullptr);
+        theming::WindowClosing(themed);
+        window_.reset();
+    }
+
+private:
+    void WindowEvent(int event) {
+        switch (event) {
+        case ui::EVENT_OpenWindow:
+            if (!opened_) {
+                opened_ = true;
+                list_.Refresh(false);
+            }
+            window_->Select(C::GLO_DATAPATH);
+            break;
+        case ui::EVENT_GainFocus:
+            list_.Refresh(true);
+            break;
+        case ui::EVENT_Sized:
+            window_->Post(EVENT_DeferredRefresh);
+            break;
+        case EVENT_DeferredRefresh:
+            list_.Refresh(true);
+            break;
+        case ui::EVENT_CloseWindow:
+            list_.Close();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void ControlEvent(int event, int control) {
+        if (event == ui::EVENT_Rejected) {
+            Host().Play(Sound::Beep);
+            window_->Display(control);
+            window_->Select(control);
+            return;
+        }
+        if (control == C::LIST) {
+            ListEvent e;
+            if (ListEventOf(event, e)) list_.Take(e, window_->ThumbDragPosition());
+            return;
+        }
+        if (control == C::SHEET1) {
+            if (event == ui::EVENT_Accepted || event == ui::EVENT_NewSelection || event == ui::EVENT_TabChanging ||
+                event == ui::EVENT_Selected)
+                list_.Refresh(false);
+            return;
+        }
+        if (event != ui::EVENT_Accepted) return;
+        switch (control) {
+        case C::RESTOREBUTTON:
+            RestoreSequence();
+            break;
+        case C::LOOKUPFILE:
+            FolderSequence();
+            break;
+        case C::CLOSEBUTTON:
+            list_.FetchHighlighted();
+            window_->Close();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void RestoreSequence() {
+        window_->Update(C::LOC_BACKUPFOLDER);
+        list_.FetchHighlighted();
+        Host().Play(Sound::Exclamation);
+        const int answer = Host().Message(
+            "WARNING! Restoring data will overwrite your existing data.|Are you sure that you wish to proceed?",
+            "Restore Data", Icon::Exclamation, BUTTON_YES | BUTTON_NO, BUTTON_NO);
+        if (answer != BUTTON_YES) return;
+        if (list_.Page().empty() || list_.Highlighted() == 0) {
+            Host().Message("There is no backup to restore.|Select a folder that holds backups, then the backup "
+                           "to restore.",
+                           "Restore Data", Icon::Information, BUTTON_OK, BUTTON_OK);
+            return;
+        }
+        tables::Table& t = BackupHistTable();
+        ExtractionRequest request;
+        request.archivePath = Cut(AddBackslash(BACKUPFOLDER_) + Clip(t.GetString(tables::BAC_FILENAME)), 255);
+        request.destination = Clip(GLO.DATAPATH);
+        request.password = Clip(LOC.PASSWORD);
+        request.backupFolder = Clip(BACKUPFOLDER_);
+        request.prefix = GLO.PREFIX;
+        const ExtractionOutcome outcome = ExtractionRun(request);
+        (void)PutIni(kSection, "Folder", Clip(BACKUPFOLDER_), GLO.INIFILE);
+        if (!outcome.safetyArchive.empty()) list_.AddArchive(BACKUPFOLDER_, outcome.safetyArchive);
+    }
+
+    void FolderSequence() {
+        window_->Update(C::LOC_BACKUPFOLDER);
+        list_.FetchHighlighted();
+        ChooserRequest request;
+        request.title = "Select Folder";
+        request.filter = "Folders|*.*";
+        request.start = Clip(BACKUPFOLDER_);
+        request.flags = CHOOSE_FOLDER | CHOOSE_LONGNAME | CHOOSE_KEEPDIR;
+        request.owner = reinterpret_cast<std::uintptr_t>(window_->Handle());
+        std::string chosen;
+        if (Host().Choose(request, chosen)) {
+            BACKUPFOLDER_ = Cut(chosen, 255);
+            window_->Display(C::LOC_BACKUPFOLDER);
+            list_.Refresh(false);
+        }
+        list_.Fill(BACKUPFOLDER_);
+    }
+
+    WindowSurface surface_;
+    MemoryBackupStore store_;
+    BackupList list_;
+    std::unique_ptr<ui::Window> window_;
+    std::string BACKUPFOLDER_;
+    bool opened_ = false;
+};
+
+}  // namespace
+
+void RestoreWindow() {
+    RestoreWindowRun run;
+    run.Run();
+}
 
 }  // namespace vk
