@@ -43,7 +43,6 @@ public:
     void Unlock();
 
 private:
-    bool ReadWhole(std::string& bytes);
     bool WriteMarker(bool held);
 
     std::string owner_;
