@@ -1,0 +1,576 @@
+// vkdrive: drives the program's windows from shell scripts, one command per invocation, as a user
+// would: start it, wait for a window, press buttons, pick menu items, read texts, answer message
+// boxes, take screenshots, wait for the exit code. See docs/ui-driver.md.
+//
+// Exit status: 0 done (or the condition holds), 1 the condition failed or timed out (a message on
+// stderr says what was missing), 2 bad usage.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#ifdef VK_HAVE_SCREENSHOT
+#include "runtime/win32/screenshot.h"
+#endif
+
+namespace {
+
+constexpr DWORD kPollMs = 100;
+constexpr double kDefaultTimeout = 20.0;
+constexpr UINT kMessageTimeoutMs = 5000;
+constexpr int kMessageBoxTextId = 0xFFFF;
+
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "vkdrive: %s\n", what.c_str());
+    return 1;
+}
+
+int Usage(const std::string& what) {
+    std::fprintf(stderr, "vkdrive: %s (vkdrive help lists the commands)\n", what.c_str());
+    return 2;
+}
+
+std::string ClassOf(HWND hwnd) {
+    char name[256] = {};
+    GetClassNameA(hwnd, name, sizeof(name));
+    return name;
+}
+
+// The text of a window of any process: WM_GETTEXT is carried across processes.
+std::string TextOf(HWND hwnd) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &length))
+        return {};
+    std::string text(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             kMessageTimeoutMs, &copied))
+        return {};
+    text.resize(std::min<std::size_t>(copied, length));
+    return text;
+}
+
+// Line breaks written as '|', as the program's messages are written.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += '|';
+        } else if (text[i] == '\n') {
+            out += '|';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Button and menu texts compared as a user reads them: without '&' and case.
+std::string Plain(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&' || c == '\t') continue;
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// A caption pattern: exact, or a prefix when it ends in '*'.
+bool CaptionMatches(const std::string& caption, const std::string& pattern) {
+    if (!pattern.empty() && pattern.back() == '*')
+        return caption.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return caption == pattern;
+}
+
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM param) {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+    return TRUE;
+}
+
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> windows;
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+    std::vector<HWND> windows;
+    EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+bool IsOwnProcess(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    return pid == GetCurrentProcessId();
+}
+
+HWND FindTopLevel(const std::string& caption) {
+    for (HWND hwnd : TopLevelWindows()) {
+        if (!IsWindowVisible(hwnd) || IsOwnProcess(hwnd)) continue;
+        if (CaptionMatches(TextOf(hwnd), caption)) return hwnd;
+    }
+    return nullptr;
+}
+
+bool IsMessageBox(HWND hwnd) {
+    if (!IsWindowVisible(hwnd) || ClassOf(hwnd) != "#32770" || IsOwnProcess(hwnd)) return false;
+    return GetDlgItem(hwnd, kMessageBoxTextId) != nullptr;
+}
+
+HWND FindMessageBox() {
+    for (HWND hwnd : TopLevelWindows())
+        if (IsMessageBox(hwnd)) return hwnd;
+    return nullptr;
+}
+
+HWND FindPopupMenu() {
+    for (HWND hwnd : TopLevelWindows())
+        if (IsWindowVisible(hwnd) && ClassOf(hwnd) == "#32768" && !IsOwnProcess(hwnd)) return hwnd;
+    return nullptr;
+}
+
+double ParseSeconds(const char* text) {
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || value < 0) return -1;
+    return value;
+}
+
+// Polls `probe` until it yields a window or the time is up.
+template <typename Probe>
+HWND WaitFor(Probe probe, double seconds) {
+    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000.0);
+    for (;;) {
+        if (HWND hwnd = probe()) return hwnd;
+        if (GetTickCount64() >= deadline) return nullptr;
+        Sleep(kPollMs);
+    }
+}
+
+bool IsNumber(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A control of a window by its number (Win32 control id) or by its text.
+HWND FindControl(HWND top, const std::string& control) {
+    std::vector<HWND> children = Descendants(top);
+    if (IsNumber(control)) {
+        int id = std::atoi(control.c_str());
+        for (HWND hwnd : children)
+            if (GetDlgCtrlID(hwnd) == id && ClassOf(hwnd) != STATUSCLASSNAMEA) return hwnd;
+        return nullptr;
+    }
+    std::string wanted = Plain(control);
+    for (HWND hwnd : children)
+        if (Plain(TextOf(hwnd)) == wanted) return hwnd;
+    return nullptr;
+}
+
+// Resolves "CAPTION CONTROL" with a short wait for the window, or reports what is missing.
+bool Locate(const std::string& caption, const std::string& control, HWND& top, HWND& hwnd) {
+    top = WaitFor([&] { return FindTopLevel(caption); }, 5.0);
+    if (!top) {
+        Fail("no window with the caption \"" + caption + "\"");
+        return false;
+    }
+    hwnd = WaitFor([&] { return FindControl(top, control); }, 2.0);
+    if (!hwnd) {
+        Fail("window \"" + caption + "\" has no control " + control);
+        return false;
+    }
+    return true;
+}
+
+void Press(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+
+// Text of status-bar zone `zone` (1-based) of a window of another process: the zone is read into
+// memory allocated in that process.
+bool StatusText(HWND bar, int zone, std::string& text) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(bar, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return false;
+    bool ok = false;
+    DWORD_PTR info = 0;
+    if (SendMessageTimeoutA(bar, SB_GETTEXTLENGTHA, zone - 1, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &info)) {
+        std::size_t length = LOWORD(info);
+        void* remote = VirtualAllocEx(process, nullptr, length + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (remote) {
+            DWORD_PTR ignored = 0;
+            std::string buffer(length + 1, '\0');
+            SIZE_T read = 0;
+            if (SendMessageTimeoutA(bar, SB_GETTEXTA, zone - 1, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                                    kMessageTimeoutMs, &ignored) &&
+                ReadProcessMemory(process, remote, buffer.data(), length + 1, &read)) {
+                buffer.resize(std::strlen(buffer.c_str()));
+                text = buffer;
+                ok = true;
+            }
+            VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+        }
+    }
+    CloseHandle(process);
+    return ok;
+}
+
+std::string Quote(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') out.append(backslashes * 2 + 1, '\\');
+        else out.append(backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+int CmdStart(int argc, char** argv) {
+    std::string exitFile;
+    int i = 0;
+    for (; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--env" && i + 1 < argc) {
+            std::string pair = argv[++i];
+            std::size_t eq = pair.find('=');
+            if (eq == std::string::npos) return Usage("--env needs NAME=VALUE");
+            SetEnvironmentVariableA(pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str());
+        } else if (arg == "--unset" && i + 1 < argc) {
+            SetEnvironmentVariableA(argv[++i], nullptr);
+        } else if (arg == "--exit-file" && i + 1 < argc) {
+            exitFile = argv[++i];
+        } else if (arg == "--") {
+            ++i;
+            break;
+        } else {
+            break;
+        }
+    }
+    if (argc - i < 2) return Usage("start needs a folder and a program");
+    std::string folder = argv[i];
+    std::string program = argv[i + 1];
+    std::string commandLine = Quote(program);
+    for (int k = i + 2; k < argc; ++k) commandLine += " " + Quote(argv[k]);
+
+    STARTUPINFOA si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                        &pi))
+        return Fail("cannot start " + program + " in " + folder + " (error " + std::to_string(GetLastError()) + ")");
+    CloseHandle(pi.hThread);
+    std::printf("%lu\n", static_cast<unsigned long>(pi.dwProcessId));
+    std::fflush(stdout);
+    if (!exitFile.empty()) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        if (FILE* f = std::fopen(exitFile.c_str(), "w")) {
+            std::fprintf(f, "%lu\n", static_cast<unsigned long>(code));
+            std::fclose(f);
+        }
+    }
+    CloseHandle(pi.hProcess);
+    return 0;
+}
+
+int CmdWaitExit(int argc, char** argv) {
+    if (argc < 1) return Usage("wait-exit needs a process id");
+    double seconds = argc > 1 ? ParseSeconds(argv[1]) : kDefaultTimeout;
+    if (seconds < 0) return Usage("bad timeout");
+    DWORD pid = static_cast<DWORD>(std::strtoul(argv[0], nullptr, 10));
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return Fail("no process " + std::string(argv[0]) + " (it may have ended already)");
+    DWORD wait = WaitForSingleObject(process, static_cast<DWORD>(seconds * 1000.0));
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    if (wait != WAIT_OBJECT_0) return Fail("process " + std::string(argv[0]) + " still running");
+    std::printf("%lu\n", static_cast<unsigned long>(code));
+    return 0;
+}
+
+int CmdWaitWindow(int argc, char** argv, bool gone) {
+    if (argc < 1) return Usage("needs a caption");
+    double seconds = argc > 1 ? ParseSeconds(argv[1]) : kDefaultTimeout;
+    if (seconds < 0) return Usage("bad timeout");
+    std::string caption = argv[0];
+    if (gone) {
+        HWND still = WaitFor([&]() -> HWND { return FindTopLevel(caption) ? nullptr : GetDesktopWindow(); }, seconds);
+        return still ? 0 : Fail("window \"" + caption + "\" is still there");
+    }
+    HWND hwnd = WaitFor([&] { return FindTopLevel(caption); }, seconds);
+    if (!hwnd) return Fail("no window \"" + caption + "\" within " + argv[argc > 1 ? 1 : 0]);
+    std::printf("%s\n", TextOf(hwnd).c_str());
+    return 0;
+}
+
+int CmdClick(int argc, char** argv) {
+    if (argc < 2) return Usage("click needs a caption and a control");
+    HWND top = nullptr, hwnd = nullptr;
+    if (!Locate(argv[0], argv[1], top, hwnd)) return 1;
+    if (!IsWindowEnabled(hwnd)) return Fail(std::string("control ") + argv[1] + " is disabled");
+    if (!IsWindowVisible(hwnd)) return Fail(std::string("control ") + argv[1] + " is hidden");
+    Press(hwnd);
+    return 0;
+}
+
+int CmdText(int argc, char** argv) {
+    if (argc < 2) return Usage("text needs a caption and a control");
+    HWND top = nullptr, hwnd = nullptr;
+    if (!Locate(argv[0], argv[1], top, hwnd)) return 1;
+    std::printf("%s\n", OneLine(TextOf(hwnd)).c_str());
+    return 0;
+}
+
+int CmdSetText(int argc, char** argv) {
+    if (argc < 3) return Usage("set-text needs a caption, a control and a text");
+    HWND top = nullptr, hwnd = nullptr;
+    if (!Locate(argv[0], argv[1], top, hwnd)) return 1;
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[2]), SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                        &ignored);
+    return 0;
+}
+
+int CmdState(int argc, char** argv, bool enabled) {
+    if (argc < 2) return Usage("needs a caption and a control");
+    HWND top = nullptr, hwnd = nullptr;
+    if (!Locate(argv[0], argv[1], top, hwnd)) return 1;
+    bool yes = enabled ? IsWindowEnabled(hwnd) != FALSE : IsWindowVisible(hwnd) != FALSE;
+    std::printf("%s\n", yes ? "yes" : "no");
+    return yes ? 0 : 1;
+}
+
+int CmdStatus(int argc, char** argv) {
+    if (argc < 2) return Usage("status needs a caption and a zone number");
+    HWND top = WaitFor([&] { return FindTopLevel(argv[0]); }, 5.0);
+    if (!top) return Fail(std::string("no window with the caption \"") + argv[0] + "\"");
+    int zone = std::atoi(argv[1]);
+    if (zone < 1) return Usage("zones are numbered from 1");
+    for (HWND hwnd : Descendants(top)) {
+        if (ClassOf(hwnd) != STATUSCLASSNAMEA) continue;
+        std::string text;
+        if (!StatusText(hwnd, zone, text)) return Fail("cannot read the status bar");
+        std::printf("%s\n", text.c_str());
+        return 0;
+    }
+    return Fail("the window has no status bar");
+}
+
+int CmdMessageBox(int argc, char** argv, int what) {  // 0 both, 1 caption, 2 text
+    double seconds = argc > 0 ? ParseSeconds(argv[0]) : kDefaultTimeout;
+    if (seconds < 0) return Usage("bad timeout");
+    HWND box = WaitFor(FindMessageBox, seconds);
+    if (!box) return Fail("no message box");
+    std::string caption = TextOf(box);
+    std::string text = OneLine(TextOf(GetDlgItem(box, kMessageBoxTextId)));
+    if (what != 2) std::printf("%s\n", caption.c_str());
+    if (what != 1) std::printf("%s\n", text.c_str());
+    return 0;
+}
+
+int CmdNoMessageBox(int argc, char** argv) {
+    double seconds = argc > 0 ? ParseSeconds(argv[0]) : 2.0;
+    if (seconds < 0) return Usage("bad timeout");
+    HWND box = WaitFor(FindMessageBox, seconds);
+    if (!box) return 0;
+    return Fail("a message box is shown: \"" + TextOf(box) + "\": " + OneLine(TextOf(GetDlgItem(box, kMessageBoxTextId))));
+}
+
+int CmdAnswer(int argc, char** argv) {
+    if (argc < 1) return Usage("answer needs a button text");
+    double seconds = argc > 1 ? ParseSeconds(argv[1]) : kDefaultTimeout;
+    if (seconds < 0) return Usage("bad timeout");
+    HWND box = WaitFor(FindMessageBox, seconds);
+    if (!box) return Fail("no message box");
+    std::string wanted = Plain(argv[0]);
+    std::string offered;
+    for (HWND hwnd : Descendants(box)) {
+        if (ClassOf(hwnd) != "Button" || !IsWindowVisible(hwnd)) continue;
+        std::string text = TextOf(hwnd);
+        if (Plain(text) == wanted) {
+            int id = GetDlgCtrlID(hwnd);
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+            // Done when this box has gone (another may follow at once).
+            HWND still = WaitFor([&]() -> HWND { return IsWindow(box) && IsWindowVisible(box) ? nullptr : box; }, 10.0);
+            return still ? 0 : Fail("the message box did not close");
+        }
+        offered += (offered.empty() ? "" : ", ") + text;
+    }
+    return Fail("the message box \"" + TextOf(box) + "\" has no button " + argv[0] + " (it has " + offered + ")");
+}
+
+// GetMenuItemCount run inside the process that owns the menu (its one argument fits a thread's
+// start routine). user32 lies at the same address in every process of a session.
+int RemoteMenuItemCount(HWND popup, HMENU menu) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(popup, &pid);
+    HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
+                                     PROCESS_VM_WRITE | PROCESS_VM_READ | SYNCHRONIZE,
+                                 FALSE, pid);
+    if (!process) return -1;
+    auto start = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetMenuItemCount")));
+    int count = -1;
+    if (HANDLE thread = CreateRemoteThread(process, nullptr, 0, start, menu, 0, nullptr)) {
+        DWORD code = 0;
+        if (WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0 && GetExitCodeThread(thread, &code))
+            count = static_cast<int>(code);
+        CloseHandle(thread);
+    }
+    CloseHandle(process);
+    return count;
+}
+
+int CmdMenu(int argc, char** argv) {
+    if (argc < 1) return Usage("menu needs an item text or number");
+    double seconds = argc > 1 ? ParseSeconds(argv[1]) : kDefaultTimeout;
+    if (seconds < 0) return Usage("bad timeout");
+    HWND popup = WaitFor(FindPopupMenu, seconds);
+    if (!popup) return Fail("no popup menu");
+    std::string item = argv[0];
+    int index = 0;  // 1-based
+    if (IsNumber(item)) {
+        index = std::atoi(item.c_str());
+    } else {
+        DWORD_PTR menu = 0;
+        SendMessageTimeoutA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &menu);
+        HMENU hmenu = reinterpret_cast<HMENU>(menu);
+        int count = hmenu ? GetMenuItemCount(hmenu) : -1;
+        for (int k = 0; k < count && index == 0; ++k) {
+            char text[256] = {};
+            GetMenuStringA(hmenu, k, text, sizeof(text), MF_BYPOSITION);
+            if (Plain(text) == Plain(item)) index = k + 1;
+        }
+        if (count < 0) {
+            // Where a menu of another process cannot be read (Wine), only its item count can be had:
+            // a menu of one item is picked by any text, a longer one needs the item's number.
+            count = RemoteMenuItemCount(popup, hmenu);
+            if (count == 1) index = 1;
+            else if (count > 1)
+                return Fail("the popup menu's items cannot be read here; give the item's number (1-" +
+                            std::to_string(count) + ")");
+            else
+                return Fail("the popup menu cannot be read");
+        }
+        if (index == 0) return Fail("the popup menu has no item \"" + item + "\"");
+    }
+    for (int k = 0; k < index; ++k) PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+    HWND still = WaitFor([&]() -> HWND { return IsWindow(popup) && IsWindowVisible(popup) ? nullptr : popup; }, 10.0);
+    return still ? 0 : Fail("the popup menu did not close");
+}
+
+int CmdScreenshot(int argc, char** argv) {
+    if (argc < 2) return Usage("screenshot needs a caption (or \"msgbox\") and a file");
+    std::string caption = argv[0];
+    HWND hwnd = caption == "msgbox" ? WaitFor(FindMessageBox, 5.0) : WaitFor([&] { return FindTopLevel(caption); }, 5.0);
+    if (!hwnd) return Fail("no window \"" + caption + "\"");
+    // Let pending paints finish before the picture is taken.
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+#ifdef VK_HAVE_SCREENSHOT
+    if (!vk::CaptureWindowPng(hwnd, argv[1])) return Fail(std::string("cannot write ") + argv[1]);
+    std::printf("%s\n", argv[1]);
+    return 0;
+#else
+    return Fail("screenshots are not available in this build");
+#endif
+}
+
+void ListWindow(HWND hwnd, int depth) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    std::printf("%*s%p id=%d class=%s text=\"%s\" %s%s rect=%ld,%ld,%ld,%ld\n", depth * 2, "",
+                static_cast<void*>(hwnd), GetDlgCtrlID(hwnd), ClassOf(hwnd).c_str(), OneLine(TextOf(hwnd)).c_str(),
+                IsWindowVisible(hwnd) ? "visible" : "hidden", IsWindowEnabled(hwnd) ? "" : " disabled", r.left, r.top,
+                r.right, r.bottom);
+}
+
+int CmdList(int argc, char** argv) {
+    for (HWND top : TopLevelWindows()) {
+        if (!IsWindowVisible(top) || IsOwnProcess(top)) continue;
+        if (argc > 0 && !CaptionMatches(TextOf(top), argv[0])) continue;
+        ListWindow(top, 0);
+        for (HWND child : Descendants(top)) {
+            int depth = 1;
+            for (HWND p = GetParent(child); p && p != top; p = GetParent(p)) ++depth;
+            ListWindow(child, depth);
+        }
+    }
+    return 0;
+}
+
+const char kHelp[] =
+    "vkdrive COMMAND ARGS...   (CONTROL = control number or its text; SECONDS = timeout)\n"
+    "  start [--env NAME=VALUE]... [--unset NAME]... [--exit-file FILE] [--] FOLDER PROGRAM [ARG]...\n"
+    "                                  start PROGRAM in FOLDER, print its process id; with --exit-file\n"
+    "                                  stay until it ends and write its exit code to FILE\n"
+    "  wait-exit PID [SECONDS]         wait for the process to end, print its exit code\n"
+    "  wait-window CAPTION [SECONDS]   wait for a visible window (CAPTION may end in * for a prefix)\n"
+    "  wait-gone CAPTION [SECONDS]     wait until no such window is visible\n"
+    "  click CAPTION CONTROL           press a button (fails when it is disabled or hidden)\n"
+    "  text CAPTION CONTROL            print a control's text (line breaks as |)\n"
+    "  set-text CAPTION CONTROL TEXT   replace a control's text\n"
+    "  visible CAPTION CONTROL         print yes/no; exit 0 when visible\n"
+    "  enabled CAPTION CONTROL         print yes/no; exit 0 when enabled\n"
+    "  status CAPTION ZONE             print the text of status-bar zone ZONE (from 1)\n"
+    "  menu ITEM [SECONDS]             pick an item (text or 1-based number) of the popup menu shown\n"
+    "  msgbox [SECONDS]                wait for a message box, print its caption and text (two lines)\n"
+    "  msgbox-caption [SECONDS]        print the caption of the message box shown\n"
+    "  msgbox-text [SECONDS]           print its text (line breaks as |)\n"
+    "  answer BUTTON [SECONDS]         press a message box's button by its text, wait until it closes\n"
+    "  no-msgbox [SECONDS]             succeed when no message box appears within SECONDS (2)\n"
+    "  screenshot CAPTION|msgbox FILE  save a PNG of the window\n"
+    "  list [CAPTION]                  print the visible windows and their controls\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage("no command");
+    std::string command = argv[1];
+    int n = argc - 2;
+    char** a = argv + 2;
+    if (command == "help" || command == "--help") {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (command == "start") return CmdStart(n, a);
+    if (command == "wait-exit") return CmdWaitExit(n, a);
+    if (command == "wait-window") return CmdWaitWindow(n, a, false);
+    if (command == "wait-gone") return CmdWaitWindow(n, a, true);
+    if (command == "click") return CmdClick(n, a);
+    if (command == "text") return CmdText(n, a);
+    if (command == "set-text") return CmdSetText(n, a);
+    if (command == "visible") return CmdState(n, a, false);
+    if (command == "enabled") return CmdState(n, a, true);
+    if (command == "status") return CmdStatus(n, a);
+    if (command == "menu") return CmdMenu(n, a);
+    if (command == "msgbox") return CmdMessageBox(n, a, 0);
+    if (command == "msgbox-caption") return CmdMessageBox(n, a, 1);
+    if (command == "msgbox-text") return CmdMessageBox(n, a, 2);
+    if (command == "no-msgbox") return CmdNoMessageBox(n, a);
+    if (command == "answer") return CmdAnswer(n, a);
+    if (command == "screenshot") return CmdScreenshot(n, a);
+    if (command == "list") return CmdList(n, a);
+    return Usage("unknown command " + command);
+}
