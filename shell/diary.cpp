@@ -1,0 +1,24 @@
+#include "filesvc/filesvc.h"
+#include "runtime/tables/diary.h"
+#include "runtime/win32/file_table.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+
+namespace vk {
+
+tables::Table& DiaryTable() {
+    static tables::FileTable diary(tables::kDiaryTableName, tables::DiaryDef(), tables::DiaryOwnerPassword());
+    return diary;
+}
+
+void OpenDiary() {
+    if (GLO.DIARYOPENCOUNT == 0) OpenTable(DiaryTable(), true);
+    ++GLO.DIARYOPENCOUNT;
+}
+
+void CloseDiary() {
+    if (GLO.DIARYOPENCOUNT <= 0) return;
+    if (--GLO.DIARYOPENCOUNT == 0) DiaryTable().Close();
+}
+
+}  // namespace vk

@@ -1,0 +1,217 @@
+#include "shell/main_window.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "backup/backup.h"
+#include "resources/main_window_layout.h"
+#include "restore/restore.h"
+#include "runtime/datetime.h"
+#include "runtime/host.h"
+#include "runtime/text.h"
+#include "runtime/win32/services.h"
+#include "runtime/win32/window.h"
+#include "shell/paths.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+#include "theming/hooks.h"
+
+namespace vk {
+
+namespace {
+
+using C = MainWindowCtl;
+
+constexpr int EVENT_DeferredRedisplay = ui::EVENT_User + 1;
+
+// The open main window and its themed-window manager, for CloseMainWindow called from a backup run.
+struct MainWindowContext {
+    ui::Window* window = nullptr;
+    theming::ThemedWindow* themed = nullptr;
+};
+MainWindowContext g_main;
+
+struct ContextScope {
+    ContextScope(ui::Window* window, theming::ThemedWindow* themed) { g_main = {window, themed}; }
+    ~ContextScope() { g_main = {}; }
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+};
+
+void FillStatus(ui::Window& window) {
+    window.SetStatus(2, StatusDateText(Today()));
+    window.SetStatus(3, StatusTimeText(Clock()));
+}
+
+// Steps of the closing sequence that come before the window goes: DIARY, the CHAIN program, the
+// warning when no backup was made.
+void ClosingSteps() {
+    CloseDiary();
+    std::string chain = Clip(Command("CHAIN"));
+    // When the program cannot be started the user still gets the warning below.
+    if (!chain.empty() && Host().Run(chain)) Host().Exit(0);
+    if (!LOC.BACKUPDONE) {
+        Host().Play(Sound::Asterisk);
+        Host().Message("Warning!|You have NOT performed a backup.", "No Backup Performed", Icon::Information,
+                       BUTTON_OK, BUTTON_OK);
+    }
+}
+
+void FirstTimeInit(ui::Window& window) {
+    window.Display();
+    LOC.INITIALISED = true;
+}
+
+void ChooseFolder(ui::Window& window) {
+    ChooserRequest request;
+    request.title = "Choose a File";
+    request.start = Clip(LOC.DESTINATIONFOLDER);
+    request.filter = "All Files|*.*";
+    request.flags = CHOOSE_FOLDER | CHOOSE_LONGNAME | CHOOSE_KEEPDIR;
+    request.owner = reinterpret_cast<std::uintptr_t>(window.Handle());
+    std::string chosen;
+    if (!Host().Choose(request, chosen)) return;
+    LOC.DESTINATIONFOLDER = Cut(chosen, 255);
+    window.Display();
+}
+
+void StartBackup(ui::Window& window, bool includeProgram) {
+    LOC.INCLUDEPROGRAM = includeProgram;
+    RunBackup(window, includeProgram);
+    LOC.LASTBACKUP = LastBackupText();
+    window.Display(C::LOC_LASTBACKUP);
+}
+
+void HandleWindowEvent(ui::Window& window, int event) {
+    switch (event) {
+    case ui::EVENT_OpenWindow:
+        if (!LOC.INITIALISED) FirstTimeInit(window);
+        window.Select(C::EXIT);
+        break;
+    case ui::EVENT_GainFocus:
+        if (!LOC.INITIALISED)
+            FirstTimeInit(window);
+        else
+            window.Display();
+        break;
+    case ui::EVENT_Sized:
+        window.Post(EVENT_DeferredRedisplay);
+        break;
+    case EVENT_DeferredRedisplay:
+        window.Display();
+        break;
+    case ui::EVENT_Timer:
+        FillStatus(window);
+        break;
+    default:
+        break;
+    }
+}
+
+void HandleControlEvent(ui::Window& window, int event, int control) {
+    if (event == ui::EVENT_Rejected) {
+        Host().Play(Sound::Beep);
+        window.Display(control);
+        window.Select(control);
+        return;
+    }
+    if (control == C::SHEET1) {
+        if (event == ui::EVENT_Accepted || event == ui::EVENT_NewSelection || event == ui::EVENT_TabChanging ||
+            event == ui::EVENT_Selected)
+            window.Display();
+        return;
+    }
+    if (event != ui::EVENT_Accepted) return;
+    switch (control) {
+    case C::EXIT:
+        window.Close();
+        break;
+    case C::LOOKUPFILE:
+        ChooseFolder(window);
+        break;
+    case C::RESTOREBUTTON:
+        RestoreWindow();
+        window.Display();
+        break;
+    case C::STARTBUTTON2:
+        if (Clip(window.Text(C::STARTBUTTON2)) == "Backup Data")
+            StartBackup(window, false);
+        else
+            ShellOpen(window.Handle(), AddBackslash(LOC.DESTINATIONFOLDER) + Clip(LOC.ARCHIVENAME));
+        break;
+    case C::STARTDROPBUTTON:
+        if (Host().PopupMenu("Backup Program + Data") == 1) StartBackup(window, true);
+        break;
+    case C::VIEWFOLDERBUTTON:
+        ShellOpen(window.Handle(), LOC.DESTINATIONFOLDER);
+        break;
+    default:
+        break;
+    }
+}
+
+// Opens DIARY and the window and fills the shared values, in the order the rest of the program
+// relies on (the folders are worked out from the current folder at this moment).
+std::unique_ptr<ui::Window> Prepare(theming::ThemedWindow& themed) {
+    OpenDiary();
+    std::unique_ptr<ui::Window> window = ui::Window::Open(kMainWindowLayout);
+    if (!window) Host().Stop("The main window could not be opened.");
+    theming::WindowOpened(themed, *window);
+    GLO.DATAPATH = DataFolder();
+    GLO.PROGRAMPATH = ProgramFolder();
+    GLO.TEMPPATH = TemporaryFolder();
+    GLO.PREFIX = "Wayledger";
+    GLO.INIFILE = "VAULTKIT.INI";
+    LOC.DESTINATIONFOLDER = BackupFolder();
+    window->SetCaption("Backup/Restore Data Files");
+    LOC.PASSWORD = Cut(Command("Password"), 100);
+    LOC.LASTBACKUP = LastBackupText();
+    LOC.BACKUPDONE = false;
+    window->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
+    window->Bind(C::LOC_DESTINATIONFOLDER, &LOC.DESTINATIONFOLDER, 255);
+    window->Bind(C::LOC_LASTBACKUP, &LOC.LASTBACKUP, 50);
+    return window;
+}
+
+}  // namespace
+
+std::string StatusDateText(std::int32_t day) {
+    return std::string(WeekdayName(Weekday(day))) + ", " + Format(day, "D4");
+}
+
+std::string StatusTimeText(std::int32_t time) { return Format(time, "T1"); }
+
+void ShellOpen(HWND owner, std::string_view path) {
+    Host().ShellOpen(reinterpret_cast<std::uintptr_t>(owner), Cut(Clip(path), 2047));
+}
+
+void MainWindow() {
+    theming::ThemedWindow themed;
+    theming::WindowOpening(themed);
+    std::unique_ptr<ui::Window> window = Prepare(themed);
+    ContextScope scope(window.get(), &themed);
+
+    int interval = window->Timer();
+    if (interval < 1 || interval > 100) window->SetTimer(100);
+    FillStatus(*window);
+
+    while (window->Accept()) {
+        if (window->Field() == 0)
+            HandleWindowEvent(*window, window->Event());
+        else
+            HandleControlEvent(*window, window->Event(), window->Field());
+    }
+    ClosingSteps();
+    theming::WindowClosing(themed);
+    window.reset();
+}
+
+void CloseMainWindow(ui::Window& window) {
+    ClosingSteps();
+    window.Close();
+    if (g_main.themed) theming::WindowClosing(*g_main.themed);
+    Host().Exit(0);
+    std::abort();  // Exit does not return
+}
+
+}  // namespace vk

@@ -1,0 +1,44 @@
+#include "shell/program.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include "shell/main_window.h"
+#include "shell/state.h"
+
+namespace vk {
+
+namespace {
+
+// OLE (for the folder chooser) for as long as the program runs.
+struct OleScope {
+    bool ok = SUCCEEDED(OleInitialize(nullptr));
+    OleScope() = default;
+    ~OleScope() {
+        if (ok) OleUninitialize();
+    }
+    OleScope(const OleScope&) = delete;
+    OleScope& operator=(const OleScope&) = delete;
+};
+
+}  // namespace
+
+int RunProgram() {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
+                                              ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    OleScope ole;
+
+    GLO = GlobalValues{};
+    LOC = MainWindowValues{};
+
+    MainWindow();
+
+    GLO.DIRLIST.clear();
+    GLO.DIRLIST.shrink_to_fit();
+    return 0;
+}
+
+}  // namespace vk

@@ -1,0 +1,75 @@
+#include "shell/startup.h"
+
+#include "runtime/host.h"
+#include "runtime/text.h"
+#include "runtime/win32/services.h"
+#include "shell/paths.h"
+#include "shell/state.h"
+
+namespace vk {
+
+namespace {
+
+std::string g_tempFallbackParent = "c:\\temp";
+
+std::string LongForm(std::string_view path) { return Clip(LongPath(path)); }
+
+}  // namespace
+
+std::string DataFolder() { return Cut(LongForm(AddBackslash(Path()) + "DATA\\"), 256); }
+
+std::string ProgramFolder() {
+    std::string exe = LongForm(ExecutablePath());
+    std::size_t slash = exe.rfind('\\');
+    if (slash == std::string::npos) return {};
+    return Cut(exe.substr(0, slash + 1), 256);
+}
+
+std::string TemporaryFolder() {
+    std::string folder;
+    for (const char* variable : {"TEMP", "TMP"}) {
+        std::string value = Clip(GetEnv(variable));
+        if (!value.empty()) {
+            folder = AddBackslash(value) + "vaultkit";
+            break;
+        }
+    }
+    if (!folder.empty()) {
+        (void)MakeFolder(folder);
+    } else {
+        std::string fallback = AddBackslash(g_tempFallbackParent) + "vaultkit";
+        (void)MakeFolder(g_tempFallbackParent);
+        (void)MakeFolder(fallback);
+        if (!IsFolder(fallback)) {
+            Host().Play(Sound::Stop);
+            Host().Message(
+                "No temporary folder was specified, and the Windows environment variables TEMP and TMP do "
+                "not seem to exist,|so the program tried to create a temporary folder at " +
+                    fallback + ", but failed.",
+                "Error creating temporary folder", Icon::Stop, BUTTON_OK, BUTTON_OK);
+            Host().Stop({});
+        }
+        folder = fallback;
+    }
+    return Cut(AddBackslash(LongForm(folder)), 255);
+}
+
+std::string BackupFolder() {
+    std::string def = AddBackslash(LongForm({})) + "Backups";
+    std::string folder = Cut(Clip(GetIni(kIniSection, "Folder", def, GLO.INIFILE)), 255);
+    (void)MakeFolder(folder);
+    return folder;
+}
+
+std::string LastBackupText() {
+    std::string time = Cut(Clip(GetIni(kIniSection, "Time", "", GLO.INIFILE)), 20);
+    if (Clip(time).empty()) return {};
+    std::string date = Cut(Clip(GetIni(kIniSection, "Date", "", GLO.INIFILE)), 20);
+    return Cut("Last Backup: " + Clip(date) + " @ " + Clip(time), 50);
+}
+
+void SetTempFallbackForTest(std::string_view parent) {
+    g_tempFallbackParent = parent.empty() ? std::string("c:\\temp") : std::string(parent);
+}
+
+}  // namespace vk

@@ -1,0 +1,8 @@
+#include "shell/state.h"
+
+namespace vk {
+
+GlobalValues GLO;
+MainWindowValues LOC;
+
+}  // namespace vk
