@@ -44,6 +44,7 @@ private:
 };
 
 bool ReadExact(ByteSource& s, std::uint64_t offset, void* buf, std::size_t n) {
+    if (n == 0) return true;
     return s.ReadAt(offset, buf, n) == static_cast<std::int64_t>(n);
 }
 

@@ -1,0 +1,227 @@
+// Extraction into a folder: targets, mapping, replacement and the all-or-nothing rule.
+#include <gtest/gtest.h>
+
+#include "zip/extract.h"
+#include "zip/lsuz.h"
+#include "zip/support/temp_folder.h"
+#include "zip/support/zip_builder.h"
+
+namespace vkzip {
+namespace {
+
+using testing::ArchiveSpec;
+using testing::Build;
+using testing::MemberSpec;
+using testing::ReadFileText;
+using Tree = std::set<std::string>;
+
+void Put(const std::string& path, const std::string& text) {
+    testing::WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+class Extract : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directory(root.path() / "dest"); }
+    std::string Archive(std::vector<MemberSpec> members) {
+        testing::WriteFile(archive, Build(ArchiveSpec{.members = std::move(members)}).bytes);
+        return archive;
+    }
+    Tree DestTree() const { return testing::ListTree(root.path() / "dest"); }
+    testing::TempFolder root;
+    std::string archive = root / "set.zip";
+    std::string dest = root / "dest";
+};
+
+TEST_F(Extract, WritesEveryMemberAndCreatesItsFolders) {
+    Archive({{.name = "DATA/diary.tps", .data = "d"}, {.name = "x/y/z.wld", .data = "z", .method = 0},
+             {.name = "empty/"}, {.name = "top.exe", .data = std::string(100000, 'e')}});
+    ASSERT_EQ(ExtractArchive(archive, dest, {}), VKZ_OK);
+    EXPECT_EQ(DestTree(), (Tree{"DATA", "DATA/diary.tps", "x", "x/y", "x/y/z.wld", "empty", "top.exe"}));
+    EXPECT_EQ(ReadFileText(dest + "/DATA/diary.tps"), "d");
+    EXPECT_EQ(ReadFileText(dest + "/top.exe"), std::string(100000, 'e'));
+}
+
+TEST_F(Extract, ReplacesOrKeepsExistingFilesAndLeavesOthersAlone) {
+    Put(dest + "/a.tps", "old a");
+    Put(dest + "/other.tps", "other");
+    Archive({{.name = "a.tps", .data = "new a"}, {.name = "b.tps", .data = "new b"}});
+    ExtractOptions keep;
+    keep.replaceExisting = false;
+    ASSERT_EQ(ExtractArchive(archive, dest, keep), VKZ_OK);
+    EXPECT_EQ(ReadFileText(dest + "/a.tps"), "old a");
+    EXPECT_EQ(ReadFileText(dest + "/b.tps"), "new b");
+    ASSERT_EQ(ExtractArchive(archive, dest, {}), VKZ_OK);
+    EXPECT_EQ(ReadFileText(dest + "/a.tps"), "new a");
+    EXPECT_EQ(ReadFileText(dest + "/other.tps"), "other");
+    EXPECT_EQ(DestTree(), (Tree{"a.tps", "b.tps", "other.tps"}));
+}
+
+TEST_F(Extract, ALaterBadMemberReplacesNothingAndRemovesWhatItMade) {
+    Put(dest + "/a.tps", "old a");
+    Archive({{.name = "a.tps", .data = "new a"}, {.name = "new/c.tps", .data = "c"},
+             {.name = "z.tps", .data = "zzz", .crc = 77}});
+    EXPECT_EQ(ExtractArchive(archive, dest, {}), VKZ_ERR_CRC);
+    EXPECT_EQ(ReadFileText(dest + "/a.tps"), "old a");
+    EXPECT_EQ(DestTree(), (Tree{"a.tps"}));
+}
+
+TEST_F(Extract, CancellingFromProgressReplacesNothing) {
+    Put(dest + "/a.tps", "old a");
+    Archive({{.name = "a.tps", .data = "new a"}, {.name = "b.tps", .data = "b"}});
+    ExtractOptions o;
+    int calls = 0;
+    o.progress = [&](int, const std::string&) { return ++calls < 2; };
+    EXPECT_EQ(ExtractArchive(archive, dest, o), VKZ_ERR_CANCELLED);
+    EXPECT_EQ(ReadFileText(dest + "/a.tps"), "old a");
+    EXPECT_EQ(DestTree(), (Tree{"a.tps"}));
+}
+
+TEST_F(Extract, RefusesBadDestinationsAndTargets) {
+    Archive({{.name = "a.tps", .data = "a"}, {.name = "sub/b.tps", .data = "b"}});
+    EXPECT_EQ(ExtractArchive(archive, root / "missing", {}), VKZ_ERR_DESTINATION);
+    EXPECT_EQ(ExtractArchive(archive, archive, {}), VKZ_ERR_DESTINATION);
+    EXPECT_EQ(ExtractArchive(root / "none.zip", dest, {}), VKZ_ERR_OPEN_ARCHIVE);
+    std::filesystem::create_directory(dest + "/a.tps");  // a folder where a file goes
+    EXPECT_EQ(ExtractArchive(archive, dest, {}), VKZ_ERR_REPLACE);
+    std::filesystem::remove(dest + "/a.tps");
+    Put(dest + "/sub", "a file where a folder goes");
+    EXPECT_EQ(ExtractArchive(archive, dest, {}), VKZ_ERR_REPLACE);
+    EXPECT_EQ(DestTree(), (Tree{"sub"}));
+}
+
+#ifndef _WIN32
+TEST_F(Extract, DoesNotFollowALinkInTheDestination) {
+    std::filesystem::create_directory(root.path() / "outside");
+    std::filesystem::create_directory_symlink(root.path() / "outside", dest + "/DATA");
+    Archive({{.name = "DATA/a.tps", .data = "a"}});
+    EXPECT_EQ(ExtractArchive(archive, dest, {}), VKZ_ERR_SYMLINK);
+    EXPECT_TRUE(std::filesystem::is_empty(root.path() / "outside"));
+}
+#endif
+
+TEST_F(Extract, MappingChoosesTargetsAndRefusesUnsafeOnes) {
+    Archive({{.name = "a.tps", .data = "a"}, {.name = "b.tps", .data = "b"}});
+    ExtractOptions o;
+    o.map = [](const ZipEntry& e, std::string& t) {
+        if (e.name == "b.tps") return false;
+        t = "renamed/" + e.name;
+        return true;
+    };
+    ASSERT_EQ(ExtractArchive(archive, dest, o), VKZ_OK);
+    EXPECT_EQ(DestTree(), (Tree{"renamed", "renamed/a.tps"}));
+    o.map = [](const ZipEntry&, std::string& t) {
+        t = "../escape.tps";
+        return true;
+    };
+    EXPECT_EQ(ExtractArchive(archive, dest, o), VKZ_ERR_UNSAFE_NAME);
+    o.map = [](const ZipEntry&, std::string&) { return false; };
+    EXPECT_EQ(ExtractArchive(archive, dest, o), VKZ_ERR_NO_MEMBERS);
+    o.map = [](const ZipEntry&, std::string& t) {
+        t = "same.tps";
+        return true;
+    };
+    EXPECT_EQ(ExtractArchive(archive, dest, o), VKZ_ERR_DUPLICATE);
+    EXPECT_FALSE(std::filesystem::exists(dest + "/same.tps"));
+}
+
+struct DataMapCase {
+    const char* what;
+    std::vector<std::string> names;
+    Tree expected;
+};
+
+TEST_F(Extract, DataFolderMapsOntoTheDestination) {
+    const DataMapCase cases[] = {
+        {"data backup", {"DATA/", "DATA/diary.tps", "DATA/upg_progpath.tps"}, {"diary.tps", "upg_progpath.tps"}},
+        {"program and data: root members left out", {"vaultkit.exe", "upg.tps", "DATA/diary.tps"}, {"diary.tps"}},
+        {"folder name in other case", {"data/diary.tps", "Data/jobs.wld"}, {"diary.tps", "jobs.wld"}},
+        {"no DATA members: restored as they are", {"diary.tps", "jobs.wld"}, {"diary.tps", "jobs.wld"}},
+        {"nested under DATA", {"DATA/sub/x.tps"}, {"sub", "sub/x.tps"}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dest);
+        std::filesystem::create_directory(dest);
+        std::vector<MemberSpec> members;
+        for (const auto& n : c.names) members.push_back({.name = n, .data = n.back() == '/' ? "" : "content"});
+        Archive(members);
+        ExtractOptions o;
+        o.mapDataFolder = true;
+        EXPECT_EQ(ExtractArchive(archive, dest, o), VKZ_OK) << c.what;
+        EXPECT_EQ(DestTree(), c.expected) << c.what;
+    }
+}
+
+TEST_F(Extract, ListsTheFilesItWouldReplace) {
+    Put(dest + "/diary.tps", "old");
+    Archive({{.name = "DATA/diary.tps", .data = "new"}, {.name = "DATA/jobs.wld", .data = "new"}});
+    ExtractOptions o;
+    o.mapDataFolder = true;
+    std::vector<std::string> targets;
+    ASSERT_EQ(ListTargetsToReplace(archive, dest, o, targets), VKZ_OK);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(targets[0], dest + "/diary.tps"));
+    EXPECT_EQ(ReadFileText(dest + "/diary.tps"), "old");
+}
+
+TEST_F(Extract, CallSetRefusesBadSettings) {
+    Archive({{.name = "a.tps", .data = "a"}});
+    LSUZ_RESET();
+    EXPECT_EQ(LSUZ_ZIPNAME(""), 0);
+    EXPECT_EQ(LSUZ_ZIPNAME("   "), 0);
+    EXPECT_EQ(LSUZ_ZIPNAME(nullptr), 0);
+    EXPECT_EQ(LSUZ_ZIPNAME((root / "none.zip").c_str()), 0);
+    EXPECT_EQ(LSUZ_ZIPNAME(dest.c_str()), 0);
+    EXPECT_EQ(LSUZ_INCLUDE(""), 0);
+    EXPECT_EQ(LSUZ_EXTRACTTO(""), 0);
+    EXPECT_EQ(LSUZ_EXTRACTTO(archive.c_str()), 0);
+    EXPECT_EQ(LSUZ_EXTRACTTO((root / "missing").c_str()), 0);
+    EXPECT_EQ(LSUZ_EXECUTE(3, 2), VKZ_ERR_ARGUMENT);  // nothing accepted yet
+    ASSERT_EQ(LSUZ_ZIPNAME(archive.c_str()), 1);
+    ASSERT_EQ(LSUZ_INCLUDE("*.*"), 1);
+    ASSERT_EQ(LSUZ_EXTRACTTO(dest.c_str()), 1);
+    EXPECT_EQ(LSUZ_EXECUTE(4, 2), VKZ_ERR_ARGUMENT);
+    EXPECT_EQ(LSUZ_EXECUTE(3, 0), VKZ_ERR_ARGUMENT);
+    LSUZ_RESET();
+    EXPECT_EQ(LSUZ_EXECUTE(3, 2), VKZ_ERR_ARGUMENT);
+    EXPECT_TRUE(DestTree().empty());
+}
+
+TEST_F(Extract, CallSetRestoresDataFilesAsTheRestoreAsksIt) {
+    Put(dest + "/diary.tps", "old diary");
+    Put(dest + "/notes.tps", "not in the archive");
+    Archive({{.name = "vaultkit.exe", .data = "program"}, {.name = "DATA/diary.tps", .data = "new diary"},
+             {.name = "DATA/jobs.wld", .data = "jobs", .crypt = testing::Crypt::Aes, .password = "pw"}});
+    LSUZ_RESET();
+    ASSERT_EQ(LSUZ_ZIPNAME(archive.c_str()), 1);
+    ASSERT_EQ(LSUZ_INCLUDE("*.*"), 1);
+    ASSERT_EQ(LSUZ_EXTRACTTO((dest + "/").c_str()), 1);
+    EXPECT_EQ(LSUZ_EXECUTE(3, 2), VKZ_ERR_PASSWORD_REQUIRED);
+    EXPECT_EQ(ReadFileText(dest + "/diary.tps"), "old diary");
+    EXPECT_EQ(LSUZ_PASSWORD("pw"), 1);
+    EXPECT_EQ(LSUZ_EXECUTE(1, 2), VKZ_OK);  // test only
+    EXPECT_EQ(ReadFileText(dest + "/diary.tps"), "old diary");
+    EXPECT_EQ(LSUZ_EXECUTE(2, 2), VKZ_OK);  // keep existing
+    EXPECT_EQ(ReadFileText(dest + "/diary.tps"), "old diary");
+    EXPECT_EQ(ReadFileText(dest + "/jobs.wld"), "jobs");
+    std::vector<std::string> targets;
+    ASSERT_EQ(LsuzTargetsToReplace(2, targets), VKZ_OK);
+    EXPECT_EQ(targets.size(), 2u);
+    EXPECT_EQ(LSUZ_EXECUTE(3, 2), VKZ_OK);
+    EXPECT_EQ(ReadFileText(dest + "/diary.tps"), "new diary");
+    EXPECT_EQ(DestTree(), (Tree{"diary.tps", "jobs.wld", "notes.tps"}));
+    LSUZ_RESET();
+}
+
+TEST_F(Extract, CallSetIncludePatternsSelectMembers) {
+    Archive({{.name = "DATA/diary.tps", .data = "d"}, {.name = "DATA/jobs.wld", .data = "j"}, {.name = "x.exe", .data = "x"}});
+    LSUZ_RESET();
+    ASSERT_EQ(LSUZ_ZIPNAME(archive.c_str()), 1);
+    ASSERT_EQ(LSUZ_INCLUDE("data\\*.TPS x.exe"), 1);
+    ASSERT_EQ(LSUZ_EXTRACTTO(dest.c_str()), 1);
+    EXPECT_EQ(LSUZ_EXECUTE(3, 1), VKZ_OK);
+    EXPECT_EQ(DestTree(), (Tree{"DATA", "DATA/diary.tps", "x.exe"}));
+    LSUZ_RESET();
+}
+
+}  // namespace
+}  // namespace vkzip
