@@ -56,6 +56,29 @@ std::string StripSortMarker(const std::string& t, int& order) {
     return t;
 }
 
+// A small triangle: pointing up for ascending, down for descending; (x, midY) is its left middle.
+void DrawSortGlyph(HDC dc, int x, int midY, int size, int order) {
+    const int half = size / 2;
+    POINT p[3];
+    if (order == 1) {
+        p[0] = {x, midY + half / 2};
+        p[1] = {x + size, midY + half / 2};
+        p[2] = {x + half, midY - half / 2 - 1};
+    } else {
+        p[0] = {x, midY - half / 2};
+        p[1] = {x + size, midY - half / 2};
+        p[2] = {x + half, midY + half / 2 + 1};
+    }
+    HBRUSH b = CreateSolidBrush(RGB(128, 128, 128));
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, pen);
+    Polygon(dc, p, 3);
+    SelectObject(dc, ob);
+    SelectObject(dc, op);
+    DeleteObject(b);
+    DeleteObject(pen);
+}
+
 UINT AlignFlag(char a) { return a == 'R' ? DT_RIGHT : a == 'C' ? DT_CENTER : DT_LEFT; }
 
 }  // namespace
@@ -70,7 +93,6 @@ ListControl::~ListControl() {
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
     }
-    if (glyphFont_) DeleteObject(glyphFont_);
 }
 
 bool ListControl::RegisterClass(HINSTANCE instance) {
@@ -96,8 +118,6 @@ bool ListControl::Create(HWND parent, const RECT& r, HFONT font, bool hscroll) {
     ReleaseDC(parent, dc);
     lineHeight_ = tm.tmHeight + 2;
     headerHeight_ = HeaderLines() * (tm.tmHeight + 4) + 1;
-    glyphFont_ = CreateFontA(-(tm.tmHeight - 2), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Marlett");
     DWORD style = WS_CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS;
     if (hscroll) style |= WS_HSCROLL;
     hwnd_ = CreateWindowExA(0, kListClass, "", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
@@ -514,14 +534,10 @@ void ListControl::PaintHeader(HDC dc, const RECT& client) {
         const int off = DuToPxX(c.titleOffset);
         if (c.titleAlign == 'R') tr.right -= off;
         else tr.left += off;
-        if (order > 0 && glyphFont_) {
-            const int s = lineH - 4;
-            RECT gr{tr.right - s, tr.top, tr.right, tr.bottom};
-            SelectIn gf(dc, glyphFont_);
-            SetTextColor(dc, RGB(128, 128, 128));
-            DrawTextA(dc, order == 1 ? "t" : "u", 1, &gr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-            tr.right -= s;
+        if (order > 0) {
+            const int size = std::max(lineH - 8, 5);
+            DrawSortGlyph(dc, tr.right - size, (r.top + r.bottom) / 2, size, order);
+            tr.right -= size + 2;
         }
         DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &tr,
                   AlignFlag(c.titleAlign) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);

@@ -83,7 +83,6 @@ private:
     int baseX_, baseY_;
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;     // not owned
-    HFONT glyphFont_ = nullptr;
     std::vector<std::vector<std::string>> rows_;  // as shown
     int selected_ = 0;
     bool vscroll_ = true;

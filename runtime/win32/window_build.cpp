@@ -74,7 +74,7 @@ void Window::Impl::FitNatural(Ctl& c) {
         DrawTextA(dc, t.c_str(), static_cast<int>(t.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
         SelectObject(dc, old);
         ReleaseDC(c.hwnd, dc);
-        w = r.right - r.left + 1;
+        w = r.right - r.left + 2;
         h = r.bottom - r.top;
     }
     c.w = w;
@@ -111,11 +111,13 @@ bool Window::Impl::CreateControl(Ctl& c) {
     switch (k.kind) {
     case Kind::String:
     case Kind::StringAlt:
-        style |= SS_NOPREFIX | (c.justify == 1 ? SS_RIGHT : c.justify == 2 ? SS_CENTER : SS_LEFT);
+    case Kind::Prompt: {
+        // A label sized to its text must not wrap its last word out of sight.
+        const bool oneLine = c.natural && c.text.find('\n') == std::string::npos;
+        style |= c.justify == 1 ? SS_RIGHT : c.justify == 2 ? SS_CENTER : oneLine ? SS_LEFTNOWORDWRAP : SS_LEFT;
+        if (k.kind != Kind::Prompt) style |= SS_NOPREFIX;
         break;
-    case Kind::Prompt:
-        style |= (c.justify == 1 ? SS_RIGHT : c.justify == 2 ? SS_CENTER : SS_LEFT);
-        break;
+    }
     case Kind::Image:
         style |= SS_ICON;
         text = "";
