@@ -21,6 +21,11 @@ function(vk_add_test)
     # GUI tests share the display (focus) and the settings file in the Windows folder: one at a time.
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK vk_desktop)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
-    ENVIRONMENT "VK_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts;VK_SOURCE_DIR=${PROJECT_SOURCE_DIR};VK_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  set(env "VK_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts;VK_SOURCE_DIR=${PROJECT_SOURCE_DIR};VK_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(WIN32)
+    # Wine keeps Unix variables starting with VK_ out of the Windows environment; the WINE-prefixed
+    # form is passed in under the plain name.
+    list(APPEND env "WINEVK_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts;WINEVK_SOURCE_DIR=${PROJECT_SOURCE_DIR};WINEVK_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" ENVIRONMENT "${env}")
 endfunction()

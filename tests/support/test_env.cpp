@@ -46,15 +46,15 @@ void WriteEnv(const std::string& name, const std::optional<std::string>& value) 
 #endif
 }
 
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
+ScopedEnv::ScopedEnv(Raw, std::string name, std::optional<std::string> value)
     : name_(std::move(name)), previous_(ReadEnv(name_)) {
     WriteEnv(name_, value);
 }
 
 ScopedEnv::ScopedEnv(std::string name, std::string_view value)
-    : ScopedEnv(std::move(name), std::optional<std::string>(std::string(value))) {}
+    : ScopedEnv(Raw{}, std::move(name), std::optional<std::string>(std::string(value))) {}
 
-ScopedEnv ScopedEnv::Unset(std::string name) { return ScopedEnv(std::move(name), std::nullopt); }
+ScopedEnv ScopedEnv::Unset(std::string name) { return ScopedEnv(Raw{}, std::move(name), std::nullopt); }
 
 ScopedEnv::ScopedEnv(ScopedEnv&& other) noexcept
     : name_(std::move(other.name_)), previous_(std::move(other.previous_)), active_(other.active_) {

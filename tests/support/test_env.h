@@ -21,7 +21,8 @@ public:
     ScopedEnv& operator=(ScopedEnv&&) = delete;
 
 private:
-    ScopedEnv(std::string name, std::optional<std::string> value);
+    struct Raw {};
+    ScopedEnv(Raw, std::string name, std::optional<std::string> value);
     std::string name_;
     std::optional<std::string> previous_;
     bool active_ = true;
