@@ -1,0 +1,30 @@
+// The state behind the LSZIP_ calls (one struct, cleared by LSZIP_RESET) and the platform hooks.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zip/writer.h"
+
+namespace vkzip::lszip {
+
+struct State {
+    std::vector<std::string> patterns;
+    std::string password;
+    Protection protection = Protection::Aes256;
+    unsigned threads = 0;
+    void* window = nullptr;  // HWND on Windows
+    unsigned percentMessage = 0;
+    unsigned nameMessage = 0;
+};
+
+State& TheState();
+void Clear(State& s);
+
+// Text of the calls (ANSI code page) to the UTF-8 the writer uses, and back.
+std::string FromCallText(const char* text);
+std::string ToCallText(std::string_view utf8);
+// Sends the progress messages to the window of LSZIP_INIT, if any.
+void Notify(const State& s, int percent, std::string_view member, bool newMember);
+
+}  // namespace vkzip::lszip

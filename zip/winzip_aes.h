@@ -1,0 +1,84 @@
+// WinZip AES member encryption: PBKDF2-HMAC-SHA1 key derivation (1000 iterations), AES in CTR mode with
+// a little-endian counter starting at 1, and HMAC-SHA1 over the ciphertext cut to a 10-byte code.
+// A member's data is: salt, 2-byte password verifier, ciphertext, authentication code.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "zip/crypto.h"
+
+namespace vkzip::aes {
+
+constexpr int kStrength128 = 1;
+constexpr int kStrength192 = 2;
+constexpr int kStrength256 = 3;
+constexpr std::size_t kVerifierLength = 2;
+constexpr std::size_t kCodeLength = 10;
+constexpr unsigned kIterations = 1000;
+
+// 8, 12 or 16 for strengths 1..3; 0 for anything else.
+std::size_t SaltLength(int strength);
+// 16, 24 or 32 for strengths 1..3; 0 for anything else.
+std::size_t KeyLength(int strength);
+
+// Derived key material of one member.
+struct Keys {
+    std::uint8_t enc[32] = {};
+    std::uint8_t mac[32] = {};
+    std::uint8_t verifier[2] = {};
+    std::size_t keyLength = 0;
+};
+[[nodiscard]] bool DeriveKeys(std::string_view password, int strength, std::span<const std::uint8_t> salt, Keys& out);
+
+// The CTR key stream shared by both directions.
+class CtrStream {
+public:
+    [[nodiscard]] bool Init(std::span<const std::uint8_t> key);
+    void Apply(std::uint8_t* data, std::size_t n);
+
+private:
+    void Refill();
+    std::unique_ptr<crypto::AesEcb> aes_;
+    std::uint8_t counter_[16] = {};
+    std::uint8_t stream_[4096] = {};
+    std::size_t used_ = sizeof stream_;
+};
+
+class Encryptor {
+public:
+    // Derives the keys from the password and the given salt (random in real use).
+    [[nodiscard]] static std::unique_ptr<Encryptor> Create(std::string_view password, int strength,
+                                                           std::span<const std::uint8_t> salt);
+    // Salt followed by the verifier: what precedes the ciphertext.
+    std::span<const std::uint8_t> Header() const { return {header_, headerLength_}; }
+    void Encrypt(std::uint8_t* data, std::size_t n);
+    void Finish(std::uint8_t code[kCodeLength]);
+
+private:
+    Encryptor() = default;
+    CtrStream ctr_;
+    std::unique_ptr<crypto::HmacSha1> mac_;
+    std::uint8_t header_[18] = {};
+    std::size_t headerLength_ = 0;
+};
+
+class Decryptor {
+public:
+    enum class Status { Ok, WrongPassword, CryptoFailure };
+    // `header` is the salt followed by the verifier, as stored before the ciphertext.
+    [[nodiscard]] static std::unique_ptr<Decryptor> Create(std::string_view password, int strength,
+                                                           std::span<const std::uint8_t> header, Status& status);
+    void Decrypt(std::uint8_t* data, std::size_t n);
+    // True when the stored code matches the ciphertext seen.
+    [[nodiscard]] bool Check(const std::uint8_t code[kCodeLength]);
+
+private:
+    Decryptor() = default;
+    CtrStream ctr_;
+    std::unique_ptr<crypto::HmacSha1> mac_;
+};
+
+}  // namespace vkzip::aes

@@ -1,0 +1,646 @@
+// The archive writer. Workers read and compress blocks; the calling thread encrypts and writes them in
+// order, so the output is deterministic apart from salts, and memory is bounded by the block window.
+#include "zip/writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "zip/crypto.h"
+#include "zip/result.h"
+#include "zip/winzip_aes.h"
+#include "zip/write_format.h"
+#include "zip/write_io.h"
+#include "zip/zipcrypto.h"
+
+namespace vkzip {
+
+namespace {
+
+using namespace wfmt;
+
+constexpr std::size_t kDictionary = 32768;
+// Past this size a member gets ZIP64 sizes from the start: its compressed form may grow a little
+// beyond the source, and the local header is written before that is known.
+constexpr std::uint64_t kZip64SizeThreshold = 0xF0000000ULL;
+constexpr std::uint32_t kMax32 = 0xFFFFFFFFu;
+
+struct Entry {
+    const SourceFile* src = nullptr;
+    std::shared_ptr<io::InFile> file;
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0;
+    std::uint16_t dosTime = 0, dosDate = 0;
+    bool unixTime = false;
+    std::uint16_t method = kMethodDeflate;  // the compression, also for AES members
+    std::uint16_t flags = 0;
+    bool zip64Sizes = false;
+    std::uint64_t localOffset = 0;
+    std::uint64_t csize = 0;
+    std::uint32_t crc = 0;
+    std::size_t localExtraAt = 0;  // offset of the ZIP64 extra's data in the local header
+    std::unique_ptr<aes::Encryptor> aes;
+    bool aesDone = false;
+    std::optional<zipcrypto::Keys> zc;
+};
+
+struct Job {
+    std::size_t entry = 0;
+    std::uint64_t offset = 0;
+    std::size_t length = 0;
+    bool last = false;
+    bool failRead = false;
+    std::shared_ptr<io::InFile> file;
+    std::vector<std::uint8_t> out;
+    std::uint32_t crc = 0;
+    int result = VKZ_OK;
+    bool done = false;
+};
+
+// Compresses one block: primed with the 32 KiB before it, ended with a sync flush (the last block
+// finishes the stream), so that the blocks of a member join into one deflate stream.
+class Compressor {
+public:
+    explicit Compressor(int level) : level_(level) {}
+    ~Compressor() {
+        if (init_) deflateEnd(&zs_);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    void Run(Job& job) {
+        bool store = level_ == 0 || job.length == 0;
+        std::size_t dict = store ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(kDictionary, job.offset));
+        std::vector<std::uint8_t> in;
+        try {
+            in.resize(dict + job.length);
+        } catch (...) {
+            job.result = VKZ_ERR_MEMORY;
+            return;
+        }
+        std::size_t got = 0;
+        if (!job.file->ReadAt(job.offset - dict, in.data(), in.size(), got) || got != in.size() || job.failRead) {
+            job.result = VKZ_ERR_READ;
+            return;
+        }
+        job.crc = static_cast<std::uint32_t>(crc32_z(0, in.data() + dict, job.length));
+        if (store) {
+            job.out = std::move(in);
+            return;
+        }
+        if (!init_) {
+            if (deflateInit2(&zs_, level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+                job.result = VKZ_ERR_MEMORY;
+                return;
+            }
+            init_ = true;
+        } else if (deflateReset(&zs_) != Z_OK) {
+            job.result = VKZ_ERR_COMPRESS;
+            return;
+        }
+        if (dict > 0 && deflateSetDictionary(&zs_, in.data(), static_cast<uInt>(dict)) != Z_OK) {
+            job.result = VKZ_ERR_COMPRESS;
+            return;
+        }
+        try {
+            job.out.resize(deflateBound(&zs_, static_cast<uLong>(job.length)) + 64);
+        } catch (...) {
+            job.result = VKZ_ERR_MEMORY;
+            return;
+        }
+        zs_.next_in = in.data() + dict;
+        zs_.avail_in = static_cast<uInt>(job.length);
+        std::size_t produced = 0;
+        int flush = job.last ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            zs_.next_out = job.out.data() + produced;
+            zs_.avail_out = static_cast<uInt>(job.out.size() - produced);
+            int r = deflate(&zs_, flush);
+            produced = job.out.size() - zs_.avail_out;
+            if (r == Z_STREAM_ERROR) {
+                job.result = VKZ_ERR_COMPRESS;
+                return;
+            }
+            bool finished = job.last ? r == Z_STREAM_END : (zs_.avail_in == 0 && zs_.avail_out > 0);
+            if (finished) break;
+            job.out.resize(job.out.size() * 2);
+        }
+        job.out.resize(produced);
+    }
+
+private:
+    int level_;
+    z_stream zs_{};
+    bool init_ = false;
+};
+
+class Pool {
+public:
+    Pool(unsigned threads, int level) {
+        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, level] { Work(level); });
+    }
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        workCv_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    void Submit(Job* job) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            queue_.push_back(job);
+        }
+        workCv_.notify_one();
+    }
+    void Wait(Job* job) {
+        std::unique_lock<std::mutex> lock(m_);
+        doneCv_.wait(lock, [job] { return job->done; });
+    }
+
+private:
+    void Work(int level) {
+        Compressor c(level);
+        for (;;) {
+            Job* job;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                workCv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (stop_) return;  // the writer has given up: queued jobs are never waited for
+                job = queue_.front();
+                queue_.pop_front();
+            }
+            c.Run(*job);
+            job->file.reset();
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                job->done = true;
+            }
+            doneCv_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable workCv_, doneCv_;
+    std::deque<Job*> queue_;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// Buffered output that knows its position and can patch bytes already written.
+class Sink {
+public:
+    Sink(io::OutFile& f, const WriteFaults* faults) : f_(f), faults_(faults) { buf_.reserve(kBuffer); }
+    std::uint64_t Pos() const { return flushed_ + buf_.size(); }
+    [[nodiscard]] int Write(const void* p, std::size_t n) {
+        if (buf_.size() + n > kBuffer) {
+            int r = Drain();
+            if (r != VKZ_OK) return r;
+            if (n >= kBuffer) return Direct(p, n);
+        }
+        auto* c = static_cast<const std::uint8_t*>(p);
+        buf_.insert(buf_.end(), c, c + n);
+        return VKZ_OK;
+    }
+    [[nodiscard]] int Patch(std::uint64_t at, const std::uint8_t* p, std::size_t n) {
+        if (at >= flushed_) {
+            std::memcpy(buf_.data() + (at - flushed_), p, n);
+            return VKZ_OK;
+        }
+        int r = Drain();
+        return r != VKZ_OK ? r : f_.WriteAt(at, p, n);
+    }
+    [[nodiscard]] int Drain() {
+        if (buf_.empty()) return VKZ_OK;
+        int r = Direct(buf_.data(), buf_.size());
+        buf_.clear();
+        return r;
+    }
+
+private:
+    static constexpr std::size_t kBuffer = 1 << 18;
+    int Direct(const void* p, std::size_t n) {
+        if (faults_ && faults_->diskFullAfter >= 0 &&
+            flushed_ + n > static_cast<std::uint64_t>(faults_->diskFullAfter))
+            return VKZ_ERR_DISK_FULL;
+        int r = f_.Write(p, n);
+        if (r == VKZ_OK) flushed_ += n;
+        return r;
+    }
+    io::OutFile& f_;
+    const WriteFaults* faults_;
+    std::vector<std::uint8_t> buf_;
+    std::uint64_t flushed_ = 0;
+};
+
+void DosTime(std::int64_t t, std::uint16_t& time, std::uint16_t& date) {
+    io::LocalTime lt{1980, 1, 1, 0, 0, 0};
+    if (!io::ToLocalTime(t, lt) || lt.year < 1980) lt = {1980, 1, 1, 0, 0, 0};
+    if (lt.year > 2107) lt = {2107, 12, 31, 23, 59, 58};
+    time = static_cast<std::uint16_t>((lt.hour << 11) | (lt.minute << 5) | (lt.second / 2));
+    date = static_cast<std::uint16_t>(((lt.year - 1980) << 9) | (lt.month << 5) | lt.day);
+}
+
+bool IsUtf8NonAscii(const std::string& s) {
+    bool high = false;
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        high = true;
+        std::size_t n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return high;
+}
+
+std::uint16_t VersionNeeded(const Entry& e, bool zip64) {
+    std::uint16_t v = e.method == kMethodDeflate || (e.flags & kFlagEncrypted) ? 20 : 10;
+    if (zip64) v = 45;
+    if (e.aes || e.aesDone) v = 51;
+    return v;
+}
+
+void AppendAesExtra(Record& r, std::uint16_t method) {
+    r.U16(kExtraAes);
+    r.U16(7);
+    r.U16(2);  // AE-2: no CRC stored, the authentication code protects the data
+    r.U8('A');
+    r.U8('E');
+    r.U8(aes::kStrength256);
+    r.U16(method);
+}
+
+class ArchiveWriter {
+public:
+    ArchiveWriter(const std::vector<SourceFile>& files, const WriteOptions& o) : files_(files), o_(o) {}
+
+    int Run(const std::string& zipPath) {
+        if (o_.level < 0 || o_.level > 9) return VKZ_ERR_ARGUMENT;
+        if (o_.protection != Protection::None && o_.password.empty()) return VKZ_ERR_ARGUMENT;
+        if (files_.empty()) return VKZ_ERR_NO_FILES;
+        if (zipPath.empty()) return VKZ_ERR_ARGUMENT;
+        if (io::Exists(zipPath)) return VKZ_ERR_EXISTS;
+        // Every source is looked at before anything is written: the total for the progress, and a
+        // missing or locked file fails the run at once.
+        for (const auto& f : files_) {
+            int r = VKZ_OK;
+            auto in = io::OpenRead(f.path, r);
+            io::FileInfo fi;
+            if (!in) return r;
+            if (!in->Info(fi)) return VKZ_ERR_READ;
+            total_ += fi.size;
+        }
+        int r = CreateTemp(zipPath);
+        if (r != VKZ_OK) return r;
+        r = WriteAll();
+        if (r == VKZ_OK) r = out_->Flush();
+        if (r == VKZ_OK) r = out_->Close();
+        out_.reset();
+        if (r == VKZ_OK && o_.verify && VerifyArchive(temp_, o_.password, &crcs_, o_.threads) != VKZ_OK) r = VKZ_ERR_VERIFY;
+        if (r == VKZ_OK && o_.faults && o_.faults->beforeRename) o_.faults->beforeRename();
+        if (r == VKZ_OK) r = io::RenameNoReplace(temp_, zipPath);
+        if (r != VKZ_OK) {
+            out_.reset();
+            io::Remove(temp_);
+            return r;
+        }
+        Report(100, {});
+        return static_cast<int>(files_.size() > 0x7FFFFFFF ? 0x7FFFFFFF : files_.size());
+    }
+
+private:
+    int CreateTemp(const std::string& zipPath) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            std::uint8_t rnd[4];
+            if (!crypto::RandomBytes(rnd)) return VKZ_ERR_CRYPTO;
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", rnd[0], rnd[1], rnd[2], rnd[3]);
+            temp_ = zipPath + ".~" + hex + ".tmp";
+            if (io::Exists(temp_)) continue;
+            int r = VKZ_OK;
+            out_ = io::CreateNew(temp_, r);
+            if (out_) return VKZ_OK;
+            if (r != VKZ_ERR_CREATE || !io::Exists(temp_)) return r;
+        }
+        return VKZ_ERR_CREATE;
+    }
+
+    void Report(int percent, std::string_view name) {
+        if (!o_.progress) return;
+        if (percent == lastPercent_ && name.empty()) return;
+        lastPercent_ = percent;
+        o_.progress(percent, name.empty() ? currentName_ : name);
+    }
+
+    int Percent() const {
+        if (total_ == 0) return 99;
+        auto p = static_cast<int>(done_ * 100 / total_);
+        return std::min(p, 99);  // 100 only once the archive is verified and named
+    }
+
+    int Schedule(Pool& pool) {
+        while (inflight_.size() < window_ && next_ < entries_.size()) {
+            Entry& e = entries_[next_];
+            if (!entryOpen_) {
+                int r = VKZ_OK;
+                auto in = io::OpenRead(e.src->path, r);
+                if (!in) return r;
+                io::FileInfo fi;
+                if (!in->Info(fi)) return VKZ_ERR_READ;
+                e.file = std::move(in);
+                e.size = fi.size;
+                e.mtime = fi.mtime;
+                e.unixTime = fi.mtime >= 0 && fi.mtime <= 0xFFFFFFFFLL;
+                DosTime(fi.mtime, e.dosTime, e.dosDate);
+                e.method = o_.level == 0 || e.size == 0 ? kMethodStore : kMethodDeflate;
+                e.zip64Sizes = e.size >= kZip64SizeThreshold;
+                entryOpen_ = true;
+                nextOffset_ = 0;
+            }
+            auto job = std::make_unique<Job>();
+            job->entry = next_;
+            job->offset = nextOffset_;
+            job->length = static_cast<std::size_t>(std::min<std::uint64_t>(o_.blockSize, e.size - nextOffset_));
+            job->last = nextOffset_ + job->length == e.size;
+            job->file = e.file;
+            job->failRead = job->last && o_.faults && !o_.faults->unreadableMember.empty() &&
+                            o_.faults->unreadableMember == e.src->name;
+            nextOffset_ += job->length;
+            if (job->last) {
+                e.file.reset();
+                entryOpen_ = false;
+                ++next_;
+            }
+            pool.Submit(job.get());
+            inflight_.push_back(std::move(job));
+        }
+        return VKZ_OK;
+    }
+
+    int WriteAll() {
+        entries_.resize(files_.size());
+        for (std::size_t i = 0; i < files_.size(); ++i) entries_[i].src = &files_[i];
+        unsigned threads = o_.threads ? o_.threads : std::max(1u, std::thread::hardware_concurrency());
+        threads = std::min(threads, 64u);
+        window_ = 2 * threads + 2;
+        if (o_.blockSize < kDictionary || o_.blockSize > (std::size_t{256} << 20)) return VKZ_ERR_ARGUMENT;
+        int r = VKZ_OK;
+        {
+            // The pool is destroyed (its threads joined) before the jobs it may still be touching.
+            Pool pool(threads, o_.level);
+            r = Schedule(pool);
+            while (r == VKZ_OK && !inflight_.empty()) {
+                Job& job = *inflight_.front();
+                pool.Wait(&job);
+                r = job.result;
+                if (r != VKZ_OK) break;
+                Entry& e = entries_[job.entry];
+                if (job.offset == 0) r = BeginMember(e);
+                if (r == VKZ_OK) r = WriteData(e, job);
+                if (r == VKZ_OK && job.last) r = EndMember(e);
+                if (r != VKZ_OK) break;
+                done_ += job.length;
+                Report(Percent(), {});
+                inflight_.pop_front();
+                r = Schedule(pool);
+            }
+        }
+        inflight_.clear();
+        if (r == VKZ_OK) r = WriteDirectory();
+        if (r == VKZ_OK) r = sink_->Drain();
+        return r;
+    }
+
+    int BeginMember(Entry& e) {
+        if (!sink_) sink_.emplace(*out_, o_.faults);
+        currentName_ = e.src->name;
+        Report(Percent(), currentName_);
+        if (IsUtf8NonAscii(e.src->name)) e.flags |= kFlagUtf8;
+        if (o_.protection != Protection::None) e.flags |= kFlagEncrypted;
+        if (o_.protection == Protection::ZipCrypto) e.flags |= kFlagDescriptor;  // the CRC is not known yet
+        if (o_.protection == Protection::Aes256) {
+            std::uint8_t salt[16];
+            if (!crypto::RandomBytes(salt)) return VKZ_ERR_CRYPTO;
+            e.aes = aes::Encryptor::Create(o_.password, aes::kStrength256, salt);
+            if (!e.aes) return VKZ_ERR_CRYPTO;
+        }
+        e.localOffset = sink_->Pos();
+        Record h;
+        h.U32(kLocalSig);
+        h.U16(VersionNeeded(e, e.zip64Sizes));
+        h.U16(e.flags);
+        h.U16(e.aes ? kMethodAes : e.method);
+        h.U16(e.dosTime);
+        h.U16(e.dosDate);
+        h.U32(0);  // CRC and sizes are filled in when the member is done, or follow it
+        h.U32(e.zip64Sizes ? kMax32 : 0);
+        h.U32(e.zip64Sizes ? kMax32 : 0);
+        h.U16(static_cast<std::uint16_t>(e.src->name.size()));
+        std::uint16_t extra = static_cast<std::uint16_t>((e.zip64Sizes ? 20 : 0) + (e.unixTime ? 9 : 0) + (e.aes ? 11 : 0));
+        h.U16(extra);
+        h.Raw(e.src->name.data(), e.src->name.size());
+        if (e.zip64Sizes) {
+            h.U16(kExtraZip64);
+            h.U16(16);
+            e.localExtraAt = h.b.size();
+            h.U64(0);
+            h.U64(0);
+        }
+        if (e.unixTime) {
+            h.U16(kExtraTime);
+            h.U16(5);
+            h.U8(1);
+            h.U32(static_cast<std::uint32_t>(e.mtime));
+        }
+        if (e.aes) AppendAesExtra(h, e.method);
+        int r = sink_->Write(h.b.data(), h.b.size());
+        if (r != VKZ_OK) return r;
+        e.csize = 0;
+        if (e.aes) {
+            auto hdr = e.aes->Header();
+            e.csize = hdr.size();
+            return sink_->Write(hdr.data(), hdr.size());
+        }
+        if (o_.protection == Protection::ZipCrypto) {
+            e.zc.emplace(o_.password);
+            std::uint8_t hdr[zipcrypto::kHeaderLength];
+            if (!zipcrypto::MakeHeader(*e.zc, static_cast<std::uint8_t>(e.dosTime >> 8), hdr)) return VKZ_ERR_CRYPTO;
+            e.csize = sizeof hdr;
+            return sink_->Write(hdr, sizeof hdr);
+        }
+        return VKZ_OK;
+    }
+
+    int WriteData(Entry& e, Job& job) {
+        e.crc = job.offset == 0 ? job.crc
+                                : static_cast<std::uint32_t>(crc32_combine(e.crc, job.crc, static_cast<z_off_t>(job.length)));
+        if (e.aes) e.aes->Encrypt(job.out.data(), job.out.size());
+        if (e.zc) e.zc->Encrypt(job.out.data(), job.out.size());
+        e.csize += job.out.size();
+        int r = sink_->Write(job.out.data(), job.out.size());
+        std::vector<std::uint8_t>().swap(job.out);
+        return r;
+    }
+
+    int EndMember(Entry& e) {
+        int r = VKZ_OK;
+        if (e.aes) {
+            std::uint8_t code[aes::kCodeLength];
+            e.aes->Finish(code);
+            e.csize += sizeof code;
+            r = sink_->Write(code, sizeof code);
+            e.aes.reset();
+            e.aesDone = true;
+        }
+        if (r != VKZ_OK) return r;
+        if (!e.zip64Sizes && e.csize > kMax32) return VKZ_ERR_TOO_LARGE;
+        crcs_.push_back(e.crc);
+        std::uint32_t storedCrc = e.aesDone ? 0 : e.crc;
+        if (e.flags & kFlagDescriptor) {
+            e.zc.reset();
+            Record d;
+            d.U32(kDescriptorSig);
+            d.U32(storedCrc);
+            if (e.zip64Sizes) {
+                d.U64(e.csize);
+                d.U64(e.size);
+            } else {
+                d.U32(static_cast<std::uint32_t>(e.csize));
+                d.U32(static_cast<std::uint32_t>(e.size));
+            }
+            return sink_->Write(d.b.data(), d.b.size());
+        }
+        std::uint8_t f[12];
+        Put32(f, storedCrc);
+        Put32(f + 4, e.zip64Sizes ? kMax32 : static_cast<std::uint32_t>(e.csize));
+        Put32(f + 8, e.zip64Sizes ? kMax32 : static_cast<std::uint32_t>(e.size));
+        r = sink_->Patch(e.localOffset + 14, f, sizeof f);
+        if (r == VKZ_OK && e.zip64Sizes) {
+            std::uint8_t z[16];
+            Put64(z, e.size);
+            Put64(z + 8, e.csize);
+            r = sink_->Patch(e.localOffset + e.localExtraAt, z, sizeof z);
+        }
+        return r;
+    }
+
+    int WriteDirectory() {
+        if (!sink_) sink_.emplace(*out_, o_.faults);
+        std::uint64_t cdStart = sink_->Pos();
+        for (auto& e : entries_) {
+            bool bigOffset = e.localOffset >= kMax32;
+            Record c;
+            c.U32(kCentralSig);
+            c.U16(63);  // made by: version 6.3, MS-DOS attributes
+            c.U16(VersionNeeded(e, e.zip64Sizes || bigOffset));
+            c.U16(e.flags);
+            c.U16(e.aesDone ? kMethodAes : e.method);
+            c.U16(e.dosTime);
+            c.U16(e.dosDate);
+            c.U32(e.aesDone ? 0 : e.crc);
+            c.U32(e.zip64Sizes ? kMax32 : static_cast<std::uint32_t>(e.csize));
+            c.U32(e.zip64Sizes ? kMax32 : static_cast<std::uint32_t>(e.size));
+            c.U16(static_cast<std::uint16_t>(e.src->name.size()));
+            std::uint16_t z64 = static_cast<std::uint16_t>((e.zip64Sizes ? 16 : 0) + (bigOffset ? 8 : 0));
+            std::uint16_t extra = static_cast<std::uint16_t>((z64 ? 4 + z64 : 0) + (e.unixTime ? 9 : 0) + (e.aesDone ? 11 : 0));
+            c.U16(extra);
+            c.U16(0);     // comment
+            c.U16(0);     // disk
+            c.U16(0);     // internal attributes
+            c.U32(0x20);  // archive attribute
+            c.U32(bigOffset ? kMax32 : static_cast<std::uint32_t>(e.localOffset));
+            c.Raw(e.src->name.data(), e.src->name.size());
+            if (z64) {
+                c.U16(kExtraZip64);
+                c.U16(z64);
+                if (e.zip64Sizes) {
+                    c.U64(e.size);
+                    c.U64(e.csize);
+                }
+                if (bigOffset) c.U64(e.localOffset);
+            }
+            if (e.unixTime) {
+                c.U16(kExtraTime);
+                c.U16(5);
+                c.U8(1);
+                c.U32(static_cast<std::uint32_t>(e.mtime));
+            }
+            if (e.aesDone) AppendAesExtra(c, e.method);
+            int r = sink_->Write(c.b.data(), c.b.size());
+            if (r != VKZ_OK) return r;
+        }
+        std::uint64_t cdEnd = sink_->Pos();
+        std::uint64_t cdSize = cdEnd - cdStart;
+        std::uint64_t count = entries_.size();
+        bool zip64 = count >= 0xFFFF || cdSize >= kMax32 || cdStart >= kMax32;
+        Record t;
+        if (zip64) {
+            t.U32(kZip64EndSig);
+            t.U64(kZip64EndSize - 12);
+            t.U16(45);
+            t.U16(45);
+            t.U32(0);
+            t.U32(0);
+            t.U64(count);
+            t.U64(count);
+            t.U64(cdSize);
+            t.U64(cdStart);
+            t.U32(kZip64LocatorSig);
+            t.U32(0);
+            t.U64(cdEnd);
+            t.U32(1);
+        }
+        t.U32(kEndSig);
+        t.U16(0);
+        t.U16(0);
+        t.U16(count >= 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(count));
+        t.U16(count >= 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(count));
+        t.U32(cdSize >= kMax32 ? kMax32 : static_cast<std::uint32_t>(cdSize));
+        t.U32(cdStart >= kMax32 ? kMax32 : static_cast<std::uint32_t>(cdStart));
+        t.U16(0);
+        return sink_->Write(t.b.data(), t.b.size());
+    }
+
+    const std::vector<SourceFile>& files_;
+    const WriteOptions& o_;
+    std::string temp_;
+    std::unique_ptr<io::OutFile> out_;
+    std::optional<Sink> sink_;
+    std::vector<Entry> entries_;
+    std::deque<std::unique_ptr<Job>> inflight_;
+    std::vector<std::uint32_t> crcs_;
+    std::size_t window_ = 4;
+    std::size_t next_ = 0;
+    std::uint64_t nextOffset_ = 0;
+    bool entryOpen_ = false;
+    std::uint64_t total_ = 0, done_ = 0;
+    int lastPercent_ = -1;
+    std::string currentName_;
+};
+
+}  // namespace
+
+int WriteArchive(const std::string& zipPath, const std::vector<SourceFile>& files, const WriteOptions& options) {
+    ArchiveWriter w(files, options);
+    return w.Run(zipPath);
+}
+
+}  // namespace vkzip
