@@ -1,0 +1,127 @@
+// vkzip: the zip library from the command line (create, list, test, extract), for interop tests
+// and benchmarks.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "zip/extract.h"
+#include "zip/fileio.h"
+#include "zip/format.h"
+#include "zip/reader.h"
+#include "zip/result.h"
+
+#ifdef VKZIP_HAVE_CREATE
+int VkzipCreate(int argc, char** argv);
+#endif
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: vkzip create [options] ARCHIVE SPEC...   (vkzip create with no arguments says more)\n"
+                 "       vkzip list ARCHIVE\n"
+                 "       vkzip test [--password P] ARCHIVE\n"
+                 "       vkzip extract [--password P] ARCHIVE DEST\n"
+                 "The password may also come from the environment variable VKZIP_PASSWORD.\n");
+    return 2;
+}
+
+int Fail(int rc, const std::string& what) {
+    std::fprintf(stderr, "vkzip: %s: %d %s\n", what.c_str(), rc, vkzip::ResultText(rc));
+    return 1;
+}
+
+struct Args {
+    std::string password;
+    std::vector<std::string> positional;
+};
+
+bool Parse(int argc, char** argv, Args& a) {
+    if (const char* env = std::getenv("VKZIP_PASSWORD")) a.password = env;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--password") == 0) {
+            if (++i >= argc) return false;
+            a.password = argv[i];
+        } else {
+            a.positional.emplace_back(argv[i]);
+        }
+    }
+    return true;
+}
+
+const char* MethodName(const vkzip::ZipEntry& e) {
+    return e.method == vkzip::format::kMethodDeflate ? "deflate" : "store";
+}
+
+const char* EncryptionName(const vkzip::ZipEntry& e) {
+    switch (e.encryption) {
+        case vkzip::Encryption::ZipCrypto: return "zipcrypto";
+        case vkzip::Encryption::Aes: return e.aesStrength == 1 ? "aes128" : e.aesStrength == 2 ? "aes192" : "aes256";
+        default: return "-";
+    }
+}
+
+int List(const Args& a) {
+    if (a.positional.size() != 1) return Usage();
+    vkzip::ZipReader r;
+    int rc = r.Open(a.positional[0]);
+    if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0]);
+    std::printf("%12s %12s %-7s %-9s %-19s %s\n", "size", "compressed", "method", "crypt", "modified", "name");
+    for (const auto& e : r.Entries()) {
+        auto t = vkzip::format::FromDosDateTime({e.dosTime, e.dosDate});
+        std::printf("%12llu %12llu %-7s %-9s %04d-%02d-%02d %02d:%02d:%02d %s\n",
+                    static_cast<unsigned long long>(e.uncompressedSize),
+                    static_cast<unsigned long long>(e.compressedSize), MethodName(e), EncryptionName(e), t.year,
+                    t.month, t.day, t.hour, t.minute, t.second, e.name.c_str());
+    }
+    return 0;
+}
+
+int Test(const Args& a) {
+    if (a.positional.size() != 1) return Usage();
+    vkzip::ZipReader r;
+    int rc = r.Open(a.positional[0]);
+    if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0]);
+    for (std::size_t i = 0; i < r.Entries().size(); ++i) {
+        if (r.Entries()[i].folder) continue;
+        rc = r.Test(i, a.password);
+        if (rc != vkzip::VKZ_OK) return Fail(rc, r.Entries()[i].name);
+    }
+    std::printf("%zu members OK\n", r.Entries().size());
+    return 0;
+}
+
+int Extract(const Args& a) {
+    if (a.positional.size() != 2) return Usage();
+    const std::string& dest = a.positional[1];
+    if (vkzip::fileio::Kind(dest) == vkzip::fileio::PathKind::Missing && !vkzip::fileio::MakeFolder(dest))
+        return Fail(vkzip::VKZ_ERR_DESTINATION, dest);
+    vkzip::ExtractOptions o;
+    o.password = a.password;
+    int rc = vkzip::ExtractArchive(a.positional[0], dest, o);
+    if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0]);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::string cmd = argv[1];
+    if (cmd == "create") {
+#ifdef VKZIP_HAVE_CREATE
+        return VkzipCreate(argc - 1, argv + 1);
+#else
+        std::fprintf(stderr, "vkzip: create is not built in\n");
+        return 2;
+#endif
+    }
+    Args a;
+    if (!Parse(argc, argv, a)) return Usage();
+    if (cmd == "list") return List(a);
+    if (cmd == "test") return Test(a);
+    if (cmd == "extract") return Extract(a);
+    return Usage();
+}
