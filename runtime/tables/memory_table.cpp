@@ -246,6 +246,8 @@ void MemoryTable::Step(Cursor& cursor, bool forward) {
             case Cursor::Mode::Reset:
                 it = forward ? rows_.lower_bound(cursor.id) : rows_.upper_bound(cursor.id);
                 break;
+            case Cursor::Mode::PastEnd: it = rows_.end(); break;
+            case Cursor::Mode::BeforeBegin: it = rows_.begin(); break;
         }
         if (forward) {
             if (it != rows_.end()) found = it->first;
@@ -267,6 +269,8 @@ void MemoryTable::Step(Cursor& cursor, bool forward) {
             case Cursor::Mode::Reset:
                 it = forward ? index.lower_bound(Probe{probe, cursor.id}) : index.upper_bound(Probe{probe, cursor.id});
                 break;
+            case Cursor::Mode::PastEnd: it = index.end(); break;
+            case Cursor::Mode::BeforeBegin: it = index.begin(); break;
         }
         if (forward) {
             if (it != index.end()) found = *it;
@@ -275,6 +279,8 @@ void MemoryTable::Step(Cursor& cursor, bool forward) {
         }
     }
     if (found == 0) {
+        // Beyond an end, a read in the other direction starts again from that end.
+        cursor.mode = forward ? Cursor::Mode::PastEnd : Cursor::Mode::BeforeBegin;
         SetLastError(ERR_EndOfTable);
         return;
     }

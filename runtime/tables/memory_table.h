@@ -24,7 +24,7 @@ constexpr std::size_t kMaxPosition = 512;
 class MemoryTable;
 
 struct Cursor {
-    enum class Mode { Start, Value, On, Reset };
+    enum class Mode { Start, Value, On, Reset, PastEnd, BeforeBegin };
     int key = -1;  // -1: table order
     Mode mode = Mode::Start;
     std::vector<std::uint8_t> probe;  // key values (a whole record image)

@@ -84,6 +84,12 @@ TableDef DefOf(const TableImage& table) {
     return def;
 }
 
+bool AllZero(const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i]) return false;
+    return true;
+}
+
 class Reader {
 public:
     Reader(const std::uint8_t* p, std::size_t n) : p_(p), n_(n) {}
@@ -208,6 +214,12 @@ LockMarker DecodeLock(const std::uint8_t* b) {
         const char* m = reinterpret_cast<const char*>(b + 24);
         lock.machine.assign(m, strnlen(m, kMaxMachine));
     }
+    // Only the canonical form is accepted: stray bytes mean the block was not written by us.
+    if (std::memcmp(EncodeLock(lock).data(), b, kLockSize) != 0) {
+        lock = LockMarker{};
+        lock.held = true;
+        lock.damaged = true;
+    }
     return lock;
 }
 
@@ -226,14 +238,16 @@ Status Parse(const std::uint8_t* data, std::size_t size, FileImage& out, int& dr
     };
     if (size < kFileHeaderSize || Get32(data + 28) != Crc32(data, 28)) return fail(DRV_BadHeader);
     if (Get16(data + 8) != kVersion) return fail(DRV_Version);
-    if (Get16(data + 10) != kFileHeaderSize || Get32(data + 16) != size) return fail(DRV_BadHeader);
+    if (Get16(data + 10) != kFileHeaderSize || Get32(data + 16) != size || !AllZero(data + 20, 8))
+        return fail(DRV_BadHeader);
     const std::uint32_t count = Get32(data + 12);
     if (count > (size - kFileHeaderSize) / kFixedSectionSize) return fail(DRV_BadHeader);
     std::size_t off = kFileHeaderSize;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (size - off < kFixedSectionSize) return fail(DRV_BadSection);
         const std::uint8_t* s = data + off;
-        if (std::memcmp(s, "VKTB", 4) != 0 || Get32(s + 32) != Crc32(s, 32)) return fail(DRV_BadSection);
+        if (std::memcmp(s, "VKTB", 4) != 0 || Get32(s + 32) != Crc32(s, 32) || !AllZero(s + 36, 28))
+            return fail(DRV_BadSection);
         const std::uint64_t length = Get32(s + 4);
         const std::uint64_t layoutSize = Get32(s + 8);
         const std::uint64_t recordSize = Get32(s + 12);
@@ -259,7 +273,7 @@ Status Parse(const std::uint8_t* data, std::size_t size, FileImage& out, int& dr
         t.lock = DecodeLock(s + kLockOffsetInSection);
         const std::uint8_t* v = s + kSectionHeaderSize + kLockSize;
         const std::uint32_t algorithm = Get32(v);
-        if (algorithm > 1) return fail(DRV_BadData);
+        if (algorithm > 1 || (algorithm == 0 && !AllZero(v + 4, kVerifierSize - 4))) return fail(DRV_BadData);
         t.verifier.present = algorithm == 1;
         t.verifier.iterations = Get32(v + 4);
         if (t.verifier.present && (t.verifier.iterations == 0 || t.verifier.iterations > kMaxIterations))
