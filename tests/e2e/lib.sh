@@ -157,9 +157,10 @@ vk_start() {
         "$(vk_winpath "$dir")" "$(vk_winpath "$dir/vaultkit.exe")" "${args[@]}" >"$pidfile" 2>"$pidfile.err" &
     VK_START_JOB=$!
     local i
+    VK_PID=""
     for ((i = 0; i < 200; i++)); do
-        VK_PID=$(tr -d '\r\n' <"$pidfile")
-        [ -n "$VK_PID" ] && break
+        [ -s "$pidfile" ] && VK_PID=$(tr -d '\r\n' <"$pidfile")
+        [ -n "${VK_PID:-}" ] && break
         kill -0 "$VK_START_JOB" 2>/dev/null || { cat "$pidfile.err" >&2; vk_fail "vaultkit.exe did not start"; }
         sleep 0.1
     done
