@@ -14,11 +14,11 @@ namespace vk {
 namespace {
 
 #ifdef VK_HAVE_LSZIP
-void Reset() { LSZIP_RESET(); }
+void Reset() { (void)LSZIP_RESET(); }
 int Include(const char* spec) { return LSZIP_INCLUDE(spec); }
 int Password(const char* password) { return LSZIP_PASSWORD(password); }
 int Encryption(ZipEncryption method) {
-    return LSZIP_ENCRYPTION(method == ZipEncryption::ZipCrypto ? LSZIP_ENC_ZIPCRYPTO : LSZIP_ENC_AES256);
+    return LSZIP_ENCRYPTION(method == ZipEncryption::ZipCrypto ? "ZipCrypto" : "AES256");
 }
 int Init(std::uintptr_t hwnd) { return LSZIP_INIT(reinterpret_cast<HWND>(hwnd)); }
 int Execute(const char* zipPath, int a, int b, int options) { return LSZIP_EXECUTE(zipPath, a, b, options); }
