@@ -1,0 +1,194 @@
+// Known answers for the platform crypto (CNG under Wine, OpenSSL natively) and the two zip encryptions
+// built on it. The same vectors run against both back ends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zip/crypto.h"
+#include "zip/winzip_aes.h"
+#include "zip/zipcrypto.h"
+
+namespace vkzip::test {
+namespace {
+
+std::vector<std::uint8_t> Hex(std::string_view h) {
+    std::vector<std::uint8_t> v;
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2) v.push_back(static_cast<std::uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
+    return v;
+}
+
+std::string ToHex(const std::uint8_t* p, std::size_t n) {
+    static const char* d = "0123456789abcdef";
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+        s += d[p[i] >> 4];
+        s += d[p[i] & 15];
+    }
+    return s;
+}
+
+std::span<const std::uint8_t> Bytes(std::string_view s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
+
+TEST(Crypto, Pbkdf2Sha1Rfc6070) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view password, salt;
+        unsigned iterations;
+        const char* expected;
+    } cases[] = {
+        {"password", "salt", 1, "0c60c80f961f0e71f3a9b524af6012062fe037a6"},
+        {"password", "salt", 2, "ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"},
+        {"password", "salt", 4096, "4b007901b765489abead49d926f721d065a429c1"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
+         "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
+        {"pass\0word"sv, "sa\0lt"sv, 4096, "56fa6aa75548099dcc37d7f03425e0c3"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> out(std::string_view(c.expected).size() / 2);
+        ASSERT_TRUE(crypto::Pbkdf2Sha1(c.password, Bytes(c.salt), c.iterations, out));
+        EXPECT_EQ(ToHex(out.data(), out.size()), c.expected) << c.password << " " << c.iterations;
+    }
+}
+
+TEST(Crypto, HmacSha1Rfc2202InOneOrManyPieces) {
+    struct Case {
+        std::vector<std::uint8_t> key;
+        std::string data;
+        const char* expected;
+    } cases[] = {
+        {std::vector<std::uint8_t>(20, 0x0b), "Hi There", "b617318655057264e28bc0b6fb378c8ef146be00"},
+        {{'J', 'e', 'f', 'e'}, "what do ya want for nothing?", "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
+        {std::vector<std::uint8_t>(20, 0xaa), std::string(50, '\xdd'), "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
+        {std::vector<std::uint8_t>(80, 0xaa), "Test Using Larger Than Block-Size Key - Hash Key First",
+         "aa4ae5e15272d00e95705637ce8a3b55ed402112"},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+            auto mac = crypto::HmacSha1::Create(c.key);
+            ASSERT_TRUE(mac);
+            auto data = Bytes(c.data);
+            if (piece == 0) {
+                mac->Update(data);
+            } else {
+                for (std::size_t i = 0; i < data.size(); i += piece) mac->Update(data.subspan(i, std::min(piece, data.size() - i)));
+            }
+            std::uint8_t out[20];
+            mac->Final(out);
+            EXPECT_EQ(ToHex(out, 20), c.expected) << c.data << " pieces of " << piece;
+        }
+    }
+}
+
+TEST(Crypto, AesFips197) {
+    struct Case {
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"000102030405060708090a0b0c0d0e0f", "69c4e0d86a7b0430d8cdb78070b4c55a"},
+        {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
+        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "8ea2b7ca516745bfeafc49904b496089"},
+    };
+    for (const auto& c : cases) {
+        auto aes = crypto::AesEcb::Create(Hex(c.key));
+        ASSERT_TRUE(aes);
+        auto block = Hex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+        aes->EncryptBlocks(block.data(), 2);
+        EXPECT_EQ(ToHex(block.data(), 16), c.expected);
+        EXPECT_EQ(ToHex(block.data() + 16, 16), c.expected);  // ECB: the same block twice
+    }
+    EXPECT_FALSE(crypto::AesEcb::Create(Hex("0001020304")));
+}
+
+TEST(Crypto, RandomBytesDiffer) {
+    std::uint8_t a[16] = {}, b[16] = {};
+    ASSERT_TRUE(crypto::RandomBytes(a));
+    ASSERT_TRUE(crypto::RandomBytes(b));
+    EXPECT_NE(ToHex(a, 16), ToHex(b, 16));
+}
+
+// A member written by 7-Zip (AES-256, stored, password "abc", text "hello, removals").
+const char* kSalt = "b9aa734c597c869a413caed498c99cbc";
+const char* kVerifier = "f571";
+const char* kCipher = "e17766b97f33c3a2a6c49c37978a4a";
+const char* kCode = "55b95775ec396323df5a";
+
+TEST(WinZipAes, DecryptsAMemberOfAnotherProgram) {
+    auto header = Hex(std::string(kSalt) + kVerifier);
+    aes::Decryptor::Status st;
+    auto d = aes::Decryptor::Create("abc", aes::kStrength256, header, st);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(st, aes::Decryptor::Status::Ok);
+    auto data = Hex(kCipher);
+    d->Decrypt(data.data(), 5);  // in pieces across the key stream
+    d->Decrypt(data.data() + 5, data.size() - 5);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "hello, removals");
+    EXPECT_TRUE(d->Check(Hex(kCode).data()));
+
+    EXPECT_FALSE(aes::Decryptor::Create("abd", aes::kStrength256, header, st));
+    EXPECT_EQ(st, aes::Decryptor::Status::WrongPassword);
+}
+
+TEST(WinZipAes, EncryptsWhatTheOtherProgramWrote) {
+    auto salt = Hex(kSalt);
+    auto e = aes::Encryptor::Create("abc", aes::kStrength256, salt);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(ToHex(e->Header().data(), e->Header().size()), std::string(kSalt) + kVerifier);
+    std::string text = "hello, removals";
+    std::vector<std::uint8_t> data(text.begin(), text.end());
+    e->Encrypt(data.data(), data.size());
+    EXPECT_EQ(ToHex(data.data(), data.size()), kCipher);
+    std::uint8_t code[aes::kCodeLength];
+    e->Finish(code);
+    EXPECT_EQ(ToHex(code, sizeof code), kCode);
+}
+
+TEST(WinZipAes, StreamsOfAnyLengthRoundTripAndTamperingFailsTheCode) {
+    for (int strength : {aes::kStrength128, aes::kStrength192, aes::kStrength256}) {
+        std::vector<std::uint8_t> salt(aes::SaltLength(strength), 0x5a);
+        auto e = aes::Encryptor::Create("pw", strength, salt);
+        ASSERT_TRUE(e);
+        std::vector<std::uint8_t> plain(10000);
+        for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 7);
+        auto data = plain;
+        // Uneven pieces that cross the key stream's internal buffer.
+        for (std::size_t i = 0, step = 1; i < data.size(); i += step, step = step * 3 % 4999 + 1)
+            e->Encrypt(data.data() + i, std::min(step, data.size() - i));
+        std::uint8_t code[aes::kCodeLength];
+        e->Finish(code);
+        std::vector<std::uint8_t> header(e->Header().begin(), e->Header().end());
+        for (bool tamper : {false, true}) {
+            auto copy = data;
+            if (tamper) copy[4321] ^= 1;
+            aes::Decryptor::Status st;
+            auto d = aes::Decryptor::Create("pw", strength, header, st);
+            ASSERT_TRUE(d);
+            d->Decrypt(copy.data(), copy.size());
+            EXPECT_EQ(d->Check(code), !tamper) << strength;
+            if (!tamper) {
+                EXPECT_EQ(copy, plain);
+            }
+        }
+    }
+}
+
+TEST(ZipCrypto, RoundTripsAndChecksTheHeaderByte) {
+    zipcrypto::Keys enc("secret");
+    std::uint8_t header[zipcrypto::kHeaderLength];
+    ASSERT_TRUE(zipcrypto::MakeHeader(enc, 0xA7, header));
+    std::string text = "The quick brown fox jumps over the lazy dog";
+    std::vector<std::uint8_t> data(text.begin(), text.end());
+    enc.Encrypt(data.data(), data.size());
+    EXPECT_NE(std::string(data.begin(), data.end()), text);
+
+    zipcrypto::Keys dec("secret");
+    ASSERT_TRUE(zipcrypto::CheckHeader(dec, header, 0xA7));
+    dec.Decrypt(data.data(), data.size());
+    EXPECT_EQ(std::string(data.begin(), data.end()), text);
+
+    zipcrypto::Keys wrong("Secret");
+    EXPECT_FALSE(zipcrypto::CheckHeader(wrong, header, 0xA7));
+}
+
+}  // namespace
+}  // namespace vkzip::test
