@@ -28,7 +28,7 @@ expected_day=$(LC_ALL=C date '+%A, %B %-d, %Y')
 zone2=$(vk_status "$VK_MAIN" 2)
 [ "$zone2" = "$expected_day" ] || zone2_retry=$(LC_ALL=C date '+%A, %B %-d, %Y')
 vk_expect_eq "$zone2" "${zone2_retry:-$expected_day}" "status zone 2"
-vk_expect_match "$(vk_status "$VK_MAIN" 3)" '^[0-2][0-9]:[0-5][0-9]$' "status zone 3"
+vk_expect_match "$(vk_status "$VK_MAIN" 3)" '^[12]?[0-9]:[0-5][0-9]$' "status zone 3"
 
 shot=$(vk_screenshot "$VK_MAIN" main_window)
 vk_log "screenshot: $shot"

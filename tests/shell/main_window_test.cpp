@@ -1,0 +1,271 @@
+// The main window run as a whole through the program's start and end, with a scripted host: the
+// scenario's steps act inside the window's event loop, one step each time the loop is idle.
+#include "shell/main_window.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "resources/main_window_layout.h"
+#include "runtime/datetime.h"
+#include "runtime/tables/table.h"
+#include "runtime/win32/services.h"
+#include "runtime/win32/window.h"
+#include "shell/paths.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+#include "ini_guard.h"
+#include "support/companion_folder.h"
+#include "support/scripted_host.h"
+#include "support/test_env.h"
+
+namespace vk {
+namespace {
+
+using C = MainWindowCtl;
+using Step = std::function<void(ui::Window&)>;
+using test::ProgramStopped;
+
+constexpr const char* kCaption = "Backup/Restore Data Files";
+
+void Press(ui::Window& w, int control) { SendMessageA(w.ControlHandle(control), BM_CLICK, 0, 0); }
+
+struct Outcome {
+    std::optional<ProgramStopped> stopped;  // the program stopped or exited instead of returning
+    int exitCode = -1;                      // RunProgram's result when it returned
+    bool timedOut = false;                  // the steps ran out and the window stayed open
+};
+
+// Runs the program; each idle moment of the main window runs the next step. When the steps are done
+// and the window is still open a few seconds later, it is closed and the run counts as timed out.
+Outcome RunProgramWith(std::vector<Step> steps) {
+    Outcome outcome;
+    std::size_t next = 0;
+    std::optional<std::chrono::steady_clock::time_point> doneAt;
+    ui::SetIdleHook([&](ui::Window& w) {
+        if (w.Caption() != kCaption) return;
+        if (next < steps.size()) {
+            steps[next++](w);
+            return;
+        }
+        if (!doneAt) doneAt = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - *doneAt > std::chrono::seconds(5)) {
+            outcome.timedOut = true;
+            w.Close();
+        }
+    });
+    try {
+        outcome.exitCode = RunProgram();
+    } catch (const ProgramStopped& stopped) {
+        outcome.stopped = stopped;
+    }
+    ui::SetIdleHook(nullptr);
+    return outcome;
+}
+
+class MainWindowTest : public test::CompanionFolderTest {
+protected:
+    void SetUp() override {
+        CompanionFolderTest::SetUp();
+        scratch_ = test::MakeUniqueTempFolder("vk-shell-scratch");
+        temp_.emplace("TEMP", scratch_);
+    }
+    void TearDown() override {
+        temp_.reset();
+        test::RemoveTree(scratch_);
+        CompanionFolderTest::TearDown();
+    }
+    std::string BackupsFolder() { return AddBackslash(LongPath(App().Root())) + "Backups"; }
+
+    test::ScopedScriptedHost host_;
+    test::IniGuard ini_;
+    std::string scratch_;
+    std::optional<test::ScopedEnv> temp_;
+};
+
+TEST_F(MainWindowTest, OpensWithTheFoldersClockAndLastBackupAndWarnsOnClose) {
+    ASSERT_TRUE(PutIni(kIniSection, "Date", "25/10/2022", "VAULTKIT.INI"));
+    ASSERT_TRUE(PutIni(kIniSection, "Time", "09:05", "VAULTKIT.INI"));
+    std::string dataShown, folderShown, lastShown, zone2, zone3;
+    HWND focus = nullptr, closeButton = nullptr;
+    int timer = 0;
+    bool tickShown = true, crossShown = true;
+
+    Outcome outcome = RunProgramWith({
+        [&](ui::Window& w) {
+            dataShown = w.Text(C::GLO_DATAPATH);
+            folderShown = w.Text(C::LOC_DESTINATIONFOLDER);
+            lastShown = w.Text(C::LOC_LASTBACKUP);
+            zone2 = w.Status(2);
+            zone3 = w.Status(3);
+            timer = w.Timer();
+            focus = GetFocus();
+            closeButton = w.ControlHandle(C::EXIT);
+            tickShown = IsWindowVisible(w.ControlHandle(C::TICK)) != FALSE;
+            crossShown = IsWindowVisible(w.ControlHandle(C::CROSS)) != FALSE;
+            EXPECT_EQ(GLO.DIARYOPENCOUNT, 1);
+            EXPECT_TRUE(DiaryTable().IsOpen());
+        },
+        [](ui::Window& w) { Press(w, C::EXIT); },
+    });
+
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(dataShown, AddBackslash(LongPath(App().Root())) + "DATA\\");
+    EXPECT_EQ(folderShown, BackupsFolder());
+    EXPECT_EQ(lastShown, "Last Backup: 25/10/2022 @ 09:05");
+    EXPECT_EQ(zone2, StatusDateText(Today()));
+    EXPECT_EQ(zone3, StatusTimeText(Clock()));
+    EXPECT_GE(timer, 1);
+    EXPECT_LE(timer, 100);
+    EXPECT_EQ(focus, closeButton);
+    EXPECT_FALSE(tickShown);
+    EXPECT_FALSE(crossShown);
+    EXPECT_TRUE(App().Exists("DATA\\Diary.wld")) << "a missing DIARY is created";
+
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_EQ(host_.messages[0].caption, "No Backup Performed");
+    EXPECT_EQ(host_.messages[0].text, "Warning!|You have NOT performed a backup.");
+    EXPECT_EQ(host_.messages[0].icon, Icon::Information);
+    EXPECT_EQ(host_.messages[0].buttons, BUTTON_OK);
+    EXPECT_EQ(host_.messages[0].defaultButton, BUTTON_OK);
+    ASSERT_FALSE(host_.sounds.empty());
+    EXPECT_EQ(host_.sounds.back(), Sound::Asterisk);
+    EXPECT_EQ(GLO.DIARYOPENCOUNT, 0);
+    EXPECT_FALSE(DiaryTable().IsOpen());
+}
+
+TEST_F(MainWindowTest, ClosingWithChainStartsThatProgramInsteadOfWarning) {
+    struct Case {
+        const char* what;
+        bool starts;
+    };
+    for (const Case c : {Case{"program starts", true}, Case{"program cannot be started", false}}) {
+        test::ScopedScriptedHost host;
+        host.runSucceeds = c.starts;
+        test::ScopedCommandLine args("CHAIN=\"C:\\Program Files\\Wayledger\\Wayledger.exe\"  Password=x");
+
+        Outcome outcome = RunProgramWith({[](ui::Window& w) { Press(w, C::EXIT); }});
+
+        EXPECT_FALSE(outcome.timedOut) << c.what;
+        ASSERT_EQ(host.runs.size(), 1u) << c.what;
+        EXPECT_EQ(host.runs[0], "C:\\Program Files\\Wayledger\\Wayledger.exe") << c.what;
+        EXPECT_FALSE(DiaryTable().IsOpen()) << c.what;
+        if (c.starts) {
+            ASSERT_TRUE(outcome.stopped) << "the program ends at once";
+            EXPECT_EQ(outcome.stopped->code, 0);
+            EXPECT_TRUE(host.messages.empty()) << "no warning when chaining";
+        } else {
+            // The user is not left without the warning because the next program failed to start.
+            EXPECT_EQ(outcome.exitCode, 0);
+            ASSERT_EQ(host.messages.size(), 1u);
+            EXPECT_EQ(host.messages[0].caption, "No Backup Performed");
+        }
+    }
+}
+
+TEST_F(MainWindowTest, FolderChooserChangesTheShownFolderOnlyOnOk) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> choice;  // nullopt: cancelled
+    };
+    const std::string picked = App().PathOf("Picked Folder");
+    for (const Case& c : {Case{"cancel", std::nullopt}, Case{"ok", picked}}) {
+        test::ScopedScriptedHost host;
+        if (c.choice)
+            host.AnswerChooser(*c.choice);
+        else
+            host.CancelChooser();
+        std::string shown;
+        RunProgramWith({
+            [](ui::Window& w) { Press(w, C::LOOKUPFILE); },
+            [&](ui::Window& w) {
+                shown = w.Text(C::LOC_DESTINATIONFOLDER);
+                Press(w, C::EXIT);
+            },
+        });
+        EXPECT_EQ(shown, c.choice.value_or(BackupsFolder())) << c.what;
+        ASSERT_EQ(host.chooserRequests.size(), 1u) << c.what;
+        const ChooserRequest& r = host.chooserRequests[0];
+        EXPECT_EQ(r.title, "Choose a File");
+        EXPECT_EQ(r.start, BackupsFolder());
+        EXPECT_EQ(r.filter, "All Files|*.*");
+        EXPECT_EQ(r.flags, unsigned(CHOOSE_FOLDER | CHOOSE_LONGNAME | CHOOSE_KEEPDIR));
+        EXPECT_EQ(GetIni(kIniSection, "Folder", "<none>", "VAULTKIT.INI"), "<none>")
+            << c.what << ": the choice is not written to the settings file";
+    }
+}
+
+TEST_F(MainWindowTest, ViewBackupFolderHandsTheFolderToTheShell) {
+    HWND frame = nullptr;
+    RunProgramWith({
+        [&](ui::Window& w) {
+            frame = w.Handle();
+            Press(w, C::VIEWFOLDERBUTTON);
+        },
+        [](ui::Window& w) { Press(w, C::EXIT); },
+    });
+    ASSERT_EQ(host_.shellOpens.size(), 1u);
+    EXPECT_EQ(host_.shellOpens[0].path, BackupsFolder());
+    EXPECT_EQ(host_.shellOpens[0].owner, reinterpret_cast<std::uintptr_t>(frame));
+}
+
+TEST_F(MainWindowTest, DismissedDropMenuStartsNoBackup) {
+    host_.AnswerMenu(0);
+    std::string buttonText;
+    RunProgramWith({
+        [](ui::Window& w) { Press(w, C::STARTDROPBUTTON); },
+        [&](ui::Window& w) {
+            buttonText = w.Text(C::STARTBUTTON2);
+            Press(w, C::EXIT);
+        },
+    });
+    ASSERT_EQ(host_.menus.size(), 1u);
+    EXPECT_EQ(host_.menus[0].items, "Backup Program + Data");
+    EXPECT_EQ(buttonText, "Backup Data");
+    EXPECT_FALSE(ini_.Exists()) << "no backup run wrote the settings file";
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_EQ(host_.messages[0].caption, "No Backup Performed");
+}
+
+class MainWindowWithoutDataTest : public MainWindowTest {
+protected:
+    bool WithData() const override { return false; }
+};
+
+TEST_F(MainWindowWithoutDataTest, StopsWhenDiaryCannotBeCreated) {
+    Outcome outcome = RunProgramWith({});
+    ASSERT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.stopped->text, "File Creation Error!");
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_EQ(host_.messages[0].caption, "File Creation Error");
+    EXPECT_FALSE(App().Exists("DATA"));
+}
+
+TEST(StatusBarTexts, WeekdayDateAndTime) {
+    struct Case {
+        int y, m, d;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2022, 10, 25, "Tuesday, October 25, 2022"},
+        {2026, 12, 18, "Friday, December 18, 2026"},
+        {1800, 12, 28, "Sunday, December 28, 1800"},  // day 0
+        {2024, 2, 29, "Thursday, February 29, 2024"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StatusDateText(DateFromYmd(c.y, c.m, c.d)), c.text);
+    // Hours without a leading zero, minutes with one.
+    EXPECT_EQ(StatusTimeText(TimeFromHms(9, 5, 7)), "9:05");
+    EXPECT_EQ(StatusTimeText(TimeFromHms(23, 59, 59, 99)), "23:59");
+    EXPECT_EQ(StatusTimeText(TimeFromHms(0, 0, 0)), "0:00");
+}
+
+}  // namespace
+}  // namespace vk

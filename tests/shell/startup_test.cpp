@@ -1,0 +1,166 @@
+// The start-up work of the main window on its own: folders, settings, the last-backup line.
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "runtime/win32/services.h"
+#include "shell/paths.h"
+#include "shell/state.h"
+#include "ini_guard.h"
+#include "support/companion_folder.h"
+#include "support/scripted_host.h"
+#include "support/test_env.h"
+
+namespace vk {
+namespace {
+
+using test::CompanionFolder;
+using test::ProgramStopped;
+using test::ScopedEnv;
+using test::ScopedScriptedHost;
+
+// TEMP and TMP set (a value) or absent (nullopt) for one case.
+struct ScratchEnv {
+    ScratchEnv(const std::optional<std::string>& temp, const std::optional<std::string>& tmp)
+        : temp_(temp ? ScopedEnv("TEMP", *temp) : ScopedEnv::Unset("TEMP")),
+          tmp_(tmp ? ScopedEnv("TMP", *tmp) : ScopedEnv::Unset("TMP")) {}
+    ScopedEnv temp_;
+    ScopedEnv tmp_;
+};
+
+class StartupTest : public test::CompanionFolderTest {
+protected:
+    void SetUp() override {
+        CompanionFolderTest::SetUp();
+        GLO = GlobalValues{};
+        GLO.INIFILE = "VAULTKIT.INI";
+    }
+    void TearDown() override {
+        SetTempFallbackForTest({});
+        CompanionFolderTest::TearDown();
+    }
+    ScopedScriptedHost host_;
+    test::IniGuard ini_;
+};
+
+TEST_F(StartupTest, ScratchFolderFromTheEnvironment) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> temp, tmp;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"TEMP without backslash", "C:\\T", std::nullopt, "C:\\T\\vaultkit\\"},
+        {"TEMP with backslash", "C:\\T\\", std::nullopt, "C:\\T\\vaultkit\\"},
+        {"TEMP wins over TMP", "C:\\T", "C:\\U", "C:\\T\\vaultkit\\"},
+        {"TMP when TEMP is absent", std::nullopt, "C:\\U", "C:\\U\\vaultkit\\"},
+        {"TMP when TEMP is blank", "   ", "C:\\U\\", "C:\\U\\vaultkit\\"},
+    };
+    for (const Case& c : cases) {
+        ScratchEnv env(c.temp, c.tmp);
+        EXPECT_EQ(TemporaryFolder(), c.expected) << c.what;
+    }
+    EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(StartupTest, ScratchFolderIsMadeAndGivenInItsLongForm) {
+    const std::string parent = App().PathOf("A rather long folder name");
+    ASSERT_TRUE(MakeFolder(parent));
+    const std::string shortForm = ShortPath(parent);
+    ScratchEnv env(shortForm, std::nullopt);
+
+    const std::string folder = TemporaryFolder();
+
+    EXPECT_EQ(folder, AddBackslash(LongPath(parent)) + "vaultkit\\") << "given " << shortForm;
+    EXPECT_TRUE(IsFolder(App().PathOf("A rather long folder name\\vaultkit")));
+}
+
+TEST_F(StartupTest, ScratchFolderFallsBackWhenNeitherVariableIsSet) {
+    const std::string fallbackParent = App().PathOf("temp");
+    SetTempFallbackForTest(fallbackParent);
+    for (const std::optional<std::string>& blank : {std::optional<std::string>{}, std::optional<std::string>{" "}}) {
+        ScratchEnv env(blank, blank);
+        EXPECT_EQ(TemporaryFolder(), AddBackslash(LongPath(fallbackParent + "\\vaultkit")));
+        EXPECT_TRUE(IsFolder(fallbackParent + "\\vaultkit"));
+    }
+    EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(StartupTest, NoScratchFolderAtAllStopsTheProgram) {
+    // The fallback's parent lies below a file, so neither level can be made.
+    ASSERT_TRUE(App().WriteFile("blocker", "x"));
+    const std::string fallbackParent = App().PathOf("blocker\\temp");
+    SetTempFallbackForTest(fallbackParent);
+    ScratchEnv env(std::nullopt, std::nullopt);
+
+    EXPECT_THROW(TemporaryFolder(), ProgramStopped);
+
+    ASSERT_EQ(host_.messages.size(), 1u);
+    const test::ShownMessage& m = host_.messages[0];
+    EXPECT_EQ(m.caption, "Error creating temporary folder");
+    EXPECT_EQ(m.text,
+              "No temporary folder was specified, and the Windows environment variables TEMP and TMP do not seem "
+              "to exist,|so the program tried to create a temporary folder at " +
+                  fallbackParent + "\\vaultkit, but failed.");
+    EXPECT_EQ(m.icon, Icon::Stop);
+    EXPECT_EQ(m.buttons, BUTTON_OK);
+    ASSERT_FALSE(host_.sounds.empty());
+    EXPECT_EQ(host_.sounds[0], Sound::Stop);
+}
+
+TEST_F(StartupTest, DataFolderFollowsTheCurrentFolderAndProgramFolderTheExecutable) {
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string exeFolder = LongPath(exe);
+    exeFolder = exeFolder.substr(0, exeFolder.rfind('\\') + 1);
+    ASSERT_NE(AddBackslash(LongPath(App().Root())), exeFolder) << "the test needs two different folders";
+
+    EXPECT_EQ(DataFolder(), AddBackslash(LongPath(App().Root())) + "DATA\\");
+    EXPECT_EQ(ProgramFolder(), exeFolder);
+}
+
+TEST_F(StartupTest, BackupFolderDefaultsUnderTheCurrentFolderAndIsMade) {
+    const std::string folder = BackupFolder();
+    EXPECT_EQ(folder, AddBackslash(LongPath(App().Root())) + "Backups");
+    EXPECT_TRUE(IsFolder(folder));
+    EXPECT_FALSE(ini_.Exists()) << "start-up writes nothing to the settings file";
+}
+
+TEST_F(StartupTest, BackupFolderFromTheSettingsFile) {
+    const std::string configured = App().PathOf("Elsewhere");
+    ASSERT_TRUE(PutIni(kIniSection, "Folder", configured, "VAULTKIT.INI"));
+    EXPECT_EQ(BackupFolder(), configured);
+    EXPECT_TRUE(IsFolder(configured));
+    EXPECT_FALSE(IsFolder(App().PathOf("Backups")));
+}
+
+TEST_F(StartupTest, LastBackupLineComesFromTimeAndDate) {
+    struct Case {
+        const char* date;  // nullptr: key absent
+        const char* time;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"25/10/2022", "09:05", "Last Backup: 25/10/2022 @ 09:05"},
+        {"25/10/2022", "", ""},          // a date without a time shows nothing
+        {"25/10/2022", nullptr, ""},
+        {nullptr, "09:05", "Last Backup:  @ 09:05"},  // only the time decides
+        {nullptr, nullptr, ""},
+        {"25/10/2022 ", "09:05  ", "Last Backup: 25/10/2022 @ 09:05"},
+        // "Date" is read up to 20 characters.
+        {"01234567890123456789xx", "09:05", "Last Backup: 01234567890123456789 @ 09:05"},
+    };
+    for (const Case& c : cases) {
+        WritePrivateProfileStringA(kIniSection, "Date", c.date, "VAULTKIT.INI");
+        WritePrivateProfileStringA(kIniSection, "Time", c.time, "VAULTKIT.INI");
+        EXPECT_EQ(LastBackupText(), c.expected)
+            << "Date " << (c.date ? c.date : "(absent)") << ", Time " << (c.time ? c.time : "(absent)");
+    }
+}
+
+}  // namespace
+}  // namespace vk
