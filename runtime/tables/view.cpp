@@ -71,7 +71,11 @@ void View::Reset(std::string_view position) {
 }
 
 void View::Reget(std::string_view position) {
-    if (!Check()) return;
+    // Like a re-read through the table: it needs the table open, not the view.
+    if (!table_.IsOpen()) {
+        SetLastError(ERR_NotOpen);
+        return;
+    }
     table_.RegetInto(cursor_, position);
     if (ErrorCode() == ERR_None) last_ = cursor_.id;
 }

@@ -28,7 +28,8 @@ public:
     // The position of the record read last through the view; blank before the first read.
     std::string Position() const;
     void Reset(std::string_view position);  // the next read in either direction returns that record
-    void Reget(std::string_view position);  // 35, buffer untouched, once the record is deleted
+    // Re-reads a position's record (the view may be closed); 35, buffer untouched, once it is deleted.
+    void Reget(std::string_view position);
 
 private:
     bool Check();

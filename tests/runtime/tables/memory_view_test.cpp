@@ -174,6 +174,10 @@ TEST_F(BackupHistTest, PositionsReReadTheirRecordsUntilDeleted) {
         }
     }
     EXPECT_EQ(table_.Records(), 3u);
+    view_.Close();  // a re-read needs only the table
+    view_.Reget(positions[0]);
+    EXPECT_EQ(ErrorCode(), ERR_None);
+    EXPECT_EQ(Name(), "a");
 }
 
 TEST_F(BackupHistTest, ResetMakesThePositionsRecordTheNextReadInEitherDirection) {
