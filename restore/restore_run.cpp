@@ -7,6 +7,7 @@
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
 #include "shell/paths.h"
+#include "zip/extract.h"
 #include "zip/lsuz.h"
 #include "zip/result.h"
 #include "zip/writer.h"
@@ -88,9 +89,14 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
     const std::string password = Clip(request.password);
     if (!password.empty()) (void)LSUZ_PASSWORD(password.c_str());
 
-    constexpr int kTest = 1, kReplace = 3, kDataFolder = 2;
+    constexpr int kReplace = 3, kDataFolder = 2;
     // Every member is checked and verified before the safety archive is written or a file replaced.
-    int result = LSUZ_EXECUTE(kTest, kDataFolder);
+    vkzip::ExtractOptions check;
+    check.password = password;
+    check.mapDataFolder = true;
+    check.replaceExisting = true;
+    check.testOnly = true;
+    int result = vkzip::ExtractArchive(archive, destination, check);
     std::vector<std::string> targets;
     if (result >= 0) result = vkzip::LsuzTargetsToReplace(kDataFolder, targets);
     if (result < 0) {

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "raw_zip.h"
+#include "restore/restore_run.h"
+#include "runtime/datetime.h"
+#include "runtime/win32/services.h"
+#include "support/companion_folder.h"
+#include "support/scripted_host.h"
+#include "zip/result.h"
+#include "zip/writer.h"
+
+namespace vk::test {
+namespace {
+
+TEST(SafetyArchiveName, IsPrefixBeforeRestoreDateAndTime) {
+    EXPECT_EQ(SafetyArchiveName("Wayledger  ", DateFromYmd(2024, 3, 7), TimeFromHms(9, 5, 31)),
+              "Wayledger Before Restore_20240307_090531.zip");
+}
+
+class ExtractionRunTest : public CompanionFolderTest {
+protected:
+    void SetUp() override {
+        CompanionFolderTest::SetUp();
+        ASSERT_TRUE(MakeFolder(App().PathOf("Backups")));
+        ASSERT_TRUE(App().WriteFile("DATA\\diary.wld", "diary as it is now"));
+        ASSERT_TRUE(App().WriteFile("DATA\\jobs.tps", "jobs as they are now"));
+        ASSERT_TRUE(App().WriteFile("DATA\\notes.tps", "not in any backup"));
+    }
+
+    ExtractionRequest Request(const std::string& archiveName, const std::string& password = "") {
+        ExtractionRequest r;
+        r.archivePath = App().PathOf("Backups\\" + archiveName);
+        r.destination = App().Data() + "\\";
+        r.password = password;
+        r.backupFolder = App().PathOf("Backups");
+        r.prefix = "Wayledger";
+        return r;
+    }
+
+    // A data backup as the backup run writes it, through the real writer.
+    void WriteBackup(const std::string& archiveName, const std::string& password = "") {
+        ASSERT_TRUE(App().WriteFile("stage\\DATA\\diary.wld", "diary as backed up"));
+        ASSERT_TRUE(App().WriteFile("stage\\DATA\\jobs.tps", "jobs as backed up"));
+        ASSERT_TRUE(App().WriteFile("stage\\vaultkit.exe", "program bytes"));
+        std::vector<vkzip::SourceFile> files = {{App().PathOf("stage\\vaultkit.exe"), "vaultkit.exe"},
+                                                {App().PathOf("stage\\DATA\\diary.wld"), "DATA/diary.wld"},
+                                                {App().PathOf("stage\\DATA\\jobs.tps"), "DATA/jobs.tps"}};
+        vkzip::WriteOptions options;
+        if (!password.empty()) {
+            options.protection = vkzip::Protection::Aes256;
+            options.password = password;
+        }
+        ASSERT_GE(vkzip::WriteArchive(App().PathOf("Backups\\" + archiveName), files, options), 0);
+    }
+
+    std::vector<std::string> SafetyArchives() {
+        std::vector<FFRecord> list;
+        Directory(list, App().PathOf("Backups\\Wayledger Before Restore_*.zip"), 0);
+        std::vector<std::string> names;
+        for (const FFRecord& r : list) names.push_back(r.FILENAME);
+        return names;
+    }
+
+    void ExpectDataUnchanged() {
+        EXPECT_EQ(App().ReadFile("DATA\\diary.wld"), "diary as it is now");
+        EXPECT_EQ(App().ReadFile("DATA\\jobs.tps"), "jobs as they are now");
+        EXPECT_EQ(App().ReadFile("DATA\\notes.tps"), "not in any backup");
+    }
+
+    ScopedScriptedHost host_;
+};
+
+TEST_F(ExtractionRunTest, RestoresDataFilesOnlyAndSavesWhatItReplaces) {
+    WriteBackup("Wayledger Backup_20240307_090531.zip");
+    const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger Backup_20240307_090531.zip"));
+    EXPECT_TRUE(outcome.restored);
+    EXPECT_EQ(App().ReadFile("DATA\\diary.wld"), "diary as backed up");
+    EXPECT_EQ(App().ReadFile("DATA\\jobs.tps"), "jobs as backed up");
+    EXPECT_EQ(App().ReadFile("DATA\\notes.tps"), "not in any backup");
+    EXPECT_FALSE(App().Exists("DATA\\vaultkit.exe"));
+    EXPECT_FALSE(App().Exists("DATA\\DATA"));
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_EQ(host_.messages[0].caption, "Data Restored");
+    EXPECT_EQ(host_.messages[0].text, "The data has been restored.|Press OK to continue");
+    EXPECT_EQ(host_.messages[0].icon, Icon::Information);
+    EXPECT_EQ(host_.sounds, (std::vector<Sound>{Sound::Asterisk}));
+
+    // The safety archive undoes the restore.
+    ASSERT_EQ(SafetyArchives(), (std::vector<std::string>{outcome.safetyArchive}));
+    EXPECT_TRUE(std::regex_match(outcome.safetyArchive, std::regex(R"(Wayledger Before Restore_\d{8}_\d{6}\.zip)")))
+        << outcome.safetyArchive;
+    const ExtractionOutcome undo = ExtractionRun(Request(outcome.safetyArchive));
+    EXPECT_TRUE(undo.restored);
+    ExpectDataUnchanged();
+}
+
+TEST_F(ExtractionRunTest, AnArchiveWithoutDataFolderRestoresItsRootMembers) {
+    ASSERT_TRUE(WriteBytes(App().PathOf("Backups\\Wayledger flat.zip"),
+                           RawZip({{"diary.wld", "flat diary"}, {"new.tps", "a new file"}})));
+    EXPECT_TRUE(ExtractionRun(Request("Wayledger flat.zip")).restored);
+    EXPECT_EQ(App().ReadFile("DATA\\diary.wld"), "flat diary");
+    EXPECT_EQ(App().ReadFile("DATA\\new.tps"), "a new file");
+    EXPECT_EQ(App().ReadFile("DATA\\jobs.tps"), "jobs as they are now");
+}
+
+TEST_F(ExtractionRunTest, PasswordProtectedBackupsNeedTheRightPassword) {
+    WriteBackup("Wayledger secret.zip", "s3cret pass");
+    struct Case {
+        const char* password;
+        int result;
+    } failing[] = {{"", vkzip::VKZ_ERR_PASSWORD_REQUIRED}, {"wrong", vkzip::VKZ_ERR_WRONG_PASSWORD}};
+    for (const Case& c : failing) {
+        host_.messages.clear();
+        const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger secret.zip", c.password));
+        EXPECT_FALSE(outcome.restored) << c.password;
+        ASSERT_EQ(host_.messages.size(), 1u);
+        EXPECT_EQ(host_.messages[0].text, "Error extracting data - ERROR #: " + std::to_string(c.result)) << c.password;
+        EXPECT_EQ(host_.messages[0].caption, "");
+        EXPECT_EQ(host_.messages[0].icon, Icon::None);
+        ExpectDataUnchanged();
+        EXPECT_TRUE(SafetyArchives().empty());
+    }
+    const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger secret.zip", "s3cret pass"));
+    EXPECT_TRUE(outcome.restored);
+    EXPECT_EQ(App().ReadFile("DATA\\diary.wld"), "diary as backed up");
+    // The saved copies are protected like the backups.
+    ASSERT_FALSE(outcome.safetyArchive.empty());
+    host_.messages.clear();
+    EXPECT_FALSE(ExtractionRun(Request(outcome.safetyArchive, "")).restored);
+    EXPECT_TRUE(ExtractionRun(Request(outcome.safetyArchive, "s3cret pass")).restored);
+    ExpectDataUnchanged();
+}
+
+TEST_F(ExtractionRunTest, BrokenAndHostileArchivesChangeNothing) {
+    const std::string good = RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs"}});
+    struct Case {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"bad crc", RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs", true}})},
+        {"traversal", RawZip({{"DATA/diary.wld", "replacement diary"}, {"..\\..\\evil.txt", "evil"}})},
+        {"data traversal", RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/../../evil.txt", "evil"}})},
+        {"absolute", RawZip({{"DATA/diary.wld", "replacement diary"}, {"C:\\evil.txt", "evil"}})},
+        {"rooted", RawZip({{"DATA/diary.wld", "replacement diary"}, {"/evil.txt", "evil"}})},
+        {"not a zip", std::string(300, 'x')},
+    };
+    for (const Case& c : cases) {
+        host_.messages.clear();
+        ASSERT_TRUE(WriteBytes(App().PathOf("Backups\\Wayledger bad.zip"), c.bytes));
+        const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger bad.zip"));
+        EXPECT_FALSE(outcome.restored) << c.label;
+        ASSERT_EQ(host_.messages.size(), 1u) << c.label;
+        EXPECT_EQ(host_.messages[0].text.rfind("Error extracting data - ERROR #: -", 0), 0u) << c.label;
+        ExpectDataUnchanged();
+        EXPECT_FALSE(App().Exists("evil.txt")) << c.label;
+        EXPECT_FALSE(Exists("C:\\evil.txt")) << c.label;
+        EXPECT_TRUE(SafetyArchives().empty()) << c.label;
+    }
+}
+
+TEST_F(ExtractionRunTest, NothingIsRestoredWhenTheSafetyArchiveCannotBeWritten) {
+    WriteBackup("Wayledger Backup_1.zip");
+    ExtractionRequest request = Request("Wayledger Backup_1.zip");
+    request.backupFolder = App().PathOf("no such folder");
+    EXPECT_FALSE(ExtractionRun(request).restored);
+    ExpectDataUnchanged();
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_EQ(host_.messages[0].caption, "Restore Data");
+    EXPECT_NE(host_.messages[0].text.find("has not been restored"), std::string::npos);
+    EXPECT_NE(host_.messages[0].text.find(App().PathOf("no such folder")), std::string::npos);
+}
+
+TEST_F(ExtractionRunTest, RefusedSettingsEndTheProgramAfterTheirMessage) {
+    ExtractionRequest missing = Request("Wayledger missing.zip");
+    ExtractionRequest noDestination = Request("Wayledger flat.zip");
+    noDestination.destination = App().PathOf("NODATA") + "\\";
+    ASSERT_TRUE(WriteBytes(App().PathOf("Backups\\Wayledger flat.zip"), RawZip({{"diary.wld", "x"}})));
+    struct Case {
+        ExtractionRequest request;
+        std::string text;
+    } cases[] = {
+        {missing, "ArchiveName ERROR: " + missing.archivePath},
+        {noDestination, "Destination ERROR: " + noDestination.destination},
+    };
+    for (const Case& c : cases) {
+        host_.messages.clear();
+        EXPECT_THROW(ExtractionRun(c.request), ProgramStopped);
+        ASSERT_EQ(host_.messages.size(), 1u);
+        EXPECT_EQ(host_.messages[0].text, c.text);
+        EXPECT_EQ(host_.messages[0].caption, "");
+        ExpectDataUnchanged();
+    }
+}
+
+}  // namespace
+}  // namespace vk::test

@@ -1,0 +1,273 @@
+// The restore window with its real list: a scenario acts inside the window's own loop (idle hook)
+// while the scripted host answers the dialogs.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "raw_zip.h"
+#include "resources/restore_window_layout.h"
+#include "restore/backup_store.h"
+#include "restore/restore.h"
+#include "runtime/tables/backuphist.h"
+#include "runtime/text.h"
+#include "runtime/win32/services.h"
+#include "runtime/win32/window.h"
+#include "shell/state.h"
+#include "support/companion_folder.h"
+#include "support/scripted_host.h"
+#include "support/test_env.h"
+
+namespace vk::test {
+namespace {
+
+using C = RestoreWindowCtl;
+
+// Sets an archive file's last change (local time), as the listing reports it.
+bool SetChanged(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(y);
+    st.wMonth = static_cast<WORD>(mo);
+    st.wDay = static_cast<WORD>(d);
+    st.wHour = static_cast<WORD>(h);
+    st.wMinute = static_cast<WORD>(mi);
+    st.wSecond = static_cast<WORD>(s);
+    FILETIME local, utc;
+    if (!SystemTimeToFileTime(&st, &local) || !LocalFileTimeToFileTime(&local, &utc)) return false;
+    HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    const bool ok = SetFileTime(f, nullptr, nullptr, &utc) != 0;
+    CloseHandle(f);
+    return ok;
+}
+
+class RestoreWindowTest : public CompanionFolderTest {
+protected:
+    void SetUp() override {
+        CompanionFolderTest::SetUp();
+        backups_ = App().PathOf("Backups");
+        ASSERT_TRUE(MakeFolder(backups_));
+        ASSERT_TRUE(App().WriteFile("DATA\\diary.wld", "diary as it is now"));
+        ini_ = "VKRESTORE" + std::to_string(GetCurrentProcessId()) + ".INI";
+        saved_ = GLO;
+        GLO.DATAPATH = App().Data() + "\\";
+        GLO.PREFIX = "Wayledger";
+        GLO.INIFILE = ini_;
+        ASSERT_TRUE(PutIni("Copy Data Files", "Folder", backups_, ini_));
+    }
+    void TearDown() override {
+        ui::SetIdleHook(nullptr);
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        DeleteFileA((std::string(windows) + "\\" + ini_).c_str());
+        GLO = saved_;
+        CompanionFolderTest::TearDown();
+    }
+
+    // An archive in the backup folder holding DATA/diary.wld, changed at the given moment.
+    void Archive(const std::string& name, int y, int mo, int d, int h = 9, int mi = 0, int s = 0,
+                 const std::string& folder = "") {
+        const std::string path = (folder.empty() ? backups_ : folder) + "\\" + name;
+        ASSERT_TRUE(WriteBytes(path, RawZip({{"DATA/diary.wld", "diary from " + name}})));
+        ASSERT_TRUE(SetChanged(path, y, mo, d, h, mi, s));
+    }
+
+    // Runs the window; each step runs once at an idle moment of its loop, in order; then it closes.
+    void Run(std::vector<std::function<void(ui::Window&)>> steps) {
+        std::deque<std::function<void(ui::Window&)>> queue(steps.begin(), steps.end());
+        bool closing = false;
+        ui::SetIdleHook([&](ui::Window& w) {
+            if (w.Caption() != "Restore Data Files" || closing) return;
+            if (queue.empty()) {
+                closing = true;
+                w.Post(ui::EVENT_Accepted, C::CLOSEBUTTON);
+                return;
+            }
+            auto step = std::move(queue.front());
+            queue.pop_front();
+            step(w);
+        });
+        RestoreWindow();
+        ui::SetIdleHook(nullptr);
+        EXPECT_TRUE(queue.empty()) << "the window closed before the scenario ended";
+    }
+
+    // The highlighted archive, as the record buffer holds it once the new selection has arrived.
+    static std::string Highlighted() { return Clip(BackupHistTable().GetString(tables::BAC_FILENAME)); }
+    static bool ScrollBarShown(ui::Window& w) { return w.PropInt(C::LIST, ui::Prop::VScroll) != 0; }
+    static int Thumb(ui::Window& w) { return w.PropInt(C::LIST, ui::Prop::VScrollPos); }
+
+    std::string IniFolder() { return GetIni("Copy Data Files", "Folder", "", ini_); }
+
+    ScopedScriptedHost host_;
+    std::string backups_;
+    std::string ini_;
+    GlobalValues saved_;
+};
+
+TEST_F(RestoreWindowTest, ShowsTheFoldersArchivesNewestFirstByTheirOwnDate) {
+    // Names and dates disagree: the files' own last change decides the order.
+    for (int i = 0; i < 36; ++i)
+        Archive("Wayledger Backup_2023" + std::to_string(1000 + i) + ".zip", 2024, 1 + i % 12, 1 + i % 27, 8 + i % 10,
+                i, 0);
+    Archive("WAYLEDGER-old.zip", 2024, 12, 30, 23, 59, 59);  // the newest
+    Archive("Backup_20240307.zip", 2025, 1, 1);               // not ours
+    ASSERT_TRUE(MakeFolder(backups_ + "\\Wayledger folder.zip"));
+    ASSERT_TRUE(SetChanged(backups_ + "\\Wayledger folder.zip", 2020, 1, 1, 0, 0, 0));
+    int visible = 0;
+    Run({
+        [&](ui::Window& w) {
+            EXPECT_EQ(w.Text(C::LOC_BACKUPFOLDER), backups_);
+            EXPECT_EQ(w.Text(C::GLO_DATAPATH), GLO.DATAPATH);
+            EXPECT_EQ(Highlighted(), "WAYLEDGER-old.zip");
+            EXPECT_EQ(w.ListSelection(C::LIST), 1);
+            EXPECT_TRUE(ScrollBarShown(w));
+            EXPECT_EQ(Thumb(w), 0);
+            visible = w.ListVisibleRows(C::LIST);
+            EXPECT_TRUE(w.SaveScreenshot(ArtifactPath("restore_window.png")));
+            w.Post(ui::EVENT_ScrollBottom, C::LIST);
+        },
+        [&](ui::Window& w) {
+            EXPECT_EQ(Highlighted(), "Wayledger folder.zip");  // the oldest
+            EXPECT_EQ(w.ListSelection(C::LIST), visible);
+            EXPECT_EQ(Thumb(w), 100);
+        },
+    });
+    EXPECT_GT(visible, 5);
+}
+
+TEST_F(RestoreWindowTest, ScrollBarShowsWithExactlyAPageOfArchives) {
+    int visible = 0;
+    Run({[&](ui::Window& w) { visible = w.ListVisibleRows(C::LIST); }});
+    ASSERT_GT(visible, 1);
+    struct Case {
+        int archives;
+        bool shown;
+    } cases[] = {{visible - 1, false}, {visible, true}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.archives; ++i) Archive("Wayledger " + std::to_string(i) + ".zip", 2024, 3, 1 + i % 28, 9, i / 28);
+        Run({[&](ui::Window& w) { EXPECT_EQ(ScrollBarShown(w), c.shown) << c.archives << " archives"; }});
+    }
+}
+
+TEST_F(RestoreWindowTest, RestoreAfterYesReplacesDataKeepsASafetyArchiveAndWritesTheFolder) {
+    Archive("Wayledger Backup_20240307_090531.zip", 2024, 3, 7);
+    Archive("Wayledger Backup_20240301_090531.zip", 2024, 3, 1);
+    host_.AnswerMessage(BUTTON_YES).AnswerMessage(BUTTON_OK);
+    Run({
+        [&](ui::Window& w) {
+            ASSERT_TRUE(PutIni("Copy Data Files", "Folder", "C:\\elsewhere", ini_));  // read already
+            w.Post(ui::EVENT_Accepted, C::RESTOREBUTTON);
+        },
+        [&](ui::Window& w) {
+            EXPECT_EQ(App().ReadFile("DATA\\diary.wld"), "diary from Wayledger Backup_20240307_090531.zip");
+            EXPECT_EQ(Highlighted(), "Wayledger Backup_20240307_090531.zip");  // still highlighted
+            w.Post(ui::EVENT_ScrollUp, C::LIST);
+        },
+        [&](ui::Window&) {
+            // Above it, the safety archive of this restore.
+            EXPECT_EQ(Highlighted().rfind("Wayledger Before Restore_", 0), 0u) << Highlighted();
+        },
+    });
+    ASSERT_GE(host_.messages.size(), 2u);
+    const ShownMessage& warning = host_.messages[0];
+    EXPECT_EQ(warning.caption, "Restore Data");
+    EXPECT_EQ(warning.text, "WARNING! Restoring data will overwrite your existing data.|Are you sure that you wish to proceed?");
+    EXPECT_EQ(warning.icon, Icon::Exclamation);
+    EXPECT_EQ(warning.buttons, BUTTON_YES | BUTTON_NO);
+    EXPECT_EQ(warning.defaultButton, BUTTON_NO);
+    EXPECT_EQ(host_.messages[1].caption, "Data Restored");
+    EXPECT_EQ(IniFolder(), backups_);
+}
+
+TEST_F(RestoreWindowTest, AnsweringNoOrAnEmptyListChangesNothing) {
+    struct Case {
+        const char* label;
+        bool withArchive;
+        int answer;
+        std::size_t messages;
+    } cases[] = {{"empty list", false, BUTTON_YES, 2}, {"no", true, BUTTON_NO, 1}, {"enter", true, 0, 1}};
+    for (const Case& c : cases) {
+        if (c.withArchive) Archive("Wayledger Backup_1.zip", 2024, 3, 7);
+        ASSERT_TRUE(PutIni("Copy Data Files", "Folder", backups_, ini_));
+        host_.messages.clear();
+        if (c.answer) host_.AnswerMessage(c.answer);
+        Run({[&](ui::Window& w) {
+                 // A hand edit of the folder reaches the INI file only with a confirmed restore.
+                 w.SetText(C::LOC_BACKUPFOLDER, App().PathOf("edited"));
+                 w.Update(C::LOC_BACKUPFOLDER);
+                 w.Post(ui::EVENT_Accepted, C::RESTOREBUTTON);
+             },
+             [](ui::Window&) {}});
+        EXPECT_EQ(App().ReadFile("DATA\\diary.wld"), "diary as it is now") << c.label;
+        EXPECT_EQ(IniFolder(), backups_) << c.label;
+        ASSERT_EQ(host_.messages.size(), c.messages) << c.label;
+        if (c.messages == 2) {
+            EXPECT_EQ(host_.messages[1].caption, "Restore Data");
+            EXPECT_EQ(host_.messages[1].text.rfind("There is no backup to restore.", 0), 0u);
+        }
+    }
+}
+
+TEST_F(RestoreWindowTest, FolderButtonRefillsFromTheChosenOrTheEditedFolder) {
+    const std::string other = App().PathOf("Other");
+    const std::string third = App().PathOf("Third");
+    ASSERT_TRUE(MakeFolder(other));
+    ASSERT_TRUE(MakeFolder(third));
+    Archive("Wayledger here.zip", 2024, 3, 7);
+    Archive("Wayledger other.zip", 2024, 3, 7, 9, 0, 0, other);
+    Archive("Wayledger third.zip", 2024, 3, 7, 9, 0, 0, third);
+    host_.CancelChooser().AnswerChooser(third);
+    Run({
+        [&](ui::Window& w) {
+            EXPECT_EQ(Highlighted(), "Wayledger here.zip");
+            w.SetText(C::LOC_BACKUPFOLDER, other);  // typed by hand: the list stays
+            w.Update(C::LOC_BACKUPFOLDER);
+        },
+        [&](ui::Window& w) {
+            EXPECT_EQ(Highlighted(), "Wayledger here.zip");
+            w.Post(ui::EVENT_Accepted, C::LOOKUPFILE);  // "..." then Cancel
+        },
+        [&](ui::Window& w) {
+            EXPECT_EQ(Highlighted(), "Wayledger other.zip");
+            w.Post(ui::EVENT_Accepted, C::LOOKUPFILE);  // "..." then a folder
+        },
+        [&](ui::Window& w) {
+            EXPECT_EQ(Highlighted(), "Wayledger third.zip");
+            EXPECT_EQ(w.Text(C::LOC_BACKUPFOLDER), third);
+        },
+    });
+    ASSERT_EQ(host_.chooserRequests.size(), 2u);
+    EXPECT_EQ(host_.chooserRequests[0].title, "Select Folder");
+    EXPECT_EQ(host_.chooserRequests[0].filter, "Folders|*.*");
+    EXPECT_EQ(host_.chooserRequests[0].start, other);
+    EXPECT_TRUE(host_.chooserRequests[0].flags & CHOOSE_FOLDER);
+    EXPECT_EQ(IniFolder(), backups_);  // only a confirmed restore writes it
+}
+
+TEST_F(RestoreWindowTest, RegainingTheFocusPutsTheHighlightedArchiveAtTheHead) {
+    for (int i = 0; i < 30; ++i) Archive("Wayledger " + std::to_string(100 + i) + ".zip", 2024, 1, 1 + i, 9);
+    Run({
+        [&](ui::Window& w) {
+            EXPECT_EQ(Highlighted(), "Wayledger 129.zip");
+            w.ListSelect(C::LIST, 3);
+            w.Post(ui::EVENT_NewSelection, C::LIST);
+        },
+        [&](ui::Window& w) {
+            EXPECT_EQ(Highlighted(), "Wayledger 127.zip");
+            w.Post(ui::EVENT_GainFocus);
+        },
+        [&](ui::Window& w) {
+            EXPECT_EQ(w.ListSelection(C::LIST), 1);
+            EXPECT_EQ(Highlighted(), "Wayledger 127.zip");
+        },
+    });
+}
+
+}  // namespace
+}  // namespace vk::test
