@@ -69,13 +69,16 @@ void Sha256::Update(const void* data, std::size_t size) {
 
 Sha256Digest Sha256::Final() {
     const std::uint64_t bits = total_ * 8;
-    const std::uint8_t pad = 0x80;
-    Update(&pad, 1);
-    const std::uint8_t zero = 0;
-    while (used_ != 56) Update(&zero, 1);
-    std::uint8_t len[8];
-    for (int i = 0; i < 8; ++i) len[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
-    Update(len, 8);
+    buffer_[used_++] = 0x80;
+    if (used_ > 56) {
+        std::memset(buffer_ + used_, 0, 64 - used_);
+        Block(buffer_);
+        used_ = 0;
+    }
+    std::memset(buffer_ + used_, 0, 56 - used_);
+    for (int i = 0; i < 8; ++i) buffer_[56 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+    Block(buffer_);
+    used_ = 0;
     Sha256Digest out;
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<std::uint8_t>(h_[i] >> (24 - 8 * j));
