@@ -4,6 +4,7 @@
 #include <set>
 
 #include "zip/fileio.h"
+#include "zip/format.h"
 
 namespace vkzip {
 namespace {
@@ -181,6 +182,11 @@ private:
         if (cancelled) return VKZ_ERR_CANCELLED;
         if (diskFull) return VKZ_ERR_DISK_FULL;
         if (rc != VKZ_OK) return rc;
+        // The restored file keeps the time of the original; a failure here costs nothing else.
+        std::int64_t when = e.modifiedUtc;
+        auto t = format::FromDosDateTime({e.dosTime, e.dosDate});
+        if (e.hasUtcTime || (t.month >= 1 && t.day >= 1 && fileio::LocalTimeToUtc(t.year, t.month, t.day, t.hour, t.minute, t.second, when)))
+            (void)file->SetModified(when);
         if (!file->Flush() || !file->Close()) return VKZ_ERR_EXTRACT_WRITE;
         return VKZ_OK;
     }

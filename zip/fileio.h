@@ -23,6 +23,8 @@ public:
     virtual bool Write(const void* buf, std::size_t n) = 0;
     // True when the last failed Write failed for lack of space.
     virtual bool DiskFull() const = 0;
+    // Sets the time of last change, in seconds since 1970 (UTC).
+    virtual bool SetModified(std::int64_t utcSeconds) = 0;
     // Writes buffered data through to the disk.
     virtual bool Flush() = 0;
     // Closes now; false when the close reported an error (data possibly not written).
@@ -45,6 +47,8 @@ bool ReplaceWith(const std::string& from, const std::string& to);
 bool KeepCopy(const std::string& path, const std::string& copy);
 // A name for a temporary file beside `path` that does not exist now.
 std::string TemporaryNameBeside(const std::string& path, const char* tag);
+// A local date and time (as in a DOS time stamp) in seconds since 1970 (UTC).
+bool LocalTimeToUtc(int year, int month, int day, int hour, int minute, int second, std::int64_t& utc);
 // The platform's separator.
 char Separator();
 // Turns a member name (UTF-8 when `utf8`, else as stored) into the bytes of a native path

@@ -52,6 +52,11 @@ public:
         return true;
     }
     bool DiskFull() const override { return diskFull_; }
+    bool SetModified(std::int64_t utcSeconds) override {
+        struct timespec t[2] {};
+        t[0].tv_sec = t[1].tv_sec = static_cast<time_t>(utcSeconds);
+        return ::futimens(fd_, t) == 0;
+    }
     bool Flush() override { return ::fsync(fd_) == 0; }
     bool Close() override {
         if (fd_ < 0) return true;
@@ -141,6 +146,21 @@ std::string TemporaryNameBeside(const std::string& path, const char* tag) {
         std::string name = path + suffix;
         if (Kind(name) == PathKind::Missing) return name;
     }
+}
+
+bool LocalTimeToUtc(int year, int month, int day, int hour, int minute, int second, std::int64_t& utc) {
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    time_t v = ::mktime(&t);
+    if (v == static_cast<time_t>(-1)) return false;
+    utc = static_cast<std::int64_t>(v);
+    return true;
 }
 
 char Separator() { return '/'; }

@@ -55,6 +55,11 @@ public:
         return true;
     }
     bool DiskFull() const override { return diskFull_; }
+    bool SetModified(std::int64_t utcSeconds) override {
+        std::uint64_t ticks = static_cast<std::uint64_t>(utcSeconds + 11644473600LL) * 10000000ull;
+        FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        return SetFileTime(h_, nullptr, nullptr, &ft) != 0;
+    }
     bool Flush() override { return FlushFileBuffers(h_) != 0; }
     bool Close() override {
         if (h_ == INVALID_HANDLE_VALUE) return true;
@@ -150,6 +155,22 @@ std::string TemporaryNameBeside(const std::string& path, const char* tag) {
         std::string name = path + suffix;
         if (Kind(name) == PathKind::Missing) return name;
     }
+}
+
+bool LocalTimeToUtc(int year, int month, int day, int hour, int minute, int second, std::int64_t& utc) {
+    SYSTEMTIME local{};
+    local.wYear = static_cast<WORD>(year);
+    local.wMonth = static_cast<WORD>(month);
+    local.wDay = static_cast<WORD>(day);
+    local.wHour = static_cast<WORD>(hour);
+    local.wMinute = static_cast<WORD>(minute);
+    local.wSecond = static_cast<WORD>(second);
+    SYSTEMTIME st;
+    FILETIME ft;
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &st) || !SystemTimeToFileTime(&st, &ft)) return false;
+    std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    utc = static_cast<std::int64_t>(ticks / 10000000ull) - 11644473600LL;
+    return true;
 }
 
 char Separator() { return '\\'; }

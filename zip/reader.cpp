@@ -224,6 +224,12 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
         e.uncompressedSize = v.uncompressedSize;
         e.externalAttributes = h.externalAttributes;
         e.localHeaderOffset = v.localHeaderOffset;
+        bool hasUt = false;
+        auto ut = FindExtraField(h.extra, kExtraTimestamp, hasUt);
+        if (hasUt && ut.size() >= 5 && (ut[0] & 1)) {
+            e.hasUtcTime = true;
+            e.modifiedUtc = static_cast<std::int32_t>(Get32(ut.data() + 1));
+        }
 
         if (e.name.find('\0') != std::string::npos || !IsSafeRelativeName(e.name)) return VKZ_ERR_UNSAFE_NAME;
         std::string native;

@@ -41,6 +41,8 @@ struct ZipEntry {
     std::uint64_t compressedSize = 0;  // of the member's data, encryption overhead included
     std::uint64_t uncompressedSize = 0;
     std::uint32_t externalAttributes = 0;
+    bool hasUtcTime = false;       // a Unix time stamp (extra field "UT") came with the member
+    std::int64_t modifiedUtc = 0;  // its time of last change, seconds since 1970
     std::uint64_t localHeaderOffset = 0;
     std::uint64_t dataOffset = 0;  // first byte of the data after the local header
     Encryption encryption = Encryption::None;

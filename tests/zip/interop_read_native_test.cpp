@@ -31,6 +31,10 @@ void MakeSource(const std::filesystem::path& src) {
     Put(src / "DATA" / "diary.tps", text);
     Put(src / "DATA" / "noise.wld", noise);
     Put(src / "DATA" / "empty.tps", "");
+    // Times well in the past, so that a restored file stamped "now" shows.
+    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 40 + 3);
+    for (const auto& f : std::filesystem::recursive_directory_iterator(src))
+        if (f.is_regular_file()) std::filesystem::last_write_time(f.path(), old);
 }
 
 struct InteropCase {
@@ -73,6 +77,9 @@ TEST_P(Interop, ExtractsToIdenticalBytes) {
         if (std::filesystem::is_directory(src / rel)) continue;
         EXPECT_TRUE(testing::ReadFileText((src / rel).string()) == testing::ReadFileText((dest / rel).string()))
             << c.what << ": " << rel;
+        // Restored files keep their time of last change (DOS time stamps have two-second steps).
+        auto age = std::filesystem::last_write_time(src / rel) - std::filesystem::last_write_time(dest / rel);
+        EXPECT_LE(std::chrono::abs(std::chrono::duration_cast<std::chrono::seconds>(age)).count(), 2) << c.what << ": " << rel;
     }
 }
 
