@@ -16,6 +16,29 @@ namespace {
 
 constexpr std::uint64_t kMaxFileBytes = 512ull * 1024 * 1024;
 
+// Owns a file handle; closes it on every way out.
+class UniqueHandle {
+public:
+    explicit UniqueHandle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    ~UniqueHandle() { Reset(); }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    HANDLE Get() const { return h_; }
+    HANDLE Release() {
+        HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return h;
+    }
+    void Reset() {
+        if (Valid()) CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE h_;
+};
+
 std::string Win32Text(DWORD code) {
     char* buffer = nullptr;
     const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -105,18 +128,22 @@ bool FileSize(HANDLE h, std::uint64_t& size) {
     return true;
 }
 
+// Writes `bytes` to a new file `temp`, flushed; the Win32 error, 0 on success.
+DWORD WriteTemp(const std::string& temp, const std::vector<std::uint8_t>& bytes) {
+    UniqueHandle h(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.Valid()) return GetLastError();
+    DWORD written = 0;
+    if (!WriteFile(h.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written != bytes.size())
+        return GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    if (!FlushFileBuffers(h.Get())) return GetLastError();
+    return 0;
+}
+
 // Writes a whole file beside `path`, flushed, then moves it over `path`. On failure nothing is
 // left behind and the Win32 error is returned.
 DWORD WriteReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replace) {
     const std::string temp = path + ".~" + std::to_string(GetCurrentProcessId()) + ".tmp";
-    HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return GetLastError();
-    DWORD error = 0;
-    DWORD written = 0;
-    if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written != bytes.size())
-        error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
-    if (!error && !FlushFileBuffers(h)) error = GetLastError();
-    CloseHandle(h);
+    DWORD error = WriteTemp(temp, bytes);
     if (!error && !MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)))
         error = GetLastError();
     if (error) DeleteFileA(temp.c_str());
@@ -198,64 +225,56 @@ void FileTable::Open(int mode) {
     std::string file, tableName;
     SplitTableName(name_, file, tableName);
     const ModeFlags flags = FlagsOf(mode);
-    HANDLE h = CreateFileA(file.c_str(), flags.access, flags.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    UniqueHandle h(CreateFileA(file.c_str(), flags.access, flags.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.Valid()) {
         ReportWin32(GetLastError(), true);
         return;
     }
-    auto fail = [h]() { CloseHandle(h); };
     if (!(flags.access & GENERIC_READ)) {
         // Without read access the file's contents cannot be checked: it is held as it is.
-        handle_ = h;
+        handle_ = h.Release();
         opaque_ = true;
         SetLastError(ERR_None);
         return;
     }
     std::string head;
     DWORD error = 0;
-    if (!ReadAll(h, sizeof tf::kMagic, head, error)) {
-        fail();
+    if (!ReadAll(h.Get(), sizeof tf::kMagic, head, error)) {
         ReportWin32(error, true);
         return;
     }
     if (!tf::HasMagic(reinterpret_cast<const std::uint8_t*>(head.data()), head.size())) {
-        handle_ = h;
+        handle_ = h.Release();
         opaque_ = true;
         SetLastError(ERR_None);
         return;
     }
     std::uint64_t size = 0;
-    if (!FileSize(h, size) || size > kMaxFileBytes) {
-        fail();
+    if (!FileSize(h.Get(), size) || size > kMaxFileBytes) {
         DriverError(tf::DRV_TooLarge);
         return;
     }
     std::string bytes;
-    if (!ReadAll(h, kMaxFileBytes, bytes, error)) {
-        fail();
+    if (!ReadAll(h.Get(), kMaxFileBytes, bytes, error)) {
         ReportWin32(error, true);
         return;
     }
     tf::FileImage image;
     int driverCode = 0;
     if (tf::Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, driverCode) != tf::Status::Ok) {
-        fail();
         DriverError(driverCode);
         return;
     }
     tf::TableImage* table = tf::FindTable(image, tableName);
     if (!table) {
-        fail();
         SetLastError(ERR_NotFound);
         return;
     }
     if (!tf::LayoutMatches(*table, def_)) {
-        fail();
         SetLastError(ERR_InvalidFile);
         return;
     }
     if (!tf::OwnerMatches(*table, owner_)) {
-        fail();
         DriverError(tf::DRV_WrongOwner);
         return;
     }
@@ -268,21 +287,19 @@ void FileTable::Open(int mode) {
             const std::int64_t age = static_cast<std::int64_t>(std::time(nullptr)) - table->lock.lockedAt;
             clear = state == 0 || (state < 0 && (table->lock.damaged || age > recover));
         }
-        handle_ = h;
-        if (!clear || !WriteMarker(false)) {
-            handle_ = nullptr;
-            fail();
+        handle_ = h.Get();  // WriteMarker writes through the table's handle
+        const bool cleared = clear && WriteMarker(false);
+        handle_ = nullptr;
+        if (!cleared) {
             SetLastError(ERR_Locked);
             return;
         }
-        handle_ = nullptr;
     }
     if (!table->keyChecksumOk || !tf::KeyDataValid(*table)) {
-        fail();
         SetLastError(ERR_BadKeyFile);
         return;
     }
-    handle_ = h;
+    handle_ = h.Release();
     opaque_ = false;
     locked_ = false;
     SetLastError(ERR_None);
@@ -320,13 +337,13 @@ void FileTable::Create() {
     SplitTableName(name_, file, tableName);
     tf::FileImage image;
     bool replace = false;
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
+    UniqueHandle h(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (h.Valid()) {
         std::string bytes;
         DWORD error = 0;
-        const bool read = ReadAll(h, kMaxFileBytes, bytes, error);
-        CloseHandle(h);
+        const bool read = ReadAll(h.Get(), kMaxFileBytes, bytes, error);
+        h.Reset();
         if (!read) {
             ReportWin32(error, false);
             return;
@@ -381,16 +398,15 @@ void FileTable::BuildKeys() {
     std::string file, tableName;
     SplitTableName(name_, file, tableName);
     // Held exclusively while the new key data is prepared, so nobody changes the records meanwhile.
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    UniqueHandle h(CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.Valid()) {
         ReportWin32(GetLastError(), false);
         return;
     }
     std::string bytes;
     DWORD error = 0;
-    if (!ReadAll(h, kMaxFileBytes, bytes, error)) {
-        CloseHandle(h);
+    if (!ReadAll(h.Get(), kMaxFileBytes, bytes, error)) {
         ReportWin32(error, false);
         return;
     }
@@ -406,7 +422,6 @@ void FileTable::BuildKeys() {
     else if (!tf::OwnerMatches(*table, owner_)) driverCode = tf::DRV_WrongOwner, outcome = ERR_Driver;
     else if (!tf::BuildKeyData(*table)) driverCode = tf::DRV_DuplicateKey, outcome = ERR_Driver;
     if (outcome != ERR_None) {
-        CloseHandle(h);
         if (outcome == ERR_Driver) DriverError(driverCode);
         else SetLastError(outcome);
         return;
@@ -415,19 +430,8 @@ void FileTable::BuildKeys() {
     const std::string temp = file + ".~" + std::to_string(GetCurrentProcessId()) + ".tmp";
     // The new file is written while the old one is still held; the handle is let go just before
     // the move, which replaces the file in one step.
-    HANDLE t = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (t == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        CloseHandle(h);
-        ReportWin32(error, false);
-        return;
-    }
-    DWORD written = 0;
-    const bool ok = WriteFile(t, out.data(), static_cast<DWORD>(out.size()), &written, nullptr) &&
-                    written == out.size() && FlushFileBuffers(t);
-    error = ok ? 0 : (GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
-    CloseHandle(t);
-    CloseHandle(h);
+    error = WriteTemp(temp, out);
+    h.Reset();
     if (!error && !MoveFileExA(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = GetLastError();
     if (error) {
