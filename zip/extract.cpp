@@ -118,6 +118,10 @@ public:
     }
 
     int Run() {
+        // A file held open elsewhere (the companion application still running) is found before
+        // anything is written; the rollback below covers one that becomes busy later.
+        for (const auto& m : plan_.members)
+            if (m.exists && !fileio::CanReplace(m.target)) return VKZ_ERR_REPLACE;
         for (const auto& f : plan_.folders) {
             std::string path = Join(destination_, f);
             if (fileio::Kind(path) == fileio::PathKind::Folder) continue;

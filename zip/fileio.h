@@ -43,6 +43,8 @@ bool RemoveFile(const std::string& path);
 bool RemoveFolder(const std::string& path);
 // Moves `from` onto `to` in one step, replacing `to` when it exists, written through to disk.
 bool ReplaceWith(const std::string& from, const std::string& to);
+// False when another program holds the existing file `path` so that it cannot be replaced now.
+bool CanReplace(const std::string& path);
 // Makes `copy` a second name (or a copy) of the existing file `path`; `copy` must not exist.
 bool KeepCopy(const std::string& path, const std::string& copy);
 // A name for a temporary file beside `path` that does not exist now.

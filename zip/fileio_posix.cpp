@@ -111,6 +111,8 @@ bool ReplaceWith(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool CanReplace(const std::string&) { return true; }  // POSIX renames over open files
+
 bool KeepCopy(const std::string& path, const std::string& copy) {
     if (::link(path.c_str(), copy.c_str()) == 0) return true;
     // File systems without hard links: copy the bytes.

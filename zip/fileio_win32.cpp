@@ -140,6 +140,15 @@ bool ReplaceWith(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool CanReplace(const std::string& path) {
+    // An exclusive open fails while any other handle is open on the file.
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_LOCK_VIOLATION;
+    CloseHandle(h);
+    return true;
+}
+
 bool KeepCopy(const std::string& path, const std::string& copy) {
     if (CreateHardLinkA(copy.c_str(), path.c_str(), nullptr)) return true;
     // Volumes without hard links (FAT): copy, failing when `copy` exists.
