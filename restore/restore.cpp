@@ -226,7 +226,12 @@ private:
         request.password = Clip(LOC.PASSWORD);
         request.backupFolder = Clip(BACKUPFOLDER_);
         request.prefix = GLO.PREFIX;
+        // The program's own handle on DIARY would keep its file from being replaced.
+        tables::Table& diary = DiaryTable();
+        const bool diaryOpen = diary.IsOpen();
+        if (diaryOpen) diary.Close();
         const ExtractionOutcome outcome = ExtractionRun(request);
+        if (diaryOpen) OpenTable(diary, true);
         (void)PutIni(kSection, "Folder", Clip(BACKUPFOLDER_), GLO.INIFILE);
         if (!outcome.safetyArchive.empty()) list_.AddArchive(BACKUPFOLDER_, outcome.safetyArchive);
     }
