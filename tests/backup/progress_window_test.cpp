@@ -15,7 +15,9 @@
 #include "runtime/win32/window.h"
 #include "shell/state.h"
 #include "tests/backup/backup_test_support.h"
+#include "tests/support/companion_folder.h"
 #include "tests/support/scripted_host.h"
+#include "tests/support/test_env.h"
 
 namespace vk {
 namespace {
@@ -173,6 +175,50 @@ TEST_F(ProgressWindowTest, ShowsTheLibrarysProgressDuringTheWrite) {
     EXPECT_FALSE(seen.enabled);
     EXPECT_FALSE(seen.lookupVisible);
     EXPECT_FALSE(seen.startVisible);
+}
+
+// The real writer on a large staging folder: the window follows the write, and a screenshot of it
+// half-way through shows the bar and the file being added.
+TEST(ProgressWindowRealWriter, FollowsALargeWriteAndShowsItHalfWay) {
+    ScopedScriptedHost host;
+    ScopedIniFile ini;
+    test::CompanionFolder staging(true, true);
+    const std::string backups = test::MakeUniqueTempFolder("vk-backups");
+    std::string block(1 << 20, '\0');
+    unsigned seed = 12345;
+    for (int i = 0; i < 48; ++i) {
+        for (char& c : block) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+        ASSERT_TRUE(staging.WriteFile("DATA\\job" + std::to_string(100 + i) + ".tps", block));
+    }
+    ASSERT_TRUE(staging.WriteFile("OLD.CHM", "help"));
+
+    struct Step {
+        int percent;
+        std::string file;
+    };
+    std::vector<Step> steps;
+    std::string shot;
+    SetProgressObserverForTest([&](ui::Window& window, int percent) {
+        if (percent < 0) return;
+        steps.push_back({percent, window.Text(C::PROGRESS_FILENAME)});
+        if (shot.empty() && percent >= 40 && percent <= 70) {
+            shot = test::ArtifactPath("backup_progress_window.png");
+            EXPECT_TRUE(window.SaveScreenshot(shot));
+        }
+    });
+    const bool written = WriteSet("", backups);
+    SetProgressObserverForTest(nullptr);
+    EXPECT_TRUE(written) << GLO.ZIPRESULT;
+    EXPECT_GE(GLO.ZIPRESULT, 0);
+    EXPECT_TRUE(Exists(backups + "\\" + kName));
+    EXPECT_FALSE(shot.empty()) << "no progress message between 40% and 70%";
+    ASSERT_GT(steps.size(), 10u);
+    for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_GE(steps[i].percent, steps[i - 1].percent);
+    EXPECT_EQ(steps.back().percent, 100);
+    const std::string& midFile = steps[steps.size() / 2].file;
+    EXPECT_TRUE(midFile.find("job1") != std::string::npos) << midFile;
+    EXPECT_TRUE(host.messages.empty());
+    test::RemoveTree(backups);
 }
 
 }  // namespace
