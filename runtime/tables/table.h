@@ -45,8 +45,8 @@ enum ErrorCode : int {
     ERR_TooManyOpen = 4,
     ERR_AccessDenied = 5,
     ERR_Locked = 32,
-    ERR_EndOfTable = 33,        // record not available
-    ERR_RecordNotAvailable = 35,
+    ERR_EndOfTable = 33,        // no further record in the direction read
+    ERR_RecordNotAvailable = 35,  // a position whose record is gone; no current record
     ERR_NotOpen = 37,
     ERR_DuplicateKey = 40,
     ERR_BadKeyFile = 46,

@@ -11,6 +11,21 @@ std::string TestExecutableFolder() {
     return s.substr(0, s.find_last_of("\\/") + 1);
 }
 
+namespace {
+
+// Beside the running test, else where the build put it (tests of other folders use it too).
+std::string HoldFileExe() {
+    std::string beside = TestExecutableFolder() + "hold_file.exe";
+    if (GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return beside;
+    std::string built = VK_HOLD_FILE_EXE;
+    if (!built.empty() && built[0] == '/') built = "Z:" + built;  // a host path, seen through Wine's Z: drive
+    for (char& c : built)
+        if (c == '/') c = '\\';
+    return built;
+}
+
+}  // namespace
+
 FileHolder::~FileHolder() { Release(); }
 
 std::string FileHolder::Hold(const std::string& name, int mode, bool lock) {
@@ -27,7 +42,7 @@ std::string FileHolder::Hold(const std::string& name, int mode, bool lock) {
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     char modeText[8];
     wsprintfA(modeText, "%x", mode);
-    std::string command = "\"" + TestExecutableFolder() + "hold_file.exe\" \"" + name + "\" " + modeText + (lock ? " lock" : "");
+    std::string command = "\"" + HoldFileExe() + "\" \"" + name + "\" " + modeText + (lock ? " lock" : "");
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;

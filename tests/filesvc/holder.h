@@ -1,4 +1,4 @@
-// Starts hold_file.exe (built beside the tests) so that a second process holds a table or file
+// Starts hold_file.exe (target hold_file; link vk_test_holder) so that a second process holds a table or file
 // open: Hold() returns once the holder reports it holds it; Release() closes its standard input
 // and waits for it to end; Kill() ends it abruptly, as a crash would.
 #pragma once
