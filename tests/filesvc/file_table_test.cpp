@@ -52,6 +52,20 @@ std::string DiaryWithRecords(const tables::TableDef& def, std::string_view owner
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Damaged key data over two records with one DIA:DIARYID, a unique key: no rebuild can succeed.
+std::string DiaryWithDuplicateIds(std::string_view owner) {
+    tf::FileImage image;
+    tf::TableImage t = tf::NewTable("DIARY", tables::DiaryDef(), owner, {7}, 100);
+    tables::MemoryTable rec("X", tables::DiaryDef());
+    rec.SetLong(0, 5);
+    for (int i = 0; i < 2; ++i) t.records.insert(t.records.end(), rec.Record().begin(), rec.Record().end());
+    t.recordCount = 2;
+    t.keyData.assign(t.keys.size(), std::vector<std::uint32_t>{0, 1});
+    image.tables.push_back(std::move(t));
+    std::vector<std::uint8_t> bytes = tf::Serialize(image);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 tf::FileImage ParseFile(const Fixture& fx) {
     const std::string bytes = fx.app.ReadFile(kFile);
     tf::FileImage image;
@@ -130,6 +144,13 @@ TEST(OpenTableOnFiles, EveryPath) {
         {"damaged keys, No", true,
          [&](Fixture& fx, FileTable&) { Write(fx, DiaryWithRecords(tables::DiaryDef(), owner, true)); }, {BUTTON_NO},
          {invalidKey}, "Invalid Key!",
+         [](Fixture& fx, FileTable&) { EXPECT_EQ(fx.app.ReadFile(kFile), fx.before); }},
+        {"damaged keys that cannot be rebuilt", true,
+         [&](Fixture& fx, FileTable&) { Write(fx, DiaryWithDuplicateIds(owner)); }, {BUTTON_YES},
+         {invalidKey,
+          {"Key Rebuild Error",
+           "Error: (Duplicate value in a unique key (1009)) repairing key for " + kName + kEnd}},
+         "Error Rebuilding Key!",
          [](Fixture& fx, FileTable&) { EXPECT_EQ(fx.app.ReadFile(kFile), fx.before); }},
         {"lock left by a process that ended abnormally", true,
          [](Fixture& fx, FileTable& t) {
