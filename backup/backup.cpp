@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,28 +38,50 @@ void ListInto(const std::string& folder, std::initializer_list<std::string_view>
     for (std::string_view pattern : patterns) Directory(GLO.DIRLIST, AddBackslash(folder) + std::string(pattern), 0);
 }
 
-// Copies every listed file except the one always left out into `target`; the names that could not
-// be copied, shown as they sit in the archive (`shownPrefix` + name), are added to `missing`.
-void StageListed(const std::string& folder, const std::string& target, std::string_view shownPrefix,
-                 std::vector<std::string>& missing) {
-    for (const FFRecord& entry : GLO.DIRLIST) {
-        std::string name = Clip(entry.FILENAME);
-        if (Lower(name) == kLeftOut) continue;
-        if (!CopyFileTo(AddBackslash(folder) + name, AddBackslash(target) + name)) {
-            missing.push_back(std::string(shownPrefix) + name);
-        }
-    }
-    GLO.DIRLIST.clear();
+bool IsHelpFile(const std::string& name) {
+    return name.size() >= 4 && Upper(name.substr(name.size() - 4)) == ".CHM";
 }
 
-std::string MissingFilesText(const std::vector<std::string>& missing) {
-    std::string text = "||These files could not be copied and are not in a backup set:";
-    for (std::size_t i = 0; i < missing.size() && i < kMissingListed; ++i) text += "|" + missing[i];
-    if (missing.size() > kMissingListed) {
-        text += "|... and " + std::to_string(missing.size() - kMissingListed) + " more";
+// What one run put into the staging folder, and what it could not.
+struct Staged {
+    std::set<std::string> root, data;  // lower-case names copied in
+    std::vector<std::string> missing;  // listed files that could not be copied, as in the archive
+    std::vector<std::string> stale;    // files of an earlier run that could not be removed
+
+    void Copy(const std::string& source, const std::string& folder, const std::string& name, bool inData) {
+        if (CopyFileTo(source, AddBackslash(folder) + name)) {
+            (inData ? data : root).insert(Lower(name));
+        } else {
+            missing.push_back((inData ? "DATA\\" : "") + name);
+        }
     }
-    text += "||Close the program that holds them and run the backup again.";
-    return text;
+    // Copies every listed file except the one always left out.
+    void CopyListed(const std::string& from, const std::string& folder, bool inData) {
+        for (const FFRecord& entry : GLO.DIRLIST) {
+            std::string name = Clip(entry.FILENAME);
+            if (Lower(name) != kLeftOut) Copy(AddBackslash(from) + name, folder, name, inData);
+        }
+        GLO.DIRLIST.clear();
+    }
+    // Anything else left in the staging folder (help files aside) would go into the set: a file of an
+    // earlier run that could not be removed would come back on a restore.
+    void FindStale(const std::string& folder, bool inData) {
+        std::vector<FFRecord> list;
+        Directory(list, AddBackslash(folder) + "*.*", 0);
+        for (const FFRecord& entry : list) {
+            std::string name = Clip(entry.FILENAME);
+            if (IsHelpFile(name) || (inData ? data : root).count(Lower(name))) continue;
+            stale.push_back((inData ? "DATA\\" : "") + name);
+        }
+    }
+};
+
+void AppendList(std::string& text, std::string_view heading, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    text += "||";
+    text += heading;
+    for (std::size_t i = 0; i < names.size() && i < kMissingListed; ++i) text += "|" + names[i];
+    if (names.size() > kMissingListed) text += "|... and " + std::to_string(names.size() - kMissingListed) + " more";
 }
 
 }  // namespace
@@ -95,7 +118,7 @@ void EmptyFolder(const std::string& path) {
     Directory(GLO.DIRLIST, AddBackslash(folder) + "*.*", 0);
     for (const FFRecord& entry : GLO.DIRLIST) {
         std::string name = Clip(entry.FILENAME);
-        if (name.size() >= 4 && Upper(name.substr(name.size() - 4)) == ".CHM") continue;
+        if (IsHelpFile(name)) continue;
         (void)RemoveFile(AddBackslash(folder) + name);
     }
     GLO.DIRLIST.clear();
@@ -116,25 +139,25 @@ void RunBackup(ui::Window& mainWindow, bool includeProgram) {
 
     const std::string staging = StagingFolder();
     const std::string stagingData = staging + "\\DATA";
-    std::vector<std::string> missing;
+    Staged staged;
 
     (void)MakeFolder(staging);
     EmptyFolder(GLO.TEMPPATH + "vaultkit\\");
     if (includeProgram) {
         ListInto(GLO.PROGRAMPATH, {"*.exe", "*.dll", "*.tps"});
-        StageListed(GLO.PROGRAMPATH, staging, "", missing);
+        staged.CopyListed(GLO.PROGRAMPATH, staging, false);
     }
     (void)MakeFolder(stagingData);
     EmptyFolder(GLO.TEMPPATH + "vaultkit\\DATA\\");
     ListInto(GLO.DATAPATH, {"*.tps", "*.wld"});
-    StageListed(GLO.DATAPATH, stagingData, "DATA\\", missing);
+    staged.CopyListed(GLO.DATAPATH, stagingData, true);
     if (!includeProgram) {
         // The program folder's settings file is optional: without it the set holds the data files only.
         std::string upg = AddBackslash(GLO.PROGRAMPATH) + "upg.tps";
-        if (Exists(upg) && !CopyFileTo(upg, AddBackslash(stagingData) + "upg_progpath.tps")) {
-            missing.push_back("DATA\\upg_progpath.tps (" + upg + ")");
-        }
+        if (Exists(upg)) staged.Copy(upg, stagingData, "upg_progpath.tps", true);
     }
+    staged.FindStale(staging, false);
+    staged.FindStale(stagingData, true);
     (void)SetPath(staging);
 
     Date today = Today();
@@ -147,7 +170,8 @@ void RunBackup(ui::Window& mainWindow, bool includeProgram) {
 
     // A set that lacks a listed file would restore an inconsistent mix of old and new data, so no
     // archive is written at all; nothing in the backup folder then looks like a good backup set.
-    if (missing.empty()) {
+    const bool complete = staged.missing.empty() && staged.stale.empty();
+    if (complete) {
         LOC.LASTRUNRESULT = ProgressWindow(LOC.PASSWORD, kBackupCaption, LOC.DESTINATIONFOLDER, LOC.ARCHIVENAME,
                                            kBackupFileSpec, 1);
     } else {
@@ -173,7 +197,9 @@ void RunBackup(ui::Window& mainWindow, bool includeProgram) {
         Host().Play(Sound::Exclamation);
         std::string text =
             "There was a problem creating the backup file.|Error Code:" + std::to_string(GLO.ZIPRESULT);
-        if (!missing.empty()) text += MissingFilesText(missing);
+        AppendList(text, "These files could not be copied and are not in a backup set:", staged.missing);
+        AppendList(text, "These files of an earlier backup could not be removed from " + staging + ":", staged.stale);
+        if (!complete) text += "||Close the program that holds them and run the backup again.";
         Repaint(mainWindow);
         Host().Message(text, "Backup Error", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
     }

@@ -150,6 +150,7 @@ bool ZipRun(ui::Window& window, std::string_view password, std::string_view dest
         GLO.ZIPRESULT = zip.execute(zipPath.c_str(), 2, 9, options);
     }
     zip.reset();
+    for (volatile char& c : secret) c = 0;
     window.WaitCursor(false);
     return GLO.ZIPRESULT >= 0;
 }

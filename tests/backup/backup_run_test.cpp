@@ -202,27 +202,50 @@ TEST_F(BackupRunTest, FailedWriteShowsTheCrossAndTheSignedCode) {
     EXPECT_NE(ini.Get("Time"), "");
 }
 
-// A data file another program holds deny-read cannot be staged: no archive is written, and the
-// message names the file.
-TEST_F(BackupRunTest, FileThatCannotBeStagedFailsTheRunAndIsNamed) {
-    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
-    ASSERT_TRUE(app.WriteFile("DATA\\jobs.tps", "j"));
-    HANDLE held = CreateFileA(app.PathOf("DATA\\jobs.tps").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    RunBackup(*window, false);
-    CloseHandle(held);
-    EXPECT_EQ(zip.Find("execute"), nullptr);
-    EXPECT_FALSE(LOC.LASTRUNRESULT);
-    EXPECT_FALSE(LOC.BACKUPDONE);
-    EXPECT_TRUE(Visible(M::CROSS));
-    EXPECT_LT(GLO.ZIPRESULT, 0);
-    const test::ShownMessage& m = host.LastMessage();
-    EXPECT_EQ(m.caption, "Backup Error");
-    EXPECT_EQ(m.text.rfind("There was a problem creating the backup file.|Error Code:-", 0), 0u) << m.text;
-    EXPECT_NE(m.text.find("|DATA\\jobs.tps"), std::string::npos) << m.text;
-    EXPECT_EQ(m.text.find("Diary.wld"), std::string::npos) << m.text;
-    EXPECT_TRUE(EqualsNoCase(Path(), program));
+// A file held by another program that keeps the set from being complete: a data file held
+// deny-read cannot be copied, a file of an earlier run held open cannot be removed from the staging
+// folder. No archive is written, and the message names the file.
+TEST_F(BackupRunTest, IncompleteSetFailsTheRunAndNamesTheFile) {
+    struct Case {
+        const char* what;
+        bool inStaging;  // the held file lies in the staging folder, not in the data folder
+        const char* file;
+        DWORD share;
+        const char* named;
+    } cases[] = {
+        {"data file held deny-read", false, "DATA\\jobs.tps", 0,
+         "could not be copied and are not in a backup set:|DATA\\jobs.tps"},
+        {"earlier staging file held open", true, "DATA\\old.tps", FILE_SHARE_READ | FILE_SHARE_WRITE,
+         "could not be removed from"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        zip.calls.clear();
+        test::RemoveTree(Staging());
+        ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+        ASSERT_TRUE(app.WriteFile("DATA\\jobs.tps", "j"));
+        const std::string path = c.inStaging ? Staging() + "\\" + c.file : app.PathOf(c.file);
+        ASSERT_TRUE(test::WriteAt(c.inStaging ? Staging() : app.Root(), c.file, "held"));
+        HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, c.share, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        RunBackup(*window, false);
+        CloseHandle(held);
+        EXPECT_EQ(zip.Find("execute"), nullptr);
+        EXPECT_FALSE(LOC.LASTRUNRESULT);
+        EXPECT_FALSE(LOC.BACKUPDONE);
+        EXPECT_TRUE(Visible(M::CROSS));
+        EXPECT_LT(GLO.ZIPRESULT, 0);
+        const test::ShownMessage& m = host.LastMessage();
+        EXPECT_EQ(m.caption, "Backup Error");
+        EXPECT_EQ(m.text.rfind("There was a problem creating the backup file.|Error Code:-", 0), 0u) << m.text;
+        EXPECT_NE(m.text.find(c.named), std::string::npos) << m.text;
+        EXPECT_NE(m.text.find("DATA\\" + std::string(c.file).substr(5)), std::string::npos) << m.text;
+        EXPECT_EQ(m.text.find("Diary.wld"), std::string::npos) << m.text;
+        EXPECT_TRUE(EqualsNoCase(Path(), program));
+        EXPECT_EQ(ini.Get("Time"), "");
+    }
 }
 
 TEST_F(BackupRunTest, DiaryInUseAsksAndNoEndsTheProgram) {
