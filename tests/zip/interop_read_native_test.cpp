@@ -13,7 +13,7 @@ namespace {
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-int Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& cmd) { return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()); }
 
 void Put(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());
@@ -52,7 +52,25 @@ const InteropCase kCases[] = {
     {"7z store", "7z", "7z a -tzip -mm=Copy %A .", ""},
     {"7z AES-128", "7z", "7z a -tzip -mem=AES128 -ps3cret %A .", "s3cret"},
     {"7z AES-256", "7z", "7z a -tzip -mem=AES256 -ps3cret %A .", "s3cret"},
+    {"Python ZIP64 fields", "python3", "python3 ../mk.py %A zip64", ""},
+    {"Python streamed, data descriptors", "python3", "python3 ../mk.py - stream | cat > %A", ""},
 };
+
+// Writes every file of the current folder with Python's zipfile: ZIP64 extra fields forced, or
+// streamed to a pipe (sizes in data descriptors).
+const char kPythonWriter[] = R"(import os, sys, zipfile
+mode = sys.argv[2]
+out = sys.stdout.buffer if mode == "stream" else open(sys.argv[1], "wb")
+z = zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED)
+for d, _, files in os.walk("."):
+    for f in files:
+        p = os.path.join(d, f)
+        info = zipfile.ZipInfo.from_file(p, os.path.relpath(p, "."))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        with open(p, "rb") as i, z.open(info, "w", force_zip64=(mode == "zip64")) as o:
+            o.write(i.read())
+z.close()
+)";
 
 class Interop : public ::testing::TestWithParam<InteropCase> {};
 
@@ -63,6 +81,7 @@ TEST_P(Interop, ExtractsToIdenticalBytes) {
     auto src = root.path() / "src";
     auto dest = root.path() / "dest";
     MakeSource(src);
+    Put(root.path() / "mk.py", kPythonWriter);
     std::filesystem::create_directory(dest);
     std::string archive = (root.path() / "set.zip").string();
     std::string cmd = c.command;
