@@ -91,6 +91,20 @@ const HostileCase kCases[] = {
     {"end record hidden in the comment", HiddenEndInComment, VKZ_ERR_CORRUPT},
     {"second end record appended", EndRecordAppended, VKZ_ERR_CORRUPT},
     {"trailing garbage", TrailingGarbage, VKZ_ERR_CORRUPT},
+    {"ZIP64 locator pointing elsewhere",
+     [] {
+         auto a = Build(ArchiveSpec{.members = {Keep()}, .zip64End = true});
+         format::Put64(a.bytes.data() + a.endOffset - format::kZip64LocatorSize + 8, a.centralOffset);
+         return a.bytes;
+     },
+     VKZ_ERR_CORRUPT},
+    {"ZIP64 end record disagreeing with the end record",
+     [] {
+         auto a = Build(ArchiveSpec{.members = {Keep()}, .zip64End = true});
+         format::Put16(a.bytes.data() + a.endOffset + 10, 7);  // entry count no longer the marker
+         return a.bytes;
+     },
+     VKZ_ERR_CORRUPT},
     {"local name differs", [] { return WithMember({.name = "b.tps", .data = "x", .localName = "c.tps"}); },
      VKZ_ERR_CORRUPT},
     {"local method differs", [] { return WithMember({.name = "b.tps", .data = "x", .localMethod = 0}); },
@@ -125,6 +139,10 @@ const HostileCase kCases[] = {
      [] { return WithMember({.name = "b.tps", .data = "secret", .crypt = Crypt::Aes, .password = "pw",
                              .corruptAesCode = true}); },
      VKZ_ERR_AUTH, "pw"},
+    {"AE-1 member with a bad CRC",
+     [] { return WithMember({.name = "b.tps", .data = "secret", .crypt = Crypt::Aes, .password = "pw",
+                             .aesVersion = 1, .crc = 0x12345678}); },
+     VKZ_ERR_CRC, "pw"},
     {"AES wrong password",
      [] { return WithMember({.name = "b.tps", .data = "secret", .crypt = Crypt::Aes, .password = "pw"}); },
      VKZ_ERR_WRONG_PASSWORD, "other"},
