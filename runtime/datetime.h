@@ -21,7 +21,9 @@ std::string_view WeekdayName(int weekday);  // "Sunday" .. "Saturday"
 std::string_view MonthName(int month);      // 1 = "January"
 
 // Display pictures: "D4" (October 25, 2022), "D06"/"d06" (25/10/2022), "D12" (20221025),
-// "T1"/"T01" (09:05), "T04" (09:05:07), "T05" (090507), "N3" (number right-aligned in 3).
+// "T1" (9:05), "T01" (09:05), "T04" (09:05:07), "T05" (090507): a 0 after the letter means leading
+// zeros. "N3": number right-aligned in 3 ("###" when it does not fit). A picture may be written
+// between '@' as in list formats ("@d06@"). A time value of 0 (no time) shows blank.
 std::string Format(std::int64_t value, std::string_view picture);
 // "s255" and other text pictures: the text cut to the picture's width.
 std::string FormatText(std::string_view text, std::string_view picture);

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <climits>
 #include <optional>
 #include <vector>
@@ -399,6 +398,13 @@ std::int32_t Clock() {
     SYSTEMTIME st{};
     GetLocalTime(&st);
     return TimeFromHms(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds / 10);
+}
+
+void Now(std::int32_t& date, std::int32_t& time) {
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    date = DateFromYmd(st.wYear, st.wMonth, st.wDay);
+    time = TimeFromHms(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds / 10);
 }
 
 }  // namespace vk

@@ -53,5 +53,8 @@ bool WaitCursorActive();
 // Today and now from the local clock (day number and time value; runtime/datetime.h).
 std::int32_t Today();
 std::int32_t Clock();
+// Today and now read from one reading of the clock, so that a date and time taken together around
+// midnight belong to the same moment.
+void Now(std::int32_t& date, std::int32_t& time);
 
 }  // namespace vk

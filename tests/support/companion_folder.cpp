@@ -1,7 +1,10 @@
 #include "tests/support/companion_folder.h"
 
+#include "tests/support/test_env.h"
+
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -26,7 +29,10 @@ fs::path Relative(std::string_view relative) {
 std::string MakeUniqueTempFolder(std::string_view stem) {
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
+    // %TEMP% itself (the system's temporary-path rule would prefer TMP).
+    const std::optional<std::string> temp = ReadEnv("TEMP");
+    const fs::path base =
+        temp && !temp->empty() && fs::is_directory(*temp, ec) ? fs::path(*temp) : fs::temp_directory_path(ec);
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::ostringstream name;

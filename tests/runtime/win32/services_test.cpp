@@ -360,12 +360,18 @@ TEST(ClockTest, TodayAndClockAreTheLocalDateAndTime) {
     GetLocalTime(&before);
     const Date today = Today();
     const Time now = Clock();
+    Date nowDate = 0;
+    Time nowTime = 0;
+    Now(nowDate, nowTime);
     SYSTEMTIME after{};
     GetLocalTime(&after);
     if (before.wDay != after.wDay) GTEST_SKIP() << "midnight passed during the test";
     EXPECT_EQ(today, DateFromYmd(before.wYear, before.wMonth, before.wDay));
     EXPECT_GE(now, TimeFromHms(before.wHour, before.wMinute, before.wSecond, before.wMilliseconds / 10));
     EXPECT_LE(now, TimeFromHms(after.wHour, after.wMinute, after.wSecond, after.wMilliseconds / 10));
+    EXPECT_EQ(nowDate, today);
+    EXPECT_GE(nowTime, now);
+    EXPECT_LE(nowTime, TimeFromHms(after.wHour, after.wMinute, after.wSecond, after.wMilliseconds / 10));
 }
 
 }  // namespace
