@@ -44,6 +44,9 @@ bool Remove(const std::string& path);
 // Gives `from` the name `to`; fails (VKZ_ERR_RENAME) when something already has that name.
 [[nodiscard]] int RenameNoReplace(const std::string& from, const std::string& to);
 
+// Processors this process may run on (its affinity), at least 1.
+unsigned UsableProcessors();
+
 struct LocalTime {
     int year, month, day, hour, minute, second;
 };

@@ -127,7 +127,8 @@ std::unique_ptr<InFile> OpenRead(const std::string& path, int& result) {
 }
 
 std::unique_ptr<OutFile> CreateNew(const std::string& path, int& result) {
-    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for reading: the writer checks members while it goes on writing.
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
         result = e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? VKZ_ERR_DISK_FULL : VKZ_ERR_CREATE;
@@ -164,6 +165,14 @@ bool Remove(const std::string& path) { return DeleteFileW(Wide(path).c_str()) !=
 int RenameNoReplace(const std::string& from, const std::string& to) {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
     return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) ? VKZ_OK : VKZ_ERR_RENAME;
+}
+
+unsigned UsableProcessors() {
+    DWORD_PTR process = 0, system = 0;
+    unsigned n = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        for (; process; process &= process - 1) ++n;
+    return n ? n : 1u;
 }
 
 bool ToLocalTime(std::int64_t unixTime, LocalTime& out) {

@@ -17,6 +17,7 @@
 #include "zip/crypto.h"
 #include "zip/result.h"
 #include "zip/winzip_aes.h"
+#include "zip/write_check.h"
 #include "zip/write_format.h"
 #include "zip/write_io.h"
 #include "zip/zipcrypto.h"
@@ -44,6 +45,7 @@ struct Entry {
     std::uint16_t flags = 0;
     bool zip64Sizes = false;
     std::uint64_t localOffset = 0;
+    std::uint64_t dataStart = 0;
     std::uint64_t csize = 0;
     std::uint32_t crc = 0;
     std::size_t localExtraAt = 0;  // offset of the ZIP64 extra's data in the local header
@@ -314,7 +316,11 @@ public:
         if (r == VKZ_OK) r = out_->Flush();
         if (r == VKZ_OK) r = out_->Close();
         out_.reset();
-        if (r == VKZ_OK && o_.verify && VerifyArchive(temp_, o_.password, &crcs_, o_.threads) != VKZ_OK) r = VKZ_ERR_VERIFY;
+        int checks = JoinChecks();  // always: the threads read the temporary file
+        if (r == VKZ_OK) r = checks;
+        checked_.resize(entries_.size(), 0);
+        if (r == VKZ_OK && o_.verify && VerifyArchive(temp_, o_.password, &crcs_, o_.threads, &checked_) != VKZ_OK)
+            r = VKZ_ERR_VERIFY;
         if (r == VKZ_OK && o_.faults && o_.faults->beforeRename) o_.faults->beforeRename();
         if (r == VKZ_OK) r = io::RenameNoReplace(temp_, zipPath);
         if (r != VKZ_OK) {
@@ -398,9 +404,11 @@ private:
     int WriteAll() {
         entries_.resize(files_.size());
         for (std::size_t i = 0; i < files_.size(); ++i) entries_[i].src = &files_[i];
-        unsigned threads = o_.threads ? o_.threads : std::max(1u, std::thread::hardware_concurrency());
+        checked_.assign(entries_.size(), 0);
+        checkResults_.assign(entries_.size(), VKZ_OK);
+        unsigned threads = o_.threads ? o_.threads : io::UsableProcessors();
         threads = std::min(threads, 64u);
-        window_ = 2 * threads + 2;
+        window_ = 4 * static_cast<std::size_t>(threads) + 2;  // enough to ride over one slow block
         if (o_.blockSize < kDictionary || o_.blockSize > (std::size_t{256} << 20)) return VKZ_ERR_ARGUMENT;
         int r = VKZ_OK;
         {
@@ -473,6 +481,7 @@ private:
         if (e.aes) AppendAesExtra(h, e.method);
         int r = sink_->Write(h.b.data(), h.b.size());
         if (r != VKZ_OK) return r;
+        e.dataStart = sink_->Pos();
         e.csize = 0;
         if (e.aes) {
             auto hdr = e.aes->Header();
@@ -501,6 +510,16 @@ private:
     }
 
     int EndMember(Entry& e) {
+        int r = FinishMember(e);
+        if (r == VKZ_OK && o_.faults && o_.faults->corruptMember == e.src->name && e.csize >= 4) {
+            static const std::uint8_t junk[4] = {0x5A, 0xA5, 0x5A, 0xA5};
+            r = sink_->Patch(e.dataStart + e.csize / 2, junk, sizeof junk);
+        }
+        if (r == VKZ_OK) r = StartEarlyCheck(e);
+        return r;
+    }
+
+    int FinishMember(Entry& e) {
         int r = VKZ_OK;
         if (e.aes) {
             std::uint8_t code[aes::kCodeLength];
@@ -540,6 +559,37 @@ private:
             r = sink_->Patch(e.localOffset + e.localExtraAt, z, sizeof z);
         }
         return r;
+    }
+
+    // A large member is checked on a thread of its own as soon as it is written, so that its
+    // decompression overlaps the compression of the members after it.
+    int StartEarlyCheck(const Entry& e) {
+        if (!o_.verify || e.size < 4 * static_cast<std::uint64_t>(o_.blockSize) || checks_.size() >= kMaxEarlyChecks)
+            return VKZ_OK;
+        int r = sink_->Drain();
+        if (r != VKZ_OK) return r;
+        MemberCheck m;
+        m.path = temp_;
+        m.dataStart = e.dataStart;
+        m.csize = e.csize;
+        m.deflated = e.method == kMethodDeflate;
+        m.protection = o_.protection;
+        m.password = o_.password;
+        m.dosTime = e.dosTime;
+        m.crc = e.crc;
+        m.size = e.size;
+        std::size_t index = static_cast<std::size_t>(&e - entries_.data());
+        checked_[index] = 1;
+        checks_.emplace_back([this, m = std::move(m), index] { checkResults_[index] = CheckMemberData(m); });
+        return VKZ_OK;
+    }
+
+    int JoinChecks() {
+        for (auto& t : checks_) t.join();
+        checks_.clear();
+        for (int c : checkResults_)
+            if (c != VKZ_OK) return VKZ_ERR_VERIFY;
+        return VKZ_OK;
     }
 
     int WriteDirectory() {
@@ -627,6 +677,10 @@ private:
     std::vector<Entry> entries_;
     std::deque<std::unique_ptr<Job>> inflight_;
     std::vector<std::uint32_t> crcs_;
+    static constexpr std::size_t kMaxEarlyChecks = 16;
+    std::vector<std::thread> checks_;
+    std::vector<char> checked_;
+    std::vector<int> checkResults_;
     std::size_t window_ = 4;
     std::size_t next_ = 0;
     std::uint64_t nextOffset_ = 0;

@@ -20,7 +20,8 @@ struct SourceFile {
 // Test seam: makes the writer meet the failures that are hard to cause for real.
 struct WriteFaults {
     std::int64_t diskFullAfter = -1;  // archive bytes after which every write fails as "disk full"
-    std::string unreadableMember;     // member whose reading fails after its first block
+    std::string unreadableMember;     // member whose reading fails on its last block
+    std::string corruptMember;        // member whose written bytes are damaged before verification
     std::function<void()> beforeRename;  // runs just before the finished file takes its name
 };
 
@@ -59,7 +60,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // Reads an archive back: central directory, local headers, every member decompressed, its CRC (when
 // stored) and size checked, AES codes and ZipCrypto check bytes tested with `password`.
 // `expectedCrcs`, when given, holds each member's CRC in directory order: AE-2 members store none.
+// Members marked in `dataChecked` had their data checked already: only their headers are read.
 [[nodiscard]] int VerifyArchive(const std::string& zipPath, std::string_view password,
-                                const std::vector<std::uint32_t>* expectedCrcs = nullptr, unsigned threads = 0);
+                                const std::vector<std::uint32_t>* expectedCrcs = nullptr, unsigned threads = 0,
+                                const std::vector<char>* dataChecked = nullptr);
 
 }  // namespace vkzip

@@ -246,6 +246,31 @@ TEST(Writer, FailuresLeaveNoArchiveAndNoTemporaryFile) {
     }
 }
 
+// Damage in what reached the disk is caught, in a small member (checked after the directory is
+// written) and a large one (checked while later members are written), for every protection.
+TEST(Writer, VerificationCatchesDamageInTheWrittenFile) {
+    TempDir dir("verify");
+    MakeStaging(dir.path() / "src");
+    std::vector<SourceFile> files;
+    ASSERT_EQ(ExpandInclude({"*.*", "DATA\\*.*"}, U8(dir.path() / "src"), files), VKZ_OK);
+    for (Protection p : {Protection::None, Protection::Aes256, Protection::ZipCrypto}) {
+        for (const char* member : {"upg.tps", "DATA/DIARY.TPS"}) {
+            SCOPED_TRACE(std::string(member) + " protection " + std::to_string(static_cast<int>(p)));
+            WriteFaults faults;
+            faults.corruptMember = member;
+            WriteOptions o;
+            o.blockSize = 64 << 10;
+            o.protection = p;
+            o.password = p == Protection::None ? "" : "pw";
+            o.faults = &faults;
+            std::string zip = U8(dir.path() / "out.zip");
+            EXPECT_EQ(WriteArchive(zip, files, o), VKZ_ERR_VERIFY);
+            EXPECT_FALSE(fs::exists(FromU8(zip)));
+            EXPECT_TRUE(Leftovers(dir.path()).empty());
+        }
+    }
+}
+
 TEST(Writer, NeverReplacesAnExistingArchive) {
     TempDir dir("exists");
     MakeStaging(dir.path() / "src");

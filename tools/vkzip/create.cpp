@@ -16,7 +16,8 @@ int Usage() {
                  "usage: vkzip create [-0..-9] [-p PASSWORD] [-e aes|zipcrypto] [-t THREADS] [-b BLOCK_KIB]\n"
                  "                    [-C FOLDER] [--no-verify] ARCHIVE PATTERN...\n"
                  "  PATTERN: a wildcard with an optional folder part, relative to FOLDER (default: here),\n"
-                 "  e.g. \"*.*\" \"DATA/*.tps\". Never replaces an existing ARCHIVE.\n");
+                 "  e.g. \"*.*\" \"DATA/*.tps\". Never replaces an existing ARCHIVE.\n"
+                 "  The password may also come from the environment variable VKZIP_PASSWORD.\n");
     return 2;
 }
 
@@ -27,6 +28,11 @@ int VkzipCreate(int argc, char** argv) {
     std::string base, archive;
     std::vector<std::string> patterns;
     bool protect = false;
+    // From the environment, the password stays out of process listings.
+    if (const char* env = std::getenv("VKZIP_PASSWORD"); env && *env) {
+        o.password = env;
+        protect = true;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
