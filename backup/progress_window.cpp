@@ -164,10 +164,8 @@ bool ProgressWindow(std::string_view password, std::string_view caption, std::st
     theming::ThemedWindow themed;
     theming::WindowOpening(themed);
     std::unique_ptr<ui::Window> window = ui::Window::Open(kProgressWindowLayout);
-    if (!window) {
+    if (!window) {  // the backup run reports the failure with this code
         GLO.ZIPRESULT = vkzip::VKZ_ERR_ARGUMENT;
-        Host().Message("The progress window could not be opened.", "Backup Error", Icon::Exclamation,
-                       BUTTON_OK, BUTTON_OK);
         return false;
     }
     theming::WindowOpened(themed, *window);

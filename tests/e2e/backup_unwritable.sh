@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A backup folder that cannot be written (a drive letter that does not exist; a folder name taken by
-# a file): the cross and "Backup Error" with a negative code, no file under the archive's name, and
+# a file; a folder that refuses new files, made immutable since the scenarios may run as root): the cross and "Backup Error" with a negative code, no file under the archive's name, and
 # the attempt recorded in "Date" and "Time".
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/backup_helpers.bash"
@@ -18,7 +18,17 @@ done
 blocker="$VK_WORK/not-a-folder"
 printf 'a file where the backup folder should be\n' >"$blocker"
 
-for folder in "${drive^^}:\\Backups" "$(vk_winpath "$blocker")"; do
+folders=("${drive^^}:\\Backups" "$(vk_winpath "$blocker")")
+readonly_dir="$VK_WORK/read-only"
+mkdir -p "$readonly_dir"
+if chattr +i "$readonly_dir" 2>/dev/null && ! touch "$readonly_dir/probe" 2>/dev/null; then
+    trap 'rc=$?; chattr -i "$readonly_dir" 2>/dev/null; (exit $rc); _vk_cleanup' EXIT
+    folders+=("$(vk_winpath "$readonly_dir")")
+else
+    vk_log "no immutable folders here: the read-only folder case is left out"
+fi
+
+for folder in "${folders[@]}"; do
     vk_ini_write "Folder=$folder"
     bk_start
     bk_backup_data
