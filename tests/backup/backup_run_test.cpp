@@ -153,7 +153,7 @@ TEST_F(BackupRunTest, StagesTheFilesOfEachKindOfRun) {
                 EXPECT_EQ(stagedBytes["DATA\\" + f], "data " + f) << f;
             }
         }
-        EXPECT_TRUE(EqualsNoCase(currentDuringWrite, Staging())) << currentDuringWrite;
+        EXPECT_EQ(currentDuringWrite, Staging());  // the temporary folder in lower case
         EXPECT_TRUE(EqualsNoCase(Path(), program)) << Path();
         EXPECT_EQ(zipPath, backups + "\\" + LOC.ARCHIVENAME);
         EXPECT_EQ(LOC.ARCHIVENAME.rfind("Wayledger Backup_", 0), 0u) << LOC.ARCHIVENAME;
