@@ -303,7 +303,6 @@ void ListControl::Post(int event, int thumb, int key, int mouseRow) {
 bool ListControl::Armed(int key) const { return std::find(armed_.begin(), armed_.end(), key) != armed_.end(); }
 
 void ListControl::KeyDown(WPARAM key) {
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     switch (key) {
     case VK_UP:
         if (selected_ > 1) {
@@ -330,7 +329,7 @@ void ListControl::KeyDown(WPARAM key) {
     case VK_NEXT:
         Post(EVENT_PageDown);
         break;
-    case VK_HOME:
+    case VK_HOME:  // with or without Ctrl: the page holds no rows beyond the ends
         Post(EVENT_ScrollTop);
         break;
     case VK_END:
@@ -345,7 +344,6 @@ void ListControl::KeyDown(WPARAM key) {
     default:
         break;
     }
-    (void)ctrl;  // Home and End go to the ends with or without Ctrl
 }
 
 LRESULT CALLBACK ListControl::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {

@@ -318,7 +318,7 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         if (!c || !c->hwnd || reinterpret_cast<HWND>(l) != c->hwnd) break;
         const int code = HIWORD(w);
         if (c->def->kind == Kind::Button || c->def->kind == Kind::Check || c->def->kind == Kind::Radio) {
-            if (code == BN_CLICKED) {
+            if (code == BN_CLICKED && IsWindowEnabled(c->hwnd)) {
                 if (c->bound && c->def->kind != Kind::Button)
                     *c->bound = SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0";
                 self->Queue(EVENT_Accepted, c->number);
@@ -443,7 +443,9 @@ bool Window::Accept() {
             continue;
         }
         if (IdleHook()) {
-            IdleHook()(*this);
+            // A copy: the hook may install another one while it runs.
+            const std::function<void(Window&)> hook = IdleHook();
+            hook(*this);
             if (!d.queue.empty()) continue;
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         } else {
@@ -674,6 +676,10 @@ void Window::ListSelect(int control, int row) {
 int Window::ListSelection(int control) const {
     ListControl* l = ListOf(*impl_, control);
     return l ? l->Selection() : 0;
+}
+std::string Window::ListCell(int control, int row, int column) const {
+    ListControl* l = ListOf(*impl_, control);
+    return l ? l->Cell(row, column) : std::string();
 }
 void Window::ListShowVScroll(int control, bool show) {
     if (ListControl* l = ListOf(*impl_, control)) l->ShowVScroll(show);

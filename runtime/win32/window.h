@@ -190,6 +190,7 @@ public:
     int ListVisibleRows(int control) const;   // rows it can show, at least 1
     void ListSelect(int control, int row);     // 1-based; 0 = none
     int ListSelection(int control) const;      // 1-based; 0 = none
+    std::string ListCell(int control, int row, int column) const;  // 1-based, as shown
     void ListShowVScroll(int control, bool show);
     void ListSetThumb(int control, int position);  // 0-100
     void ListArmKeys(int control, std::vector<int> keys);

@@ -1,29 +1,394 @@
+// Windows from layouts: positions, the event loop, bound entries, states, sheets, modality.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
 
 #include "runtime/win32/window.h"
+#include "window_fixture.h"
 
-using namespace vk::ui;
-
+namespace vk::ui::test {
 namespace {
 
-const ControlDef kSmokeControls[] = {
-    {Kind::Button, "?OK", "OK", 10, 10, 50, 14},
-};
-const WindowDef kSmoke{"Smoke", 120, 60, "MS Sans Serif", 8, 0, kSmokeControls};
+namespace C {
+enum : int { OK = 1, NAME, OTHER, SHEET, TAB1, TAB2, ON1, ON2, ON2ENTRY, PROGRESS, IMAGE, GROUP, NOTES, DEF };
+}
 
-TEST(WindowSmoke, OpensPostsAndCloses) {
-    auto w = Window::Open(kSmoke);
+const ControlDef kControls[] = {
+    {Kind::Button, "?OK", "OK", 10, 10, 50, 14},
+    {Kind::Entry, "?NAME", "", 10, 30, 100, 11, 0, nullptr, 0, 0, "s20"},
+    {Kind::Entry, "?OTHER", "", 10, 45, 100, 11},
+    {Kind::Sheet, "?SHEET", "", 120, 5, 150, 90},
+    {Kind::Tab, "?TAB1", "One", 0, 0, 0, 0, 0, nullptr, 0, C::SHEET},
+    {Kind::Tab, "?TAB2", "Two", 0, 0, 0, 0, 0, nullptr, 0, C::SHEET},
+    {Kind::String, "?ON1", "On one", 130, 25, 0, 0, F_NATURAL, nullptr, 0, C::TAB1},
+    {Kind::String, "?ON2", "On two", 130, 25, 0, 0, F_NATURAL, nullptr, 0, C::TAB2},
+    {Kind::Entry, "?ON2ENTRY", "", 130, 40, 60, 11, 0, nullptr, 0, C::TAB2},
+    {Kind::Progress, "?PROGRESS", "", 10, 70, 100, 8},
+    {Kind::Image, "?IMAGE", "", 10, 82, 0, 0, F_NATURAL, nullptr, 101},
+    {Kind::Group, "?GROUP", "Group", 10, 100, 100, 30},
+    {Kind::Text, "?NOTES", "", 120, 100, 150, 30, F_VSCROLL},
+    {Kind::Button, "?DEF", "Default", 200, 140, 50, 14, F_DEFAULT},
+};
+const int kZones[] = {60, -1};
+const WindowDef kLayout{"Runtime test", 280, 160, "MS Sans Serif", 8, 101, kControls, kZones};
+
+bool Visible(Window& w, int c) { return IsWindowVisible(w.ControlHandle(c)) != FALSE; }
+
+RECT InClient(Window& w, int c) {
+    RECT r;
+    GetWindowRect(w.ControlHandle(c), &r);
+    MapWindowPoints(HWND_DESKTOP, w.ClientHandle(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST(WindowLayout, ControlsSitAtTheirDialogUnitPositions) {
+    auto w = Window::Open(kLayout);
+    ASSERT_NE(w, nullptr);
+    // Base units of the window font, worked out here independently of the runtime.
+    HDC dc = GetDC(nullptr);
+    HFONT f = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                          0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(dc, f);
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    SIZE sz;
+    GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &sz);
+    SIZE on1;
+    GetTextExtentPoint32A(dc, "On one", 6, &on1);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ReleaseDC(nullptr, dc);
+    const int bx = (sz.cx / 26 + 1) / 2, by = tm.tmHeight;
+    auto px = [&](int du) { return MulDiv(du, bx, 4); };
+    auto py = [&](int du) { return MulDiv(du, by, 8); };
+
+    RECT client;
+    GetClientRect(w->ClientHandle(), &client);
+    EXPECT_EQ(client.right, px(280));
+    EXPECT_EQ(client.bottom, py(160));
+    for (int c : {C::OK, C::NAME, C::OTHER, C::SHEET, C::ON2ENTRY, C::PROGRESS, C::GROUP, C::NOTES, C::DEF}) {
+        SCOPED_TRACE(c);
+        const ControlDef& d = kControls[c - 1];
+        const RECT r = InClient(*w, c);
+        EXPECT_EQ(r.left, px(d.x));
+        EXPECT_EQ(r.top, py(d.y));
+        EXPECT_EQ(r.right - r.left, px(d.w));
+        EXPECT_EQ(r.bottom - r.top, py(d.h));
+        EXPECT_EQ(GetDlgCtrlID(w->ControlHandle(c)), c);
+        EXPECT_EQ(GetParent(w->ControlHandle(c)), w->ClientHandle());
+    }
+    // A label of natural size: placed by its dialog units, as wide as its text.
+    const RECT r = InClient(*w, C::ON1);
+    EXPECT_EQ(r.left, px(130));
+    EXPECT_EQ(r.top, py(25));
+    EXPECT_GE(r.right - r.left, on1.cx);
+    EXPECT_LE(r.right - r.left, on1.cx + 4);
+    // The client area and the status bar share the frame.
+    EXPECT_EQ(GetParent(w->ClientHandle()), w->Handle());
+    EXPECT_EQ(w->ControlCount(), 14);
+    EXPECT_EQ(w->ControlHandle(C::TAB1), nullptr);  // tabs have no window of their own
+    EXPECT_EQ(w->ControlHandle(99), nullptr);
+}
+
+TEST(WindowLoop, EventsArriveInOrderAndCloseEndsTheLoop) {
+    auto w = Window::Open(kLayout);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->Accept());
     EXPECT_EQ(w->Event(), EVENT_OpenWindow);
-    w->Post(EVENT_User + 1, 1);
-    std::vector<std::pair<int, int>> seen;
+    const auto got = RunScript(*w, {
+        [](Window& win) {
+            win.Post(EVENT_User + 1, C::NAME);
+            SendMessageA(win.ControlHandle(C::OK), BM_CLICK, 0, 0);
+            win.Post(EVENT_User + 2);
+        },
+    });
+    const std::vector<Ev> want{{EVENT_User + 1, C::NAME}, {EVENT_Accepted, C::OK}, {EVENT_User + 2, 0},
+                               {EVENT_CloseWindow, 0}};
+    EXPECT_EQ(got, want);
+    EXPECT_FALSE(w->Accept());
+    EXPECT_FALSE(w->Accept());
+    w->Post(EVENT_User + 3);  // after the end nothing more is handed out
+    EXPECT_FALSE(w->Accept());
+}
+
+TEST(WindowLoop, SystemCloseAndCloseCallsGiveOneCloseEvent) {
+    auto w = Window::Open(kLayout);
+    ASSERT_NE(w, nullptr);
+    const auto got = RunScript(*w, {[](Window& win) {
+        PostMessageA(win.Handle(), WM_CLOSE, 0, 0);
+        win.Close();
+        win.Close();
+    }});
+    int closes = 0;
+    for (const Ev& e : got) closes += e.event == EVENT_CloseWindow;
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(got.front(), (Ev{EVENT_OpenWindow, 0}));
+    EXPECT_EQ(got.back(), (Ev{EVENT_CloseWindow, 0}));
+    // The window stays until its object goes, so a closing hook can still reach it.
+    EXPECT_TRUE(IsWindow(w->Handle()));
+    HWND frame = w->Handle();
+    w.reset();
+    EXPECT_FALSE(IsWindow(frame));
+}
+
+TEST(WindowLoop, TimerRaisesTimerEvents) {
+    auto w = Window::Open(kLayout);
+    ASSERT_NE(w, nullptr);
+    w->SetTimer(2);
+    EXPECT_EQ(w->Timer(), 2);
+    int timers = 0;
+    SetIdleHook([](Window&) {});
     while (w->Accept()) {
-        seen.emplace_back(w->Event(), w->Field());
-        if (w->Event() == EVENT_User + 1) w->Close();
+        if (w->Event() == EVENT_Timer && ++timers == 3) w->Close();
     }
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().first, EVENT_CloseWindow);
+    SetIdleHook(nullptr);
+    EXPECT_EQ(timers, 3);
+}
+
+TEST(WindowBinding, EntriesRoundTrip) {
+    auto w = Window::Open(kLayout);
+    ASSERT_NE(w, nullptr);
+    std::string name = "Smith               ";  // blank-padded, as values are
+    std::string other = "first";
+    std::string notes = "line one\nline two";
+    w->Bind(C::NAME, &name, 20);
+    w->Bind(C::OTHER, &other, 5);
+    w->Bind(C::NOTES, &notes, 100);
+    EXPECT_EQ(w->Text(C::NAME), "Smith");
+    EXPECT_EQ(w->Text(C::NOTES), "line one\r\nline two");
+    Pump(*w);
+
+    // Typing and leaving the entry: the value follows and the entry is accepted.
+    SetFocus(w->ControlHandle(C::NAME));
+    SetWindowTextA(w->ControlHandle(C::NAME), "Jones");
+    SendMessageA(w->ControlHandle(C::NAME), EM_SETMODIFY, TRUE, 0);
+    SetFocus(w->ControlHandle(C::OTHER));
+    EXPECT_EQ(Pump(*w), (std::vector<Ev>{{EVENT_Accepted, C::NAME}}));
+    EXPECT_EQ(name, "Jones");
+
+    // Enter accepts the entry that has the focus; the value is cut at its capacity.
+    SetWindowTextA(w->ControlHandle(C::OTHER), "abcdefghij");
+    SendMessageA(w->ControlHandle(C::OTHER), EM_SETMODIFY, TRUE, 0);
+    PostMessageA(w->ControlHandle(C::OTHER), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(Pump(*w), (std::vector<Ev>{{EVENT_Accepted, C::OTHER}}));
+    EXPECT_EQ(other, "abcde");
+
+    // Leaving an entry that was not changed accepts nothing.
+    SetFocus(w->ControlHandle(C::NAME));
+    EXPECT_TRUE(Pump(*w).empty());
+
+    // Display shows the program's values again.
+    name = "Brown";
+    w->Display();
+    EXPECT_EQ(w->Text(C::NAME), "Brown");
+    other = "xy";
+    w->Display(C::OTHER);
+    EXPECT_EQ(w->Text(C::OTHER), "xy");
+}
+
+TEST(WindowKeys, EnterPressesTheDefaultButtonAndEscapePressesNothing) {
+    auto w = Window::Open(kLayout);
+    ASSERT_NE(w, nullptr);
+    Pump(*w);
+    SetFocus(w->ControlHandle(C::SHEET));
+    PostMessageA(w->ControlHandle(C::SHEET), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(Pump(*w), (std::vector<Ev>{{EVENT_Accepted, C::DEF}}));
+    // A dialog manager would turn these into commands 1 and 2, i.e. presses of controls 1 and 2.
+    PostMessageA(w->ControlHandle(C::SHEET), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(Pump(*w).empty());
+    SetFocus(w->ControlHandle(C::OK));
+    PostMessageA(w->ControlHandle(C::OK), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(Pump(*w), (std::vector<Ev>{{EVENT_Accepted, C::OK}}));
+}
+
+TEST(WindowStates, EnableDisableHideUnhideReachTheWin32Windows) {
+    auto w = Window::Open(kLayout);
+    ASSERT_NE(w, nullptr);
+    for (int c : {C::OK, C::NAME, C::PROGRESS, C::NOTES, C::GROUP}) {
+        SCOPED_TRACE(c);
+        HWND h = w->ControlHandle(c);
+        w->Disable(c);
+        EXPECT_FALSE(IsWindowEnabled(h));
+        EXPECT_EQ(w->Prop(c, Prop::Enabled), "");
+        w->Enable(c);
+        EXPECT_TRUE(IsWindowEnabled(h));
+        EXPECT_EQ(w->PropInt(c, Prop::Enabled), 1);
+        w->Hide(c);
+        EXPECT_FALSE(IsWindowVisible(h));
+        EXPECT_EQ(w->Prop(c, Prop::Visible), "");
+        w->Unhide(c);
+        EXPECT_TRUE(IsWindowVisible(h));
+        EXPECT_EQ(w->PropInt(c, Prop::Visible), 1);
+    }
+    // A disabled button raises nothing when clicked.
+    Pump(*w);
+    w->Disable(C::OK);
+    SendMessageA(w->ControlHandle(C::OK), BM_CLICK, 0, 0);
+    for (const Ev& e : Pump(*w)) ADD_FAILURE() << "event " << e.event << " from " << e.control;
+}
+
+TEST(WindowSheet, OnlyTheSelectedTabsControlsShow) {
+    auto w = Window::Open(kLayout);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(Visible(*w, C::ON1));
+    EXPECT_FALSE(Visible(*w, C::ON2));
+    EXPECT_FALSE(Visible(*w, C::ON2ENTRY));
+    EXPECT_EQ(w->PropInt(C::SHEET, Prop::Selected), 1);
+
+    w->Select(C::SHEET, 2);
+    EXPECT_FALSE(Visible(*w, C::ON1));
+    EXPECT_TRUE(Visible(*w, C::ON2));
+    EXPECT_TRUE(Visible(*w, C::ON2ENTRY));
+    EXPECT_EQ(w->PropInt(C::SHEET, Prop::Selected), 2);
+    EXPECT_EQ(SendMessageA(w->ControlHandle(C::SHEET), TCM_GETCURSEL, 0, 0), 1);
+
+    // A control hidden by the program stays hidden across tab changes; hiding the sheet hides all.
+    w->Hide(C::ON2);
+    w->Select(C::TAB1);
+    w->Select(C::TAB2);
+    EXPECT_FALSE(Visible(*w, C::ON2));
+    EXPECT_TRUE(Visible(*w, C::ON2ENTRY));
+    w->Hide(C::SHEET);
+    EXPECT_FALSE(Visible(*w, C::ON2ENTRY));
+    w->Unhide(C::SHEET);
+    EXPECT_TRUE(Visible(*w, C::ON2ENTRY));
+    EXPECT_FALSE(Visible(*w, C::ON1));
+
+    // The user choosing a tab: tab changing, then new selection, from the sheet.
+    Pump(*w);
+    HWND sheet = w->ControlHandle(C::SHEET);
+    NMHDR nm{sheet, static_cast<UINT_PTR>(C::SHEET), static_cast<UINT>(TCN_SELCHANGING)};
+    SendMessageA(w->ClientHandle(), WM_NOTIFY, C::SHEET, reinterpret_cast<LPARAM>(&nm));
+    SendMessageA(sheet, TCM_SETCURSEL, 0, 0);
+    nm.code = static_cast<UINT>(TCN_SELCHANGE);
+    SendMessageA(w->ClientHandle(), WM_NOTIFY, C::SHEET, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(Pump(*w), (std::vector<Ev>{{EVENT_TabChanging, C::SHEET}, {EVENT_NewSelection, C::SHEET}}));
+    EXPECT_TRUE(Visible(*w, C::ON1));
+    EXPECT_FALSE(Visible(*w, C::ON2ENTRY));
+    EXPECT_EQ(w->PropInt(C::SHEET, Prop::Selected), 1);
+}
+
+TEST(WindowSetters, TextCaptionStatusProgress) {
+    auto w = Window::Open(kLayout);
+    ASSERT_NE(w, nullptr);
+    w->SetCaption("Backup/Restore Data Files");
+    char buf[64];
+    GetWindowTextA(w->Handle(), buf, sizeof buf);
+    EXPECT_STREQ(buf, "Backup/Restore Data Files");
+    EXPECT_EQ(w->Caption(), "Backup/Restore Data Files");
+
+    w->SetText(C::OK, "View Backup Set");
+    GetWindowTextA(w->ControlHandle(C::OK), buf, sizeof buf);
+    EXPECT_STREQ(buf, "View Backup Set");
+    w->SetText(C::TAB2, "Second");
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = buf;
+    item.cchTextMax = sizeof buf;
+    SendMessageA(w->ControlHandle(C::SHEET), TCM_GETITEMA, 1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(buf, "Second");
+    EXPECT_EQ(w->Text(C::TAB2), "Second");
+
+    w->SetStatus(2, "Tuesday, October 25, 2022");
+    w->SetStatus(3, "no such zone");
+    EXPECT_EQ(w->Status(2), "Tuesday, October 25, 2022");
+    EXPECT_EQ(w->Status(3), "");
+    EXPECT_EQ(w->Prop(0, Prop::StatusText, 2), "Tuesday, October 25, 2022");
+    HWND status = FindWindowExA(w->Handle(), nullptr, STATUSCLASSNAMEA, nullptr);
+    ASSERT_NE(status, nullptr);
+    SendMessageA(status, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(buf));
+    EXPECT_STREQ(buf, "Tuesday, October 25, 2022");
+
+    for (auto [set, want] : {std::pair{40, 40}, {150, 100}, {-5, 0}}) {
+        w->SetProgress(C::PROGRESS, set);
+        EXPECT_EQ(SendMessageA(w->ControlHandle(C::PROGRESS), PBM_GETPOS, 0, 0), want);
+        EXPECT_EQ(w->Text(C::PROGRESS), std::to_string(want));
+    }
+    w->SetText(C::PROGRESS, "75");
+    EXPECT_EQ(SendMessageA(w->ControlHandle(C::PROGRESS), PBM_GETPOS, 0, 0), 75);
+}
+
+TEST(WindowModal, AWindowOpenedInsideAnotherIsModalOverIt) {
+    auto outer = Window::Open(kLayout);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(CurrentWindow(), outer.get());
+    bool checked = false;
+    RunScript(*outer, {[&](Window& win) {
+        auto inner = Window::Open(kLayout);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(CurrentWindow(), inner.get());
+        EXPECT_EQ(GetWindow(inner->Handle(), GW_OWNER), win.Handle());
+        EXPECT_FALSE(IsWindowEnabled(win.Handle()));
+        const auto innerEvents = RunScript(*inner, {[](Window& w2) { w2.Post(EVENT_User + 5); }});
+        EXPECT_EQ(innerEvents.back(), (Ev{EVENT_CloseWindow, 0}));
+        inner.reset();
+        EXPECT_TRUE(IsWindowEnabled(win.Handle()));
+        EXPECT_EQ(CurrentWindow(), &win);
+        checked = true;
+    }});
+    EXPECT_TRUE(checked);
+    outer.reset();
+    EXPECT_EQ(CurrentWindow(), nullptr);
+}
+
+BOOL CALLBACK CountChild(HWND, LPARAM p) {
+    ++*reinterpret_cast<int*>(p);
+    return TRUE;
+}
+
+BOOL CALLBACK CountTop(HWND h, LPARAM p) {
+    ++*reinterpret_cast<int*>(p);
+    EnumChildWindows(h, &CountChild, p);
+    return TRUE;
+}
+
+int CountThreadWindows() {
+    int n = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &CountTop, reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
+// GDI objects in use by this process. Windows counts them for GetGuiResources; Wine answers 0
+// there but accepts a handle by its table index alone (the upper half blank), so the slots in use
+// can be counted. -1 when neither works.
+int CountGdiObjects() {
+    if (DWORD n = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return static_cast<int>(n);
+    if (!GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")) return -1;
+    int count = 0;
+    for (UINT_PTR i = 1; i < 0x4000; ++i) count += GetObjectType(reinterpret_cast<HGDIOBJ>(i)) != 0;
+    return count;
+}
+
+TEST(WindowResources, OpeningAndClosingLeaksNoObjectsOrWindows) {
+    // The counter must see an object come and go, or the test proves nothing.
+    const int base = CountGdiObjects();
+    HBRUSH probe = CreateSolidBrush(RGB(1, 2, 3));
+    const int withProbe = CountGdiObjects();
+    DeleteObject(probe);
+    const bool counting = base >= 0 && withProbe == base + 1 && CountGdiObjects() == base;
+    EXPECT_TRUE(counting) << base << " " << withProbe;
+
+    auto cycle = [] {
+        auto w = Window::Open(kLayout);
+        ASSERT_NE(w, nullptr);
+        w->SetTimer(1);
+        w->SetProp(C::OK, Prop::Background, "255");  // a brush made on demand
+        RunScript(*w, {[](Window& win) {
+            win.SetText(C::OK, "again");
+            RedrawWindow(win.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        }});
+    };
+    cycle();  // classes, common controls and caches come into being once
+    const int gdi = CountGdiObjects();
+    const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    const int windows = CountThreadWindows();
+    for (int i = 0; i < 100; ++i) cycle();
+    EXPECT_LE(CountGdiObjects(), gdi + 5);
+    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user + 5);
+    EXPECT_LE(CountThreadWindows(), windows);
 }
 
 }  // namespace
+}  // namespace vk::ui::test
