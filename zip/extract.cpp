@@ -88,6 +88,7 @@ int MakePlan(const std::string& archive, const std::string& destination, const E
         m.target = Join(destination, native);
         plan.members.push_back(std::move(m));
     }
+    if (plan.members.empty() && plan.folders.empty()) return VKZ_ERR_NO_MEMBERS;
     // Names were checked above; now what is already on disk: no links (they could lead outside the
     // destination) and nothing but folders where folders go.
     for (const auto& f : plan.folders) {
@@ -101,11 +102,10 @@ int MakePlan(const std::string& archive, const std::string& destination, const E
         if (k == fileio::PathKind::Link) return VKZ_ERR_SYMLINK;
         if (k != fileio::PathKind::Missing && k != fileio::PathKind::File) return VKZ_ERR_REPLACE;
         m.exists = k == fileio::PathKind::File;
-        if (m.exists && !o.replaceExisting) continue;
+        if (m.exists && !o.replaceExisting && !o.testOnly) continue;
         kept.push_back(std::move(m));
     }
-    plan.members = std::move(kept);
-    if (plan.members.empty() && plan.folders.empty()) return VKZ_ERR_NO_MEMBERS;
+    plan.members = std::move(kept);  // may now be empty: every target kept its file
     return VKZ_OK;
 }
 

@@ -203,11 +203,15 @@ TEST_F(Extract, CallSetRestoresDataFilesAsTheRestoreAsksIt) {
     EXPECT_EQ(LSUZ_EXECUTE(2, 2), VKZ_OK);  // keep existing
     EXPECT_EQ(ReadFileText(dest + "/diary.tps"), "old diary");
     EXPECT_EQ(ReadFileText(dest + "/jobs.wld"), "jobs");
+    EXPECT_EQ(LSUZ_PASSWORD("wrong"), 1);
+    EXPECT_EQ(LSUZ_EXECUTE(1, 2), VKZ_ERR_WRONG_PASSWORD);  // members of existing files are tested too
+    EXPECT_EQ(LSUZ_PASSWORD("pw"), 1);
     std::vector<std::string> targets;
     ASSERT_EQ(LsuzTargetsToReplace(2, targets), VKZ_OK);
     EXPECT_EQ(targets.size(), 2u);
     EXPECT_EQ(LSUZ_EXECUTE(3, 2), VKZ_OK);
     EXPECT_EQ(ReadFileText(dest + "/diary.tps"), "new diary");
+    EXPECT_EQ(LSUZ_EXECUTE(2, 2), VKZ_OK);  // every file exists: nothing to do is no failure
     EXPECT_EQ(DestTree(), (Tree{"diary.tps", "jobs.wld", "notes.tps"}));
     LSUZ_RESET();
 }
