@@ -6,6 +6,7 @@
 #include "runtime/tables/backuphist.h"
 #include "runtime/tables/table.h"
 #include "runtime/text.h"
+#include "shell/paths.h"
 
 namespace vk {
 
@@ -19,13 +20,6 @@ constexpr int kRecordRetrievalError = 35;
 constexpr int kViewOpenError = 36;
 constexpr const char* kTableName = "BACKUPHIST";
 constexpr std::int32_t kAfterNewest = 99999999;
-
-// The folder with one trailing backslash, as every folder and file name is joined.
-std::string WithBackslash(std::string_view folder) {
-    std::string s = Clip(folder);
-    if (s.empty() || s.back() != '\\') s += '\\';
-    return s;
-}
 
 }  // namespace
 
@@ -69,7 +63,7 @@ void BackupList::AddListed() {
 }
 
 void BackupList::AddArchive(std::string_view folder, std::string_view fileName) {
-    if (!EqualsNoCase(WithBackslash(folder), filledFolder_)) return;
+    if (!EqualsNoCase(AddBackslash(folder), filledFolder_)) return;
     dirList_.clear();
     surface_.ListFolder(dirList_, filledFolder_ + std::string(fileName));
     AddListed();
@@ -79,7 +73,7 @@ void BackupList::AddArchive(std::string_view folder, std::string_view fileName) 
 void BackupList::Fill(std::string_view folder) {
     store_.DeleteAll();
     dirList_.clear();
-    filledFolder_ = WithBackslash(folder);
+    filledFolder_ = AddBackslash(folder);
     surface_.ListFolder(dirList_, filledFolder_ + "*.zip");
     AddListed();
     tables::Table& t = store_.Table();

@@ -210,6 +210,23 @@ TEST_F(BrowseTest, RefillFromAnotherFolderReplacesEveryRecord) {
     EXPECT_EQ(BufferName(), "");
 }
 
+TEST_F(BrowseTest, AnArchiveAddedAfterARestoreJoinsTheListAboveTheHighlight) {
+    Archives(6, 1);
+    OpenOn(3);
+    Click(2);  // 1005
+    surface_.folders["C:\\Backups\\Wayledger Before Restore_x.zip"] = {Entry("Wayledger Before Restore_x.zip", 80001, 5)};
+    list_.AddArchive("C:\\Backups\\", "Wayledger Before Restore_x.zip");
+    Pump();
+    EXPECT_EQ(HighlightedName(), "Wayledger Backup_1005.zip");
+    EXPECT_EQ(surface_.rows.front().FILENAME, "Wayledger Backup_1005.zip");
+    Do(ListEvent::ScrollTop);
+    EXPECT_EQ(HighlightedName(), "Wayledger Before Restore_x.zip");
+
+    // Written into another folder than the one listed: the list stays as it is.
+    list_.AddArchive("D:\\Elsewhere", "Wayledger Before Restore_x.zip");
+    EXPECT_EQ(table_.Records(), 7u);
+}
+
 TEST_F(BrowseTest, AtMostOneNewSelectionIsQueued) {
     Archives(6, 1);
     OpenOn(3);
