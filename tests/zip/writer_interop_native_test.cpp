@@ -85,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Interop,
                                            Kind{"aes", 9, Protection::Aes256}, Kind{"zipcrypto", 9, Protection::ZipCrypto}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(Zip64, AMemberOver4GiBRoundTrips) {
+// Deflated, the member needs ZIP64 sizes; stored, the member after it and the directory also lie
+// beyond 4 GiB and need ZIP64 offsets and end records.
+class Zip64 : public ::testing::TestWithParam<int> {};
+
+TEST_P(Zip64, AMemberOver4GiBRoundTrips) {
     if (!Have("unzip") || !Have("7z")) GTEST_SKIP() << "unzip or 7z missing";
     TempDir dir("zip64");
     struct statvfs sv;
@@ -103,7 +107,7 @@ TEST(Zip64, AMemberOver4GiBRoundTrips) {
     WriteBytes(dir.path() / "small.txt", "after the big one\n");
     std::string zip = U8(dir.path() / "big.zip");
     WriteOptions o;
-    o.level = 1;
+    o.level = GetParam();
     ASSERT_EQ(WriteArchive(zip, {{U8(big), "zeros.bin"}, {U8(dir.path() / "small.txt"), "small.txt"}}, o), 2);
     fs::remove(big);
 
@@ -111,7 +115,9 @@ TEST(Zip64, AMemberOver4GiBRoundTrips) {
     ASSERT_EQ(r.Open(zip), VKZ_OK);
     ASSERT_EQ(r.Entries().size(), 2u);
     EXPECT_EQ(r.Entries()[0].uncompressedSize, size);
-    EXPECT_GT(r.Entries()[1].localHeaderOffset, 0u);
+    if (GetParam() == 0) {
+        EXPECT_GT(r.Entries()[1].localHeaderOffset, 0xFFFFFFFFull);
+    }
     EXPECT_EQ(Shell("unzip -tqq " + Q(zip)), 0);
     EXPECT_EQ(Shell("7z t " + Q(zip)), 0);
     // 7-Zip counts the bytes of the extracted member.
@@ -120,7 +126,9 @@ TEST(Zip64, AMemberOver4GiBRoundTrips) {
     EXPECT_EQ(std::stoull(ReadBytes(count)), size);
 }
 
-TEST(Zip64, MoreThan65535MembersRoundTrip) {
+INSTANTIATE_TEST_SUITE_P(Levels, Zip64, ::testing::Values(1, 0));
+
+TEST(Zip64Count, MoreThan65535MembersRoundTrip) {
     if (!Have("unzip") || !Have("7z")) GTEST_SKIP() << "unzip or 7z missing";
     TempDir dir("many");
     const int n = 65600;
