@@ -419,7 +419,11 @@ int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink
         remaining -= n;
         if (zc) zc->Decrypt(in.data(), n);
         if (aesDec) aesDec->Decrypt(in.data(), n);
-        if (rc != VKZ_OK) continue;  // AES: keep authenticating so a forged member says so
+        if (rc != VKZ_OK) {
+            // AES: bad data goes on through the MAC, so that a forged member says so.
+            if (aesDec && (rc == VKZ_ERR_CORRUPT || rc == VKZ_ERR_DECOMPRESS)) continue;
+            return rc;
+        }
         if (!inflating) {
             rc = emit(in.data(), n);
             continue;
@@ -443,9 +447,9 @@ int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink
                 rc = VKZ_ERR_DECOMPRESS;
             }
             std::size_t have = out.size() - z.avail_out;
+            if (zr == Z_BUF_ERROR && have == 0) rc = VKZ_ERR_DECOMPRESS;  // no progress possible
             if (have > 0 && rc == VKZ_OK) rc = emit(out.data(), have);
         }
-        if (!aesDec && rc != VKZ_OK) return rc;
     }
     if (rc == VKZ_ERR_READ) return rc;
     if (aesDec) {
