@@ -7,7 +7,6 @@
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
 #include "shell/paths.h"
-#include "zip/extract.h"
 #include "zip/lsuz.h"
 #include "zip/result.h"
 #include "zip/writer.h"
@@ -89,14 +88,9 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
     const std::string password = Clip(request.password);
     if (!password.empty()) (void)LSUZ_PASSWORD(password.c_str());
 
-    constexpr int kReplace = 3, kDataFolder = 2;
+    constexpr int kTestOnly = 1, kReplace = 3, kDataFolder = 2;
     // Every member is checked and verified before the safety archive is written or a file replaced.
-    vkzip::ExtractOptions check;
-    check.password = password;
-    check.mapDataFolder = true;
-    check.replaceExisting = true;
-    check.testOnly = true;
-    int result = vkzip::ExtractArchive(archive, destination, check);
+    int result = LSUZ_EXECUTE(kTestOnly, kDataFolder);
     std::vector<std::string> targets;
     if (result >= 0) result = vkzip::LsuzTargetsToReplace(kDataFolder, targets);
     if (result < 0) {
