@@ -29,7 +29,7 @@ for i in range(2):
 for i in range(400):
     open(os.path.join(src, "DATA", "small%03d.tps" % i), "wb").write(records(random.randint(10, 2000)))
 PY
-(cd "$work/src" && zip -q -r "$work/set.zip" .)
+(cd "$work/src" && zip -q -r "$work/set.zip" . && zip -q -r -P bench "$work/pw.zip" .)
 total=$(du -sb "$work/src" | cut -f1)
 echo "data set: $((total / 1048576)) MiB in $(find "$work/src" -type f | wc -l) files; archive $(($(stat -c %s "$work/set.zip") / 1048576)) MiB"
 
@@ -51,10 +51,13 @@ u=$(best unzip -q -o "$work/set.zip" -d "$work/out")
 v=$(best "$vkzip" extract "$work/set.zip" "$work/out")
 ut=$(best unzip -q -t "$work/set.zip")
 vt=$(best "$vkzip" test "$work/set.zip")
-python3 - "$u" "$v" "$ut" "$vt" "$total" <<'PY'
+up=$(best unzip -q -o -P bench "$work/pw.zip" -d "$work/out")
+vp=$(VKZIP_PASSWORD=bench best "$vkzip" extract "$work/pw.zip" "$work/out")
+python3 - "$u" "$v" "$ut" "$vt" "$up" "$vp" "$total" <<'PY'
 import sys
-u, v, ut, vt, total = map(float, sys.argv[1:])
+u, v, ut, vt, up, vp, total = map(float, sys.argv[1:])
 mb = total / 1048576
 print("extract: unzip %.2f s (%.0f MiB/s), vkzip %.2f s (%.0f MiB/s), ratio vkzip/unzip %.2f" % (u, mb / u, v, mb / v, v / u))
 print("test:    unzip %.2f s, vkzip %.2f s, ratio %.2f" % (ut, vt, vt / ut))
+print("extract, traditional encryption: unzip %.2f s, vkzip %.2f s, ratio %.2f" % (up, vp, vp / up))
 PY
