@@ -270,8 +270,12 @@ int CmdStart(int argc, char** argv) {
     std::string commandLine = Quote(program);
     for (int k = i + 2; k < argc; ++k) commandLine += " " + Quote(argv[k]);
 
+    // The program gets none of our standard handles: a script reading our output through a pipe
+    // must see its end when we end, not when the program does.
     STARTUPINFOA si{};
     si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = si.hStdOutput = si.hStdError = nullptr;
     PROCESS_INFORMATION pi{};
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
                         &pi))
