@@ -95,24 +95,29 @@ int ParseInclude(std::string_view spec, std::vector<std::string>& patterns) {
 
 int ExpandInclude(const std::vector<std::string>& patterns, const std::string& base, std::vector<SourceFile>& files) {
     files.clear();
-    std::set<std::string> seen;  // member names folded to lower case: Windows treats them as one
+    std::set<std::string> seen;  // a file that several patterns name goes in once
     for (const auto& p : patterns) {
         std::size_t slash = p.find_last_of("/\\");
         std::string folder = slash == std::string::npos ? std::string{} : p.substr(0, slash);
         std::string file = slash == std::string::npos ? p : p.substr(slash + 1);
-        std::string memberFolder = folder;
-        std::replace(memberFolder.begin(), memberFolder.end(), '\\', '/');
+        // The folder part as stored: '/' separators, "." components left out.
+        std::string memberFolder;
+        for (std::size_t start = 0; start <= folder.size();) {
+            std::size_t end = folder.find_first_of("/\\", start);
+            if (end == std::string::npos) end = folder.size();
+            std::string part = folder.substr(start, end - start);
+            if (!part.empty() && part != ".") memberFolder += (memberFolder.empty() ? "" : "/") + part;
+            start = end + 1;
+        }
         std::string diskFolder = base;
-        if (!folder.empty()) diskFolder = base.empty() ? memberFolder : base + "/" + memberFolder;
+        if (!memberFolder.empty()) diskFolder = base.empty() ? memberFolder : base + "/" + memberFolder;
         std::vector<std::string> names;
         if (!io::ListFiles(diskFolder, names)) continue;  // a missing folder just matches nothing
         std::sort(names.begin(), names.end());
         for (const auto& n : names) {
             if (!WildcardMatch(file, n)) continue;
             std::string member = memberFolder.empty() ? n : memberFolder + "/" + n;
-            std::string key = member;
-            std::transform(key.begin(), key.end(), key.begin(), Fold);
-            if (!seen.insert(key).second) continue;
+            if (!seen.insert(member).second) continue;
             std::string path = diskFolder.empty() ? n : diskFolder + "/" + n;
             files.push_back({std::move(path), std::move(member)});
         }

@@ -333,13 +333,17 @@ public:
     }
 
 private:
+    // The temporary file lies beside the archive under a name no longer than the archive's own,
+    // so that a path that fits MAX_PATH still fits.
     int CreateTemp(const std::string& zipPath) {
+        std::size_t slash = zipPath.find_last_of("/\\");
+        std::string folder = slash == std::string::npos ? std::string() : zipPath.substr(0, slash + 1);
         for (int attempt = 0; attempt < 8; ++attempt) {
             std::uint8_t rnd[4];
             if (!crypto::RandomBytes(rnd)) return VKZ_ERR_CRYPTO;
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", rnd[0], rnd[1], rnd[2], rnd[3]);
-            temp_ = zipPath + ".~" + hex + ".tmp";
+            char name[24];
+            std::snprintf(name, sizeof name, "~vk%02x%02x%02x%02x.tmp", rnd[0], rnd[1], rnd[2], rnd[3]);
+            temp_ = folder + name;
             if (io::Exists(temp_)) continue;
             int r = VKZ_OK;
             out_ = io::CreateNew(temp_, r);

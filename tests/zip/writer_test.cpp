@@ -59,7 +59,7 @@ TEST(Include, TakesPlainFilesOfTheNamedFoldersOnce) {
     TempDir dir("inc");
     Contents c = MakeStaging(dir.path());
     std::vector<std::string> patterns;
-    ASSERT_EQ(ParseInclude("*.* DATA\\*.* *.tps DATA\\*.TPS", patterns), VKZ_OK);
+    ASSERT_EQ(ParseInclude("*.* DATA\\*.* *.tps DATA\\*.TPS .\\DATA\\*.wld ./*.exe", patterns), VKZ_OK);
     std::vector<SourceFile> files;
     ASSERT_EQ(ExpandInclude(patterns, dir.str(), files), VKZ_OK);
     std::vector<std::string> names;
@@ -67,7 +67,7 @@ TEST(Include, TakesPlainFilesOfTheNamedFoldersOnce) {
     std::vector<std::string> expected;
     for (const auto& [n, _] : c) expected.push_back(n);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, expected);  // no DATA/old/skip.tps, no folders, no duplicates
+    EXPECT_EQ(names, expected);  // no DATA/old/skip.tps, no folders, no duplicates, no "./"
 
     ASSERT_EQ(ParseInclude("*.zip NOWHERE\\*.*", patterns), VKZ_OK);
     EXPECT_EQ(ExpandInclude(patterns, dir.str(), files), VKZ_ERR_NO_FILES);
