@@ -90,11 +90,11 @@ Encoded Encode(const MemberSpec& m) {
 
 }  // namespace
 
-BuiltArchive Build(const ArchiveSpec& spec) {
+BuiltArchive Build(const ArchiveSpec& plan) {
     BuiltArchive out;
     std::vector<std::uint8_t>& b = out.bytes;
     std::vector<std::uint8_t> central;
-    for (const auto& m : spec.members) {
+    for (const auto& m : plan.members) {
         Encoded e = Encode(m);
         std::uint64_t offset = b.size();
         out.localOffsets.push_back(offset);
@@ -142,13 +142,13 @@ BuiltArchive Build(const ArchiveSpec& spec) {
     out.centralOffset = b.size();
     b.insert(b.end(), central.begin(), central.end());
     EndRecord end;
-    end.entriesOnDisk = end.entriesTotal = static_cast<std::uint16_t>(spec.members.size());
+    end.entriesOnDisk = end.entriesTotal = static_cast<std::uint16_t>(plan.members.size());
     end.centralSize = static_cast<std::uint32_t>(central.size());
     end.centralOffset = static_cast<std::uint32_t>(out.centralOffset);
-    end.comment = spec.comment;
-    if (spec.zip64End) {
+    end.comment = plan.comment;
+    if (plan.zip64End) {
         Zip64EndRecord e64;
-        e64.entriesOnDisk = e64.entriesTotal = spec.members.size();
+        e64.entriesOnDisk = e64.entriesTotal = plan.members.size();
         e64.centralSize = central.size();
         e64.centralOffset = out.centralOffset;
         std::uint64_t at = b.size();

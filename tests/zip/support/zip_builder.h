@@ -46,7 +46,7 @@ struct BuiltArchive {
     std::uint64_t endOffset = 0;
 };
 
-BuiltArchive Build(const ArchiveSpec& spec);
+BuiltArchive Build(const ArchiveSpec& plan);
 
 // Raw deflate of `data`.
 std::vector<std::uint8_t> Deflate(const std::string& data);
