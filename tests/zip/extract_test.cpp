@@ -41,6 +41,13 @@ TEST_F(Extract, WritesEveryMemberAndCreatesItsFolders) {
     EXPECT_EQ(ReadFileText(dest + "/top.exe"), std::string(100000, 'e'));
 }
 
+TEST_F(Extract, NamesFlaggedAsUtf8BecomeTheSameNamesOnDisk) {
+    Archive({{.name = "DATA/M\xC3\xBCller \xC3\xA9t\xC3\xA9.tps", .data = "umlaut", .utf8 = true}});
+    ASSERT_EQ(ExtractArchive(archive, dest, {}), VKZ_OK);
+    auto path = root.path() / "dest" / "DATA" / std::filesystem::path(u8"M\u00FCller \u00E9t\u00E9.tps");
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST_F(Extract, ReplacesOrKeepsExistingFilesAndLeavesOthersAlone) {
     Put(dest + "/a.tps", "old a");
     Put(dest + "/other.tps", "other");

@@ -51,6 +51,7 @@ Encoded Encode(const MemberSpec& m) {
     if (m.truncatePayload) e.payload.resize(e.payload.size() - m.truncatePayload);
     e.method = m.method;
     if (m.descriptor) e.flags |= kFlagDataDescriptor;
+    if (m.utf8) e.flags |= kFlagUtf8;
     if (m.crc) e.crc = *m.crc;
     if (m.crypt == Crypt::ZipCrypto) {
         e.flags |= kFlagEncrypted;

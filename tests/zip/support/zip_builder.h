@@ -19,6 +19,7 @@ struct MemberSpec {
     int aesVersion = 2;
     bool descriptor = false;  // sizes and CRC after the data (flag bit 3)
     bool zip64 = false;       // sizes and offset through the ZIP64 extra field
+    bool utf8 = false;        // name flagged as UTF-8
     std::uint16_t versionMadeBy = 20;
     std::uint32_t externalAttributes = 0;
     std::uint16_t dosTime = 0x4A21;
