@@ -359,6 +359,13 @@ LRESULT CALLBACK ListControl::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 LRESULT ListControl::Handle(UINT m, WPARAM w, LPARAM l) {
     switch (m) {
+    case WM_NCDESTROY: {
+        // Destroyed with its window: the object must not destroy it again.
+        HWND h = hwnd_;
+        hwnd_ = nullptr;
+        SetWindowLongPtrA(h, GWLP_USERDATA, 0);
+        return DefWindowProcA(h, m, w, l);
+    }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:

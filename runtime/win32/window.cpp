@@ -223,21 +223,18 @@ bool Window::Impl::PreTranslate(const MSG& msg) {
 }
 
 void Window::Impl::Teardown() {
-    if (!frame) return;
-    KillTimer(frame, kWindowTimer);
-    if (owner && ownerDisabled) EnableWindow(owner, TRUE);
-    HWND f = frame;
-    DestroyWindow(f);  // children go with it; their fonts are released below
-    frame = client = status = tooltip = nullptr;
+    if (frame) {
+        KillTimer(frame, kWindowTimer);
+        if (owner && ownerDisabled) EnableWindow(owner, TRUE);
+        DestroyWindow(frame);  // the controls go with it; what they drew with is released below
+        if (owner) SetActiveWindow(owner);
+    }
+    frame = client = status = tooltip = owner = nullptr;
     for (auto& c : ctls) {
         c.hwnd = nullptr;
         if (c.brush) DeleteObject(c.brush);
         c.brush = nullptr;
         c.list.reset();
-    }
-    if (owner) {
-        SetActiveWindow(owner);
-        owner = nullptr;
     }
     if (font) DeleteObject(font);
     if (bold) DeleteObject(bold);
@@ -505,6 +502,14 @@ void Window::Select(int control, int tab) {
         return;
     }
     if (c->def->kind == Kind::Sheet && tab > 0) d.SelectTab(*c, tab);
+    // A control on a tab that is not shown brings its tab forward first.
+    const Ctl* onTab = d.Find(c->def->parent);
+    while (onTab && onTab->def->kind == Kind::Tab) {
+        Ctl* sheet = d.Find(onTab->sheet);
+        if (!sheet) break;
+        if (sheet->selectedTab != onTab->number) d.SelectTab(*sheet, d.TabIndexOf(*sheet, onTab->number) + 1);
+        onTab = d.Find(sheet->def->parent);
+    }
     if (c->hwnd && IsWindowVisible(c->hwnd) && IsWindowEnabled(c->hwnd)) {
         SetFocus(c->hwnd);
         if (IsEditKind(c->def->kind)) SendMessageA(c->hwnd, EM_SETSEL, 0, -1);

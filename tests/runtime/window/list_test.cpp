@@ -63,6 +63,16 @@ TEST(ListFormat, FaultsKeepWhatWasRead) {
     EXPECT_TRUE(empty.columns.empty());
 }
 
+TEST(ListFormat, AListWithAFaultyFormatStillOpens) {
+    const ControlDef controls[] = {{Kind::List, "?LIST", "", 5, 5, 100, 60, 0, nullptr, 0, 0, nullptr, "40L|~A~30X"}};
+    const WindowDef layout{"Faulty format", 120, 80, "MS Sans Serif", 8, 0, controls};
+    auto w = Window::Open(layout);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->PropInt(1, Prop::ColCount), 1);
+    w->ListSetRows(1, {{"a", "b"}});
+    EXPECT_EQ(w->ListCell(1, 1, 1), "a");
+}
+
 constexpr int kList = 1;
 const ControlDef kControls[] = {
     {Kind::List, "?LIST", "", 5, 5, 240, 120, 0, nullptr, 0, 0, nullptr,

@@ -256,6 +256,13 @@ TEST(WindowSheet, OnlyTheSelectedTabsControlsShow) {
     EXPECT_TRUE(Visible(*w, C::ON2ENTRY));
     EXPECT_FALSE(Visible(*w, C::ON1));
 
+    // Selecting a control on a tab not shown brings that tab forward.
+    w->Select(C::TAB1);
+    w->Select(C::ON2ENTRY);
+    EXPECT_EQ(w->PropInt(C::SHEET, Prop::Selected), 2);
+    EXPECT_TRUE(Visible(*w, C::ON2ENTRY));
+    EXPECT_EQ(GetFocus(), w->ControlHandle(C::ON2ENTRY));
+
     // The user choosing a tab: tab changing, then new selection, from the sheet.
     Pump(*w);
     HWND sheet = w->ControlHandle(C::SHEET);
