@@ -35,7 +35,8 @@ void Repaint(ui::Window& window) {
 // Lists `folder` for each pattern in turn, into one directory list (plain files only).
 void ListInto(const std::string& folder, std::initializer_list<std::string_view> patterns) {
     GLO.DIRLIST.clear();
-    for (std::string_view pattern : patterns) Directory(GLO.DIRLIST, AddBackslash(folder) + std::string(pattern), 0);
+    for (std::string_view pattern : patterns)
+        Directory(GLO.DIRLIST, AddBackslash(folder) + std::string(pattern), 0);
 }
 
 bool IsHelpFile(const std::string& name) {
@@ -81,12 +82,15 @@ void AppendList(std::string& text, std::string_view heading, const std::vector<s
     text += "||";
     text += heading;
     for (std::size_t i = 0; i < names.size() && i < kMissingListed; ++i) text += "|" + names[i];
-    if (names.size() > kMissingListed) text += "|... and " + std::to_string(names.size() - kMissingListed) + " more";
+    if (names.size() > kMissingListed)
+        text += "|... and " + std::to_string(names.size() - kMissingListed) + " more";
 }
 
 }  // namespace
 
-std::string StagingFolder() { return Lower(GLO.TEMPPATH) + "vaultkit"; }
+std::string StagingFolder() {
+    return Lower(GLO.TEMPPATH) + "vaultkit";
+}
 
 std::string ArchiveName(std::string_view prefix, Date today, Time now) {
     return Clip(prefix) + " Backup_" + Format(today, "D12") + "_" + Format(now, "T05") + ".zip";
@@ -172,8 +176,8 @@ void RunBackup(ui::Window& mainWindow, bool includeProgram) {
     // archive is written at all; nothing in the backup folder then looks like a good backup set.
     const bool complete = staged.missing.empty() && staged.stale.empty();
     if (complete) {
-        LOC.LASTRUNRESULT = ProgressWindow(LOC.PASSWORD, kBackupCaption, LOC.DESTINATIONFOLDER, LOC.ARCHIVENAME,
-                                           kBackupFileSpec, 1);
+        LOC.LASTRUNRESULT = ProgressWindow(LOC.PASSWORD, kBackupCaption, LOC.DESTINATIONFOLDER,
+                                           LOC.ARCHIVENAME, kBackupFileSpec, 1);
     } else {
         GLO.ZIPRESULT = vkzip::VKZ_ERR_OPEN_SOURCE;
         LOC.LASTRUNRESULT = false;
@@ -198,7 +202,8 @@ void RunBackup(ui::Window& mainWindow, bool includeProgram) {
         std::string text =
             "There was a problem creating the backup file.|Error Code:" + std::to_string(GLO.ZIPRESULT);
         AppendList(text, "These files could not be copied and are not in a backup set:", staged.missing);
-        AppendList(text, "These files of an earlier backup could not be removed from " + staging + ":", staged.stale);
+        AppendList(text, "These files of an earlier backup could not be removed from " + staging + ":",
+                   staged.stale);
         if (!complete) text += "||Close the program that holds them and run the backup again.";
         Repaint(mainWindow);
         Host().Message(text, "Backup Error", Icon::Exclamation, BUTTON_OK, BUTTON_OK);

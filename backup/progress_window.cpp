@@ -1,7 +1,10 @@
 #include "backup/progress_window.h"
 
+// <commctrl.h> needs the types of <windows.h>.
+// clang-format off
 #include <windows.h>
 #include <commctrl.h>
+// clang-format on
 
 #include <algorithm>
 #include <memory>
@@ -82,7 +85,7 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
 // Routes the frame's messages through ProgressProc for the length of the write; the subclass is
 // removed while the window still exists, on every exit path.
 class ProgressSubclass {
-public:
+  public:
     ProgressSubclass(HWND hwnd, ProgressSink* sink) : hwnd_(hwnd) {
         installed_ = SetWindowSubclass(hwnd_, ProgressProc, kSubclassId, reinterpret_cast<DWORD_PTR>(sink));
     }
@@ -92,20 +95,20 @@ public:
     ProgressSubclass(const ProgressSubclass&) = delete;
     ProgressSubclass& operator=(const ProgressSubclass&) = delete;
 
-private:
+  private:
     HWND hwnd_;
     bool installed_ = false;
 };
 
 // Keeps the frame disabled for input while the archive is written.
 class InputBlocked {
-public:
+  public:
     explicit InputBlocked(HWND hwnd) : hwnd_(hwnd) { EnableWindow(hwnd_, FALSE); }
     ~InputBlocked() { EnableWindow(hwnd_, TRUE); }
     InputBlocked(const InputBlocked&) = delete;
     InputBlocked& operator=(const InputBlocked&) = delete;
 
-private:
+  private:
     HWND hwnd_;
 };
 
@@ -157,7 +160,9 @@ bool ZipRun(ui::Window& window, std::string_view password, std::string_view dest
 
 }  // namespace
 
-void SetProgressObserverForTest(std::function<void(ui::Window&, int)> observer) { g_observer = std::move(observer); }
+void SetProgressObserverForTest(std::function<void(ui::Window&, int)> observer) {
+    g_observer = std::move(observer);
+}
 
 bool ProgressWindow(std::string_view password, std::string_view caption, std::string_view destination,
                     std::string_view archiveName, std::string_view fileSpec, std::uint8_t automatic) {

@@ -1,7 +1,6 @@
 // The backup run from the main window: files-in-use test, what is staged, and the outcome shown.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <map>
@@ -34,8 +33,8 @@ using Names = std::vector<std::string>;
 
 std::string ReadAll(const std::string& path) {
     std::string out;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return "<unreadable>";
     char buf[4096];
     DWORD got = 0;
@@ -47,7 +46,7 @@ std::string ReadAll(const std::string& path) {
 // A companion folder (current), a program folder, a temporary folder with capitals in its name and a
 // backup folder; the main window open from its layout; the zip writer recording.
 class BackupRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         program = test::MakeUniqueTempFolder("vk-prog");
         temp = test::MakeUniqueTempFolder("VK-Temp");
@@ -110,17 +109,34 @@ TEST_F(BackupRunTest, StagesTheFilesOfEachKindOfRun) {
         Names programFiles, dataFiles, staleFiles;
         Names root, data;
     } cases[] = {
-        {"data", false, {"upg.tps", "Wayledger.exe", "c60.dll"},
-         {"Diary.wld", "jobs.tps", "UPG_BACKUP.TPS", "notes.txt", "sub\\old.tps"}, {},
-         {}, {"Diary.wld", "jobs.tps", "upg_progpath.tps"}},
-        {"data without upg.tps", false, {"Wayledger.exe"}, {"Diary.wld", "jobs.tps"}, {},
-         {}, {"Diary.wld", "jobs.tps"}},
-        {"program and data", true, {"Wayledger.exe", "c60.dll", "upg.tps", "Upg_Backup.tps", "readme.txt"},
-         {"Diary.wld", "jobs.tps", "upg_backup.tps"}, {},
-         {"Wayledger.exe", "c60.dll", "upg.tps"}, {"Diary.wld", "jobs.tps"}},
-        {"stale staging files", false, {}, {"Diary.wld"},
+        {"data",
+         false,
+         {"upg.tps", "Wayledger.exe", "c60.dll"},
+         {"Diary.wld", "jobs.tps", "UPG_BACKUP.TPS", "notes.txt", "sub\\old.tps"},
+         {},
+         {},
+         {"Diary.wld", "jobs.tps", "upg_progpath.tps"}},
+        {"data without upg.tps",
+         false,
+         {"Wayledger.exe"},
+         {"Diary.wld", "jobs.tps"},
+         {},
+         {},
+         {"Diary.wld", "jobs.tps"}},
+        {"program and data",
+         true,
+         {"Wayledger.exe", "c60.dll", "upg.tps", "Upg_Backup.tps", "readme.txt"},
+         {"Diary.wld", "jobs.tps", "upg_backup.tps"},
+         {},
+         {"Wayledger.exe", "c60.dll", "upg.tps"},
+         {"Diary.wld", "jobs.tps"}},
+        {"stale staging files",
+         false,
+         {},
+         {"Diary.wld"},
          {"OLD.CHM", "old.zip", "stale.exe", "DATA\\stale.tps", "DATA\\help.chm"},
-         {"OLD.CHM"}, {"Diary.wld", "help.chm"}},
+         {"OLD.CHM"},
+         {"Diary.wld", "help.chm"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,8 +243,8 @@ TEST_F(BackupRunTest, IncompleteSetFailsTheRunAndNamesTheFile) {
         ASSERT_TRUE(app.WriteFile("DATA\\jobs.tps", "j"));
         const std::string path = c.inStaging ? Staging() + "\\" + c.file : app.PathOf(c.file);
         ASSERT_TRUE(test::WriteAt(c.inStaging ? Staging() : app.Root(), c.file, "held"));
-        HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, c.share, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+        HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, c.share, nullptr, OPEN_EXISTING,
+                                  0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         RunBackup(*window, false);
         CloseHandle(held);
@@ -239,7 +255,8 @@ TEST_F(BackupRunTest, IncompleteSetFailsTheRunAndNamesTheFile) {
         EXPECT_LT(GLO.ZIPRESULT, 0);
         const test::ShownMessage& m = host.LastMessage();
         EXPECT_EQ(m.caption, "Backup Error");
-        EXPECT_EQ(m.text.rfind("There was a problem creating the backup file.|Error Code:-", 0), 0u) << m.text;
+        EXPECT_EQ(m.text.rfind("There was a problem creating the backup file.|Error Code:-", 0), 0u)
+            << m.text;
         EXPECT_NE(m.text.find(c.named), std::string::npos) << m.text;
         EXPECT_NE(m.text.find("DATA\\" + std::string(c.file).substr(5)), std::string::npos) << m.text;
         EXPECT_EQ(m.text.find("Diary.wld"), std::string::npos) << m.text;
@@ -262,9 +279,11 @@ TEST_F(BackupRunTest, DiaryInUseAsksAndNoEndsTheProgram) {
     ASSERT_GE(host.messages.size(), 1u);
     const test::ShownMessage& q = host.messages[0];
     EXPECT_EQ(q.caption, "Files in use");
-    EXPECT_EQ(q.text,
-              "The data files are in use by another workstation.|You can backup these files, however, it is safer |to "
-              "perform a backup when no-one else is using|the software.||Do you wish to perform a backup now?");
+    EXPECT_EQ(
+        q.text,
+        "The data files are in use by another workstation.|You can backup these files, however, it is safer "
+        "|to "
+        "perform a backup when no-one else is using|the software.||Do you wish to perform a backup now?");
     EXPECT_EQ(q.icon, Icon::Information);
     EXPECT_EQ(q.buttons, BUTTON_YES | BUTTON_NO);
     EXPECT_EQ(q.defaultButton, BUTTON_YES);

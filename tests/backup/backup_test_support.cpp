@@ -13,10 +13,14 @@ namespace {
 
 FakeZipWriter* g_fake = nullptr;
 
-void Record(ZipCall call) { g_fake->calls.push_back(std::move(call)); }
+void Record(ZipCall call) {
+    g_fake->calls.push_back(std::move(call));
+}
 
 const ZipWriterCalls kFakeCalls = {
-    [] { Record({"reset", {}, {}}); },
+    [] {
+        Record({"reset", {}, {}});
+    },
     [](const char* spec) {
         Record({"include", spec, {}});
         return g_fake->includeResult;
@@ -43,7 +47,9 @@ const ZipWriterCalls kFakeCalls = {
 
 }  // namespace
 
-FakeZipWriter::FakeZipWriter() : previous_(SetZipWriterForTest(&kFakeCalls)) { g_fake = this; }
+FakeZipWriter::FakeZipWriter() : previous_(SetZipWriterForTest(&kFakeCalls)) {
+    g_fake = this;
+}
 FakeZipWriter::~FakeZipWriter() {
     SetZipWriterForTest(previous_);
     g_fake = nullptr;

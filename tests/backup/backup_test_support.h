@@ -18,7 +18,7 @@ struct ZipCall {
 
 // Installed while it lives; records every call in order and answers from its fields.
 class FakeZipWriter {
-public:
+  public:
     FakeZipWriter();
     ~FakeZipWriter();
     FakeZipWriter(const FakeZipWriter&) = delete;
@@ -35,13 +35,13 @@ public:
     std::vector<std::string> Names() const;
     const ZipCall* Find(const std::string& name) const;
 
-private:
+  private:
     const ZipWriterCalls* previous_;
 };
 
 // A settings file of its own in the Windows folder, named in GLO.INIFILE, removed afterwards.
 class ScopedIniFile {
-public:
+  public:
     ScopedIniFile();
     ~ScopedIniFile();
     ScopedIniFile(const ScopedIniFile&) = delete;
@@ -49,7 +49,7 @@ public:
     std::string Get(const std::string& key) const;
     const std::string& Name() const { return name_; }
 
-private:
+  private:
     std::string name_;
     std::string previous_;
 };

@@ -1,7 +1,6 @@
 // Emptying the staging folder, and the archive name.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -26,7 +25,8 @@ TEST(EmptyFolder, RemovesPlainFilesButKeepsHelpFilesAndSubFolders) {
     }
     for (std::string path : {app.Root(), app.Root() + "\\", app.Root() + "\\  "}) {
         EmptyFolder(path);
-        EXPECT_EQ(FilesIn(app.Root()), (std::vector<std::string>{"Guide.Chm", "OLD.CHM", "manual.chm"})) << path;
+        EXPECT_EQ(FilesIn(app.Root()), (std::vector<std::string>{"Guide.Chm", "OLD.CHM", "manual.chm"}))
+            << path;
         EXPECT_TRUE(app.Exists("sub\\inner.tps")) << path;
     }
 }
@@ -37,7 +37,8 @@ TEST(EmptyFolder, LeavesDriveRootsAlone) {
     CompanionFolder app(false, true);
     ASSERT_TRUE(app.WriteFile("current.tps", "x"));
     const std::string marker = "C:\\vk-backup-root-" + std::to_string(GetCurrentProcessId()) + ".tps";
-    HANDLE h = CreateFileA(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileA(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     for (const char* path : {"C:\\", "C:", "c:\\", "c:", "C:\\   ", "C:  ", "\\", "", "    "}) {
@@ -60,7 +61,8 @@ TEST(ArchiveName, PrefixDateAndTimeWithLeadingZeros) {
         {"Wayledger", 2000, 1, 1, 12, 0, 9, 50, "Wayledger Backup_20000101_120009.zip"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ArchiveName(c.prefix, DateFromYmd(c.y, c.mo, c.d), TimeFromHms(c.h, c.mi, c.s, c.cs)), c.expected);
+        EXPECT_EQ(ArchiveName(c.prefix, DateFromYmd(c.y, c.mo, c.d), TimeFromHms(c.h, c.mi, c.s, c.cs)),
+                  c.expected);
     }
 }
 

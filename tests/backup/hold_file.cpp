@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "backup_hold_file: cannot open %s (error %lu)\n", argv[1], GetLastError());
         return 1;
     }
-    HANDLE ready = CreateFileA(argv[3], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS, 0,
-                               nullptr);
+    HANDLE ready = CreateFileA(argv[3], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                               CREATE_ALWAYS, 0, nullptr);
     if (ready != INVALID_HANDLE_VALUE) CloseHandle(ready);
     DWORD limit = (argc > 4 ? static_cast<DWORD>(std::atoi(argv[4])) : 120) * 1000;
     for (DWORD waited = 0; waited < limit; waited += 100) {

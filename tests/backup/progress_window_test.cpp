@@ -1,14 +1,17 @@
 // The progress window: the zip calls it makes, its progress display and what it records.
+#include "backup/progress_window.h"
+
+// <commctrl.h> needs the types of <windows.h>.
+// clang-format off
 #include <windows.h>
 #include <commctrl.h>
-
+// clang-format on
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "backup/progress_window.h"
 #include "resources/progress_window_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/win32/services.h"
@@ -34,7 +37,7 @@ bool WriteSet(std::string_view password, std::string_view destination) {
 }
 
 class ProgressWindowTest : public ::testing::Test {
-protected:
+  protected:
     ScopedScriptedHost host;
     FakeZipWriter zip;
     ScopedIniFile ini;
@@ -49,16 +52,46 @@ TEST_F(ProgressWindowTest, CallsTheWriterWithPathPasswordAndOptions) {
         int options;
         int encryption;  // ZipEncryption, with a password
     } cases[] = {
-        {"", "C:\\Backups", "", {"reset", "init", "include", "execute", "reset"}, "",
-         "C:\\Backups\\" + kName, 128, 0},
-        {"     ", "C:\\Backups\\", "", {"reset", "init", "include", "execute", "reset"}, "",
-         "C:\\Backups\\" + kName, 128, 0},
-        {"secret  ", "C:\\Backups  ", "", {"reset", "init", "include", "password", "encryption", "execute", "reset"},
-         "secret", "C:\\Backups\\" + kName, 144, static_cast<int>(ZipEncryption::Aes256)},
-        {seventy, "D:\\B", "ZipCrypto", {"reset", "init", "include", "password", "encryption", "execute", "reset"},
-         seventy.substr(0, 64), "D:\\B\\" + kName, 144, static_cast<int>(ZipEncryption::ZipCrypto)},
-        {"x", "D:\\B", "something else", {"reset", "init", "include", "password", "encryption", "execute", "reset"},
-         "x", "D:\\B\\" + kName, 144, static_cast<int>(ZipEncryption::Aes256)},
+        {"",
+         "C:\\Backups",
+         "",
+         {"reset", "init", "include", "execute", "reset"},
+         "",
+         "C:\\Backups\\" + kName,
+         128,
+         0},
+        {"     ",
+         "C:\\Backups\\",
+         "",
+         {"reset", "init", "include", "execute", "reset"},
+         "",
+         "C:\\Backups\\" + kName,
+         128,
+         0},
+        {"secret  ",
+         "C:\\Backups  ",
+         "",
+         {"reset", "init", "include", "password", "encryption", "execute", "reset"},
+         "secret",
+         "C:\\Backups\\" + kName,
+         144,
+         static_cast<int>(ZipEncryption::Aes256)},
+        {seventy,
+         "D:\\B",
+         "ZipCrypto",
+         {"reset", "init", "include", "password", "encryption", "execute", "reset"},
+         seventy.substr(0, 64),
+         "D:\\B\\" + kName,
+         144,
+         static_cast<int>(ZipEncryption::ZipCrypto)},
+        {"x",
+         "D:\\B",
+         "something else",
+         {"reset", "init", "include", "password", "encryption", "execute", "reset"},
+         "x",
+         "D:\\B\\" + kName,
+         144,
+         static_cast<int>(ZipEncryption::Aes256)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password + " / " + c.destination);
