@@ -389,7 +389,8 @@ int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink
     std::vector<std::uint8_t> in(kChunk);
     std::vector<std::uint8_t> out(e.method == kMethodDeflate ? kChunk : 0);
     z_stream z{};
-    bool inflating = e.method == kMethodDeflate;
+    // Some writers mark an empty member as deflated with no data at all.
+    bool inflating = e.method == kMethodDeflate && !(remaining == 0 && e.uncompressedSize == 0);
     if (inflating && inflateInit2(&z, -MAX_WBITS) != Z_OK) return VKZ_ERR_MEMORY;
     struct InflateEnd {
         z_stream* z;

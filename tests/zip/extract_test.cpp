@@ -72,6 +72,24 @@ TEST_F(Extract, ALaterBadMemberReplacesNothingAndRemovesWhatItMade) {
     EXPECT_EQ(DestTree(), (Tree{"a.tps"}));
 }
 
+TEST_F(Extract, ReportsProgressByBytesUpToTheEnd) {
+    Archive({{.name = "a.tps", .data = std::string(6u << 20, 'a')}, {.name = "b.tps", .data = std::string(6u << 20, 'b')}});
+    ExtractOptions o;
+    std::vector<int> seen;
+    std::set<std::string> names;
+    o.progress = [&](int percent, const std::string& name) {
+        seen.push_back(percent);
+        if (!name.empty()) names.insert(name);
+        return true;
+    };
+    ASSERT_EQ(ExtractArchive(archive, dest, o), VKZ_OK);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 100);
+    EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }), 1);
+    EXPECT_EQ(names, (std::set<std::string>{"a.tps", "b.tps"}));
+}
+
 TEST_F(Extract, CancellingFromProgressReplacesNothing) {
     Put(dest + "/a.tps", "old a");
     Archive({{.name = "a.tps", .data = "new a"}, {.name = "b.tps", .data = "b"}});

@@ -80,6 +80,15 @@ TEST(ZipReader, AnEmptyArchiveHasNoMembers) {
     EXPECT_TRUE(r.Entries().empty());
 }
 
+TEST(ZipReader, AnEmptyDeflatedMemberMayHaveNoDataAtAll) {
+    auto built = Build(ArchiveSpec{.members = {MemberSpec{.name = "e.tps", .data = "", .method = 9}}});
+    built.bytes[8] = 8;  // the local header's method, now deflate over zero bytes
+    built.bytes[built.centralOffset + 10] = 8;
+    ZipReader r;
+    ASSERT_EQ(r.OpenMemory(built.bytes), VKZ_OK);
+    EXPECT_EQ(r.Test(0, ""), VKZ_OK);
+}
+
 TEST(ZipReader, SinkRefusalStopsTheRead) {
     auto built = Build(ArchiveSpec{.members = {MemberSpec{.name = "a.tps", .data = Text(100000)}}});
     ZipReader r;
