@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 
 #include "runtime/win32/ui_internal.h"
@@ -156,6 +157,10 @@ void Window::Impl::UpdateBound(Ctl& c) {
 void Window::Impl::DisplayBound(Ctl& c) {
     if (!c.bound || !c.hwnd) return;
     std::string t = TrimRight(*c.bound);
+    if (c.def->kind == Kind::Check || c.def->kind == Kind::Radio) {  // the value is the state
+        SendMessageA(c.hwnd, BM_SETCHECK, std::atoi(t.c_str()) ? BST_CHECKED : BST_UNCHECKED, 0);
+        return;
+    }
     if (c.def->picture && *c.def->picture) t = ApplyPicture(t, c.def->picture);
     if (c.def->kind == Kind::Text) {
         // A multi-line box shows "\n" line breaks as lines.
@@ -166,7 +171,10 @@ void Window::Impl::DisplayBound(Ctl& c) {
         }
         t = std::move(out);
     }
-    if (WindowText(c.hwnd) != t) SetWindowTextA(c.hwnd, t.c_str());
+    if (WindowText(c.hwnd) != t) {
+        SetWindowTextA(c.hwnd, t.c_str());
+        if (c.natural) FitNatural(c);
+    }
     if (IsEditKind(c.def->kind)) SendMessageA(c.hwnd, EM_SETMODIFY, FALSE, 0);
 }
 

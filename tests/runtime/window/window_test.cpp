@@ -186,6 +186,16 @@ TEST(WindowBinding, EntriesRoundTrip) {
     other = "xy";
     w->Display(C::OTHER);
     EXPECT_EQ(w->Text(C::OTHER), "xy");
+
+    // A label of natural size grows with the value it shows.
+    std::string label = "On one";
+    w->Bind(C::ON1, &label, 50);
+    const RECT before = InClient(*w, C::ON1);
+    label = "On one, and a good deal longer";
+    w->Display(C::ON1);
+    const RECT after = InClient(*w, C::ON1);
+    EXPECT_GT(after.right - after.left, 2 * (before.right - before.left));
+    EXPECT_EQ(after.left, before.left);
 }
 
 TEST(WindowKeys, EnterPressesTheDefaultButtonAndEscapePressesNothing) {
@@ -315,6 +325,36 @@ TEST(WindowSetters, TextCaptionStatusProgress) {
     }
     w->SetText(C::PROGRESS, "75");
     EXPECT_EQ(SendMessageA(w->ControlHandle(C::PROGRESS), PBM_GETPOS, 0, 0), 75);
+}
+
+BOOL CALLBACK FindTip(HWND h, LPARAM p) {
+    char cls[64];
+    GetClassNameA(h, cls, sizeof cls);
+    if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0) *reinterpret_cast<HWND*>(p) = h;
+    return TRUE;
+}
+
+TEST(WindowTips, ToolTipsKeepTheirLines) {
+    const ControlDef controls[] = {
+        {Kind::Button, "?A", "A", 5, 5, 40, 14, 0, "Backup Data only\n(click drop option to backup Program + Data)"},
+        {Kind::Button, "?B", "B", 50, 5, 40, 14},
+    };
+    const WindowDef layout{"Tips", 100, 30, "MS Sans Serif", 8, 0, controls};
+    auto w = Window::Open(layout);
+    ASSERT_NE(w, nullptr);
+    HWND tip = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindTip, reinterpret_cast<LPARAM>(&tip));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_GT(SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0), 0);  // without it the tip is one line
+    char text[200] = "";
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = w->ClientHandle();
+    ti.uId = reinterpret_cast<UINT_PTR>(w->ControlHandle(1));
+    ti.lpszText = text;
+    SendMessageA(tip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(text, "Backup Data only\r\n(click drop option to backup Program + Data)");
 }
 
 TEST(WindowModal, AWindowOpenedInsideAnotherIsModalOverIt) {
