@@ -217,6 +217,40 @@ TEST_F(MainWindowTest, ViewBackupFolderHandsTheFolderToTheShell) {
     EXPECT_EQ(host_.shellOpens[0].owner, reinterpret_cast<std::uintptr_t>(frame));
 }
 
+TEST_F(MainWindowTest, AfterASuccessfulRunTheBackupButtonOpensTheNewArchive) {
+    RunProgramWith({
+        [](ui::Window& w) {
+            // What a successful backup run leaves behind.
+            w.SetText(C::STARTBUTTON2, "View Backup Set");
+            LOC.ARCHIVENAME = "Wayledger Backup_20221025_090507.zip   ";
+            LOC.BACKUPDONE = true;
+            Press(w, C::STARTBUTTON2);
+        },
+        [](ui::Window& w) { Press(w, C::EXIT); },
+    });
+    ASSERT_EQ(host_.shellOpens.size(), 1u);
+    EXPECT_EQ(host_.shellOpens[0].path, BackupsFolder() + "\\Wayledger Backup_20221025_090507.zip");
+    EXPECT_TRUE(host_.messages.empty()) << "no warning after a successful backup";
+}
+
+TEST_F(MainWindowTest, ResizingShowsTheBoundValuesAgain) {
+    std::string shown;
+    RunProgramWith({
+        [](ui::Window& w) {
+            LOC.DESTINATIONFOLDER = "C:\\Changed Elsewhere";
+            RECT r{};
+            GetWindowRect(w.Handle(), &r);
+            SetWindowPos(w.Handle(), nullptr, 0, 0, r.right - r.left + 40, r.bottom - r.top + 20,
+                         SWP_NOMOVE | SWP_NOZORDER);
+        },
+        [&](ui::Window& w) {
+            shown = w.Text(C::LOC_DESTINATIONFOLDER);
+            Press(w, C::EXIT);
+        },
+    });
+    EXPECT_EQ(shown, "C:\\Changed Elsewhere");
+}
+
 TEST_F(MainWindowTest, DismissedDropMenuStartsNoBackup) {
     host_.AnswerMenu(0);
     std::string buttonText;
