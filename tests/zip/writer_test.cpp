@@ -198,6 +198,11 @@ TEST(Writer, FailuresLeaveNoArchiveAndNoTemporaryFile) {
          [](const fs::path& dir, std::string& zip, std::vector<SourceFile>&, WriteFaults&) {
              zip = U8(dir / "no such folder" / "out.zip");
          }},
+        {"destination is a file, not a folder", VKZ_ERR_CREATE,
+         [](const fs::path& dir, std::string& zip, std::vector<SourceFile>&, WriteFaults&) {
+             WriteBytes(dir / "backups", "a file where the folder should be");
+             zip = U8(dir / "backups" / "out.zip");
+         }},
         {"disk full", VKZ_ERR_DISK_FULL,
          [](const fs::path&, std::string&, std::vector<SourceFile>&, WriteFaults& f) { f.diskFullAfter = 100000; }},
         {"disk full in the directory", VKZ_ERR_DISK_FULL,
