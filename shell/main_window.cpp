@@ -24,18 +24,14 @@ using C = MainWindowCtl;
 
 constexpr int EVENT_DeferredRedisplay = ui::EVENT_User + 1;
 
-// The open main window and its themed-window manager, for CloseMainWindow called from a backup run.
-struct MainWindowContext {
-    ui::Window* window = nullptr;
-    theming::ThemedWindow* themed = nullptr;
-};
-MainWindowContext g_main;
+// The open main window's themed-window manager, for CloseMainWindow called from a backup run.
+theming::ThemedWindow* g_themed = nullptr;
 
-struct ContextScope {
-    ContextScope(ui::Window* window, theming::ThemedWindow* themed) { g_main = {window, themed}; }
-    ~ContextScope() { g_main = {}; }
-    ContextScope(const ContextScope&) = delete;
-    ContextScope& operator=(const ContextScope&) = delete;
+struct ThemedScope {
+    explicit ThemedScope(theming::ThemedWindow* themed) { g_themed = themed; }
+    ~ThemedScope() { g_themed = nullptr; }
+    ThemedScope(const ThemedScope&) = delete;
+    ThemedScope& operator=(const ThemedScope&) = delete;
 };
 
 void FillStatus(ui::Window& window) {
@@ -189,7 +185,7 @@ void MainWindow() {
     theming::ThemedWindow themed;
     theming::WindowOpening(themed);
     std::unique_ptr<ui::Window> window = Prepare(themed);
-    ContextScope scope(window.get(), &themed);
+    ThemedScope scope(&themed);
 
     int interval = window->Timer();
     if (interval < 1 || interval > 100) window->SetTimer(100);
@@ -209,7 +205,7 @@ void MainWindow() {
 void CloseMainWindow(ui::Window& window) {
     ClosingSteps();
     window.Close();
-    if (g_main.themed) theming::WindowClosing(*g_main.themed);
+    if (g_themed) theming::WindowClosing(*g_themed);
     Host().Exit(0);
     std::abort();  // Exit does not return
 }
