@@ -113,14 +113,12 @@ int Window::Impl::PxToDuY(int px) const { return baseY ? MulDiv(px, 8, baseY) : 
 bool Window::Impl::EffectiveVisible(const Ctl& c) const {
     if (c.hidden) return false;
     if (c.def->kind == Kind::Tab) {
-        const Ctl* sheet = Find(c.sheet);
-        return sheet && EffectiveVisible(*sheet) && sheet->selectedTab == c.number;
+        const Ctl* sheet = c.sheet < c.number ? Find(c.sheet) : nullptr;
+        return !c.tabHidden && sheet && EffectiveVisible(*sheet) && sheet->selectedTab == c.number;
     }
-    if (c.def->parent == 0) return true;
-    const Ctl* parent = Find(c.def->parent);
-    if (!parent) return true;
-    if (parent->def->kind == Kind::Sheet) return EffectiveVisible(*parent);
-    return EffectiveVisible(*parent);
+    // Parents come before their controls in a layout; anything else is ignored, so no cycle.
+    const Ctl* parent = c.def->parent < c.number ? Find(c.def->parent) : nullptr;
+    return !parent || EffectiveVisible(*parent);
 }
 
 void Window::Impl::ApplyVisibility() {
@@ -141,7 +139,7 @@ int Window::Impl::TabIndexOf(const Ctl& sheet, int tabControl) const {
 void Window::Impl::SelectTab(Ctl& sheet, int tabPosition) {
     if (tabPosition < 1 || tabPosition > static_cast<int>(sheet.tabs.size())) return;
     sheet.selectedTab = sheet.tabs[static_cast<std::size_t>(tabPosition - 1)];
-    if (sheet.hwnd && !sheet.wizard)
+    if (sheet.hwnd)
         SendMessageA(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(tabPosition - 1), 0);
     ApplyVisibility();
     if (sheet.hwnd) InvalidateRect(sheet.hwnd, nullptr, TRUE);

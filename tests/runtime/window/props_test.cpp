@@ -179,7 +179,10 @@ TEST_F(PropsTest, WrittenPropertiesReadBack) {
         w->SetProp(c.control, c.prop, c.value, c.index);
         EXPECT_EQ(w->Prop(c.control, c.prop, c.index), c.want);
     }
-    EXPECT_TRUE(IsWindowVisible(w->ControlHandle(G::LIST)));  // the sheet now shows its second tab
+    // The sheet now shows its second tab, which is hidden: so are the controls on it.
+    EXPECT_FALSE(IsWindowVisible(w->ControlHandle(G::LIST)));
+    w->SetProp(G::TAB_LIST, Prop::TabHidden, "0");
+    EXPECT_TRUE(IsWindowVisible(w->ControlHandle(G::LIST)));
     w->SetProp(0, Prop::Pixels, "1");
     w->SetProp(G::ENTRY, Prop::Width, "200");
     RECT r;
