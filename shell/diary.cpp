@@ -1,5 +1,6 @@
-#include "filesvc/filesvc.h"
 #include "runtime/tables/diary.h"
+
+#include "filesvc/filesvc.h"
 #include "runtime/win32/file_table.h"
 #include "shell/startup.h"
 #include "shell/state.h"

@@ -80,27 +80,27 @@ void StartBackup(ui::Window& window, bool includeProgram) {
 
 void HandleWindowEvent(ui::Window& window, int event) {
     switch (event) {
-    case ui::EVENT_OpenWindow:
-        if (!LOC.INITIALISED) FirstTimeInit(window);
-        window.Select(C::EXIT);
-        break;
-    case ui::EVENT_GainFocus:
-        if (!LOC.INITIALISED)
-            FirstTimeInit(window);
-        else
+        case ui::EVENT_OpenWindow:
+            if (!LOC.INITIALISED) FirstTimeInit(window);
+            window.Select(C::EXIT);
+            break;
+        case ui::EVENT_GainFocus:
+            if (!LOC.INITIALISED)
+                FirstTimeInit(window);
+            else
+                window.Display();
+            break;
+        case ui::EVENT_Sized:
+            window.Post(EVENT_DeferredRedisplay);
+            break;
+        case EVENT_DeferredRedisplay:
             window.Display();
-        break;
-    case ui::EVENT_Sized:
-        window.Post(EVENT_DeferredRedisplay);
-        break;
-    case EVENT_DeferredRedisplay:
-        window.Display();
-        break;
-    case ui::EVENT_Timer:
-        FillStatus(window);
-        break;
-    default:
-        break;
+            break;
+        case ui::EVENT_Timer:
+            FillStatus(window);
+            break;
+        default:
+            break;
     }
 }
 
@@ -112,37 +112,37 @@ void HandleControlEvent(ui::Window& window, int event, int control) {
         return;
     }
     if (control == C::SHEET1) {
-        if (event == ui::EVENT_Accepted || event == ui::EVENT_NewSelection || event == ui::EVENT_TabChanging ||
-            event == ui::EVENT_Selected)
+        if (event == ui::EVENT_Accepted || event == ui::EVENT_NewSelection ||
+            event == ui::EVENT_TabChanging || event == ui::EVENT_Selected)
             window.Display();
         return;
     }
     if (event != ui::EVENT_Accepted) return;
     switch (control) {
-    case C::EXIT:
-        window.Close();
-        break;
-    case C::LOOKUPFILE:
-        ChooseFolder(window);
-        break;
-    case C::RESTOREBUTTON:
-        RestoreWindow();
-        window.Display();
-        break;
-    case C::STARTBUTTON2:
-        if (Clip(window.Text(C::STARTBUTTON2)) == "Backup Data")
-            StartBackup(window, false);
-        else
-            ShellOpen(window.Handle(), AddBackslash(LOC.DESTINATIONFOLDER) + Clip(LOC.ARCHIVENAME));
-        break;
-    case C::STARTDROPBUTTON:
-        if (Host().PopupMenu("Backup Program + Data") == 1) StartBackup(window, true);
-        break;
-    case C::VIEWFOLDERBUTTON:
-        ShellOpen(window.Handle(), LOC.DESTINATIONFOLDER);
-        break;
-    default:
-        break;
+        case C::EXIT:
+            window.Close();
+            break;
+        case C::LOOKUPFILE:
+            ChooseFolder(window);
+            break;
+        case C::RESTOREBUTTON:
+            RestoreWindow();
+            window.Display();
+            break;
+        case C::STARTBUTTON2:
+            if (Clip(window.Text(C::STARTBUTTON2)) == "Backup Data")
+                StartBackup(window, false);
+            else
+                ShellOpen(window.Handle(), AddBackslash(LOC.DESTINATIONFOLDER) + Clip(LOC.ARCHIVENAME));
+            break;
+        case C::STARTDROPBUTTON:
+            if (Host().PopupMenu("Backup Program + Data") == 1) StartBackup(window, true);
+            break;
+        case C::VIEWFOLDERBUTTON:
+            ShellOpen(window.Handle(), LOC.DESTINATIONFOLDER);
+            break;
+        default:
+            break;
     }
 }
 
@@ -175,7 +175,9 @@ std::string StatusDateText(std::int32_t day) {
     return std::string(WeekdayName(Weekday(day))) + ", " + Format(day, "D4");
 }
 
-std::string StatusTimeText(std::int32_t time) { return Format(time, "T1"); }
+std::string StatusTimeText(std::int32_t time) {
+    return Format(time, "T1");
+}
 
 void ShellOpen(HWND owner, std::string_view path) {
     Host().ShellOpen(reinterpret_cast<std::uintptr_t>(owner), Cut(Clip(path), 2047));

@@ -12,11 +12,15 @@ namespace {
 
 std::string g_tempFallbackParent = "c:\\temp";
 
-std::string LongForm(std::string_view path) { return Clip(LongPath(path)); }
+std::string LongForm(std::string_view path) {
+    return Clip(LongPath(path));
+}
 
 }  // namespace
 
-std::string DataFolder() { return Cut(LongForm(AddBackslash(Path()) + "DATA\\"), 256); }
+std::string DataFolder() {
+    return Cut(LongForm(AddBackslash(Path()) + "DATA\\"), 256);
+}
 
 std::string ProgramFolder() {
     std::string exe = LongForm(ExecutablePath());

@@ -13,7 +13,7 @@
 namespace vk::test {
 
 class IniGuard {
-public:
+  public:
     IniGuard() {
         char windir[MAX_PATH] = {};
         GetWindowsDirectoryA(windir, MAX_PATH);
@@ -38,7 +38,7 @@ public:
 
     bool Exists() const { return GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-private:
+  private:
     void Remove() {
         // Through the profile API first, so its cache forgets the section too.
         WritePrivateProfileStringA("Copy Data Files", nullptr, nullptr, "VAULTKIT.INI");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ini_guard.h"
 #include "resources/main_window_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/tables/table.h"
@@ -20,7 +21,6 @@
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "shell/state.h"
-#include "ini_guard.h"
 #include "support/companion_folder.h"
 #include "support/scripted_host.h"
 #include "support/test_env.h"
@@ -34,7 +34,9 @@ using test::ProgramStopped;
 
 constexpr const char* kCaption = "Backup/Restore Data Files";
 
-void Press(ui::Window& w, int control) { SendMessageA(w.ControlHandle(control), BM_CLICK, 0, 0); }
+void Press(ui::Window& w, int control) {
+    SendMessageA(w.ControlHandle(control), BM_CLICK, 0, 0);
+}
 
 struct Outcome {
     std::optional<ProgramStopped> stopped;  // the program stopped or exited instead of returning
@@ -70,7 +72,7 @@ Outcome RunProgramWith(std::vector<Step> steps) {
 }
 
 class MainWindowTest : public test::CompanionFolderTest {
-protected:
+  protected:
     void SetUp() override {
         CompanionFolderTest::SetUp();
         scratch_ = test::MakeUniqueTempFolder("vk-shell-scratch");
@@ -270,7 +272,7 @@ TEST_F(MainWindowTest, DismissedDropMenuStartsNoBackup) {
 }
 
 class MainWindowWithoutDataTest : public MainWindowTest {
-protected:
+  protected:
     bool WithData() const override { return false; }
 };
 

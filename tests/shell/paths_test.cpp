@@ -13,8 +13,8 @@ TEST(AddBackslash, JoinsFolderAndName) {
         std::string out;
     };
     const Case cases[] = {
-        {"C:\\A  ", "C:\\A\\"},       // trailing blanks go before the backslash is added
-        {"C:\\A\\", "C:\\A\\"},       // one already there: unchanged
+        {"C:\\A  ", "C:\\A\\"},  // trailing blanks go before the backslash is added
+        {"C:\\A\\", "C:\\A\\"},  // one already there: unchanged
         {"C:\\A\\  ", "C:\\A\\"},
         {"C:\\", "C:\\"},
         {"", "\\"},

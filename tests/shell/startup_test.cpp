@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "ini_guard.h"
 #include "runtime/win32/services.h"
 #include "shell/paths.h"
 #include "shell/state.h"
-#include "ini_guard.h"
 #include "support/companion_folder.h"
 #include "support/scripted_host.h"
 #include "support/test_env.h"
@@ -33,7 +33,7 @@ struct ScratchEnv {
 };
 
 class StartupTest : public test::CompanionFolderTest {
-protected:
+  protected:
     void SetUp() override {
         CompanionFolderTest::SetUp();
         GLO = GlobalValues{};
@@ -82,7 +82,8 @@ TEST_F(StartupTest, ScratchFolderIsMadeAndGivenInItsLongForm) {
 TEST_F(StartupTest, ScratchFolderFallsBackWhenNeitherVariableIsSet) {
     const std::string fallbackParent = App().PathOf("temp");
     SetTempFallbackForTest(fallbackParent);
-    for (const std::optional<std::string>& blank : {std::optional<std::string>{}, std::optional<std::string>{" "}}) {
+    for (const std::optional<std::string>& blank :
+         {std::optional<std::string>{}, std::optional<std::string>{" "}}) {
         ScratchEnv env(blank, blank);
         EXPECT_EQ(TemporaryFolder(), AddBackslash(LongPath(fallbackParent + "\\vaultkit")));
         EXPECT_TRUE(IsFolder(fallbackParent + "\\vaultkit"));
@@ -102,10 +103,11 @@ TEST_F(StartupTest, NoScratchFolderAtAllStopsTheProgram) {
     ASSERT_EQ(host_.messages.size(), 1u);
     const test::ShownMessage& m = host_.messages[0];
     EXPECT_EQ(m.caption, "Error creating temporary folder");
-    EXPECT_EQ(m.text,
-              "No temporary folder was specified, and the Windows environment variables TEMP and TMP do not seem "
-              "to exist,|so the program tried to create a temporary folder at " +
-                  fallbackParent + "\\vaultkit, but failed.");
+    EXPECT_EQ(
+        m.text,
+        "No temporary folder was specified, and the Windows environment variables TEMP and TMP do not seem "
+        "to exist,|so the program tried to create a temporary folder at " +
+            fallbackParent + "\\vaultkit, but failed.");
     EXPECT_EQ(m.icon, Icon::Stop);
     EXPECT_EQ(m.buttons, BUTTON_OK);
     ASSERT_FALSE(host_.sounds.empty());
@@ -146,7 +148,7 @@ TEST_F(StartupTest, LastBackupLineComesFromTimeAndDate) {
     };
     const Case cases[] = {
         {"25/10/2022", "09:05", "Last Backup: 25/10/2022 @ 09:05"},
-        {"25/10/2022", "", ""},          // a date without a time shows nothing
+        {"25/10/2022", "", ""},  // a date without a time shows nothing
         {"25/10/2022", nullptr, ""},
         {nullptr, "09:05", "Last Backup:  @ 09:05"},  // only the time decides
         {nullptr, nullptr, ""},

@@ -50,8 +50,8 @@ std::string TextOf(HWND hwnd) {
         return {};
     std::string text(length + 1, '\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             kMessageTimeoutMs, &copied))
+    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
         return {};
     text.resize(std::min<std::size_t>(copied, length));
     return text;
@@ -158,7 +158,8 @@ HWND WaitFor(Probe probe, double seconds) {
 }
 
 bool IsNumber(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A control of a window by its number (Win32 control id) or by its text.
@@ -191,7 +192,9 @@ bool Locate(const std::string& caption, const std::string& control, HWND& top, H
     return true;
 }
 
-void Press(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+void Press(HWND button) {
+    PostMessageA(button, BM_CLICK, 0, 0);
+}
 
 // Text of status-bar zone `zone` (1-based) of a window of another process: the zone is read into
 // memory allocated in that process.
@@ -202,15 +205,16 @@ bool StatusText(HWND bar, int zone, std::string& text) {
     if (!process) return false;
     bool ok = false;
     DWORD_PTR info = 0;
-    if (SendMessageTimeoutA(bar, SB_GETTEXTLENGTHA, zone - 1, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &info)) {
+    if (SendMessageTimeoutA(bar, SB_GETTEXTLENGTHA, zone - 1, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                            &info)) {
         std::size_t length = LOWORD(info);
         void* remote = VirtualAllocEx(process, nullptr, length + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
         if (remote) {
             DWORD_PTR ignored = 0;
             std::string buffer(length + 1, '\0');
             SIZE_T read = 0;
-            if (SendMessageTimeoutA(bar, SB_GETTEXTA, zone - 1, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
-                                    kMessageTimeoutMs, &ignored) &&
+            if (SendMessageTimeoutA(bar, SB_GETTEXTA, zone - 1, reinterpret_cast<LPARAM>(remote),
+                                    SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored) &&
                 ReadProcessMemory(process, remote, buffer.data(), length + 1, &read)) {
                 buffer.resize(std::strlen(buffer.c_str()));
                 text = buffer;
@@ -232,8 +236,10 @@ std::string Quote(const std::string& arg) {
             ++backslashes;
             continue;
         }
-        if (c == '"') out.append(backslashes * 2 + 1, '\\');
-        else out.append(backslashes, '\\');
+        if (c == '"')
+            out.append(backslashes * 2 + 1, '\\');
+        else
+            out.append(backslashes, '\\');
         backslashes = 0;
         out += c;
     }
@@ -277,9 +283,10 @@ int CmdStart(int argc, char** argv) {
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = si.hStdOutput = si.hStdError = nullptr;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
-                        &pi))
-        return Fail("cannot start " + program + " in " + folder + " (error " + std::to_string(GetLastError()) + ")");
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &si, &pi))
+        return Fail("cannot start " + program + " in " + folder + " (error " +
+                    std::to_string(GetLastError()) + ")");
     CloseHandle(pi.hThread);
     std::printf("%lu\n", static_cast<unsigned long>(pi.dwProcessId));
     std::fflush(stdout);
@@ -318,7 +325,8 @@ int CmdWaitWindow(int argc, char** argv, bool gone) {
     if (seconds < 0) return Usage("bad timeout");
     std::string caption = argv[0];
     if (gone) {
-        HWND still = WaitFor([&]() -> HWND { return FindTopLevel(caption) ? nullptr : GetDesktopWindow(); }, seconds);
+        HWND still =
+            WaitFor([&]() -> HWND { return FindTopLevel(caption) ? nullptr : GetDesktopWindow(); }, seconds);
         return still ? 0 : Fail("window \"" + caption + "\" is still there");
     }
     HWND hwnd = WaitFor([&] { return FindTopLevel(caption); }, seconds);
@@ -350,8 +358,8 @@ int CmdSetText(int argc, char** argv) {
     HWND top = nullptr, hwnd = nullptr;
     if (!Locate(argv[0], argv[1], top, hwnd)) return 1;
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[2]), SMTO_ABORTIFHUNG, kMessageTimeoutMs,
-                        &ignored);
+    SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[2]), SMTO_ABORTIFHUNG,
+                        kMessageTimeoutMs, &ignored);
     return 0;
 }
 
@@ -397,7 +405,8 @@ int CmdNoMessageBox(int argc, char** argv) {
     if (seconds < 0) return Usage("bad timeout");
     HWND box = WaitFor(FindMessageBox, seconds);
     if (!box) return 0;
-    return Fail("a message box is shown: \"" + TextOf(box) + "\": " + OneLine(TextOf(GetDlgItem(box, kMessageBoxTextId))));
+    return Fail("a message box is shown: \"" + TextOf(box) +
+                "\": " + OneLine(TextOf(GetDlgItem(box, kMessageBoxTextId))));
 }
 
 int CmdAnswer(int argc, char** argv) {
@@ -415,12 +424,14 @@ int CmdAnswer(int argc, char** argv) {
             int id = GetDlgCtrlID(hwnd);
             PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
             // Done when this box has gone (another may follow at once).
-            HWND still = WaitFor([&]() -> HWND { return IsWindow(box) && IsWindowVisible(box) ? nullptr : box; }, 10.0);
+            HWND still = WaitFor(
+                [&]() -> HWND { return IsWindow(box) && IsWindowVisible(box) ? nullptr : box; }, 10.0);
             return still ? 0 : Fail("the message box did not close");
         }
         offered += (offered.empty() ? "" : ", ") + text;
     }
-    return Fail("the message box \"" + TextOf(box) + "\" has no button " + argv[0] + " (it has " + offered + ")");
+    return Fail("the message box \"" + TextOf(box) + "\" has no button " + argv[0] + " (it has " + offered +
+                ")");
 }
 
 // GetMenuItemCount run inside the process that owns the menu (its one argument fits a thread's
@@ -457,7 +468,8 @@ int CmdMenu(int argc, char** argv) {
         index = std::atoi(item.c_str());
     } else {
         DWORD_PTR menu = 0;
-        SendMessageTimeoutA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &menu);
+        SendMessageTimeoutA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                            &menu);
         HMENU hmenu = reinterpret_cast<HMENU>(menu);
         int count = hmenu ? GetMenuItemCount(hmenu) : -1;
         for (int k = 0; k < count && index == 0; ++k) {
@@ -469,7 +481,8 @@ int CmdMenu(int argc, char** argv) {
             // Where a menu of another process cannot be read (Wine), only its item count can be had:
             // a menu of one item is picked by any text, a longer one needs the item's number.
             count = RemoteMenuItemCount(popup, hmenu);
-            if (count == 1) index = 1;
+            if (count == 1)
+                index = 1;
             else if (count > 1)
                 return Fail("the popup menu's items cannot be read here; give the item's number (1-" +
                             std::to_string(count) + ")");
@@ -480,14 +493,16 @@ int CmdMenu(int argc, char** argv) {
     }
     for (int k = 0; k < index; ++k) PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
-    HWND still = WaitFor([&]() -> HWND { return IsWindow(popup) && IsWindowVisible(popup) ? nullptr : popup; }, 10.0);
+    HWND still =
+        WaitFor([&]() -> HWND { return IsWindow(popup) && IsWindowVisible(popup) ? nullptr : popup; }, 10.0);
     return still ? 0 : Fail("the popup menu did not close");
 }
 
 int CmdScreenshot(int argc, char** argv) {
     if (argc < 2) return Usage("screenshot needs a caption (or \"msgbox\") and a file");
     std::string caption = argv[0];
-    HWND hwnd = caption == "msgbox" ? WaitFor(FindMessageBox, 5.0) : WaitFor([&] { return FindTopLevel(caption); }, 5.0);
+    HWND hwnd = caption == "msgbox" ? WaitFor(FindMessageBox, 5.0)
+                                    : WaitFor([&] { return FindTopLevel(caption); }, 5.0);
     if (!hwnd) return Fail("no window \"" + caption + "\"");
     // Let pending paints finish before the picture is taken.
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -505,9 +520,9 @@ void ListWindow(HWND hwnd, int depth) {
     RECT r{};
     GetWindowRect(hwnd, &r);
     std::printf("%*s%p id=%d class=%s text=\"%s\" %s%s rect=%ld,%ld,%ld,%ld\n", depth * 2, "",
-                static_cast<void*>(hwnd), GetDlgCtrlID(hwnd), ClassOf(hwnd).c_str(), OneLine(TextOf(hwnd)).c_str(),
-                IsWindowVisible(hwnd) ? "visible" : "hidden", IsWindowEnabled(hwnd) ? "" : " disabled", r.left, r.top,
-                r.right, r.bottom);
+                static_cast<void*>(hwnd), GetDlgCtrlID(hwnd), ClassOf(hwnd).c_str(),
+                OneLine(TextOf(hwnd)).c_str(), IsWindowVisible(hwnd) ? "visible" : "hidden",
+                IsWindowEnabled(hwnd) ? "" : " disabled", r.left, r.top, r.right, r.bottom);
 }
 
 int CmdList(int argc, char** argv) {
