@@ -19,6 +19,11 @@ bool StartsWithData(const std::string& name) {
     return name.size() > 5 && Lower(name.substr(0, 5)) == "data/";
 }
 
+std::string Parent(const std::string& path) {
+    std::size_t p = path.find_last_of(fileio::Separator() == '/' ? "/" : "/\\");
+    return p == std::string::npos ? std::string(".") : path.substr(0, p);
+}
+
 struct PlannedMember {
     std::size_t index = 0;
     std::string relative;  // '/' separators, native bytes
@@ -130,10 +135,14 @@ public:
         }
         std::uint64_t total = 0;
         for (const auto& m : plan_.members) total += plan_.reader.Entries()[m.index].uncompressedSize;
+        std::vector<std::string> written;
         for (auto& m : plan_.members) {
             int rc = WriteTemporary(m, total);
             if (rc != VKZ_OK) return rc;
+            written.push_back(m.temporary);
         }
+        // All at the end rather than one by one: much faster where each flush waits for the disk.
+        if (!fileio::FlushFiles(written)) return VKZ_ERR_EXTRACT_WRITE;
         // Old files first get a second name, so that each can come back if a later step fails.
         for (auto& m : plan_.members) {
             if (!m.exists) continue;
@@ -148,6 +157,10 @@ public:
             m.temporary.clear();
             m.committed = true;
         }
+        // The old files' second names go only once the new names are on disk.
+        std::set<std::string> folders;
+        for (const auto& m : plan_.members) folders.insert(Parent(m.target));
+        for (const auto& f : folders) (void)fileio::SyncFolder(f);
         for (auto& m : plan_.members)
             if (!m.backup.empty()) (void)fileio::RemoveFile(m.backup);
         done_ = true;
@@ -191,7 +204,7 @@ private:
         auto t = format::FromDosDateTime({e.dosTime, e.dosDate});
         if (e.hasUtcTime || (t.month >= 1 && t.day >= 1 && fileio::LocalTimeToUtc(t.year, t.month, t.day, t.hour, t.minute, t.second, when)))
             (void)file->SetModified(when);
-        if (!file->Flush() || !file->Close()) return VKZ_ERR_EXTRACT_WRITE;
+        if (!file->Close()) return VKZ_ERR_EXTRACT_WRITE;
         return VKZ_OK;
     }
 

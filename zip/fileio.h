@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vkzip::fileio {
 
@@ -43,6 +44,10 @@ bool RemoveFile(const std::string& path);
 bool RemoveFolder(const std::string& path);
 // Moves `from` onto `to` in one step, replacing `to` when it exists, written through to disk.
 bool ReplaceWith(const std::string& from, const std::string& to);
+// Writes the named (closed) files through to the disk, several at a time where that helps.
+bool FlushFiles(const std::vector<std::string>& paths);
+// Makes the names in a folder (renames, new files) durable; Windows does this in ReplaceWith.
+bool SyncFolder(const std::string& path);
 // False when another program holds the existing file `path` so that it cannot be replaced now.
 bool CanReplace(const std::string& path);
 // Makes `copy` a second name (or a copy) of the existing file `path`; `copy` must not exist.

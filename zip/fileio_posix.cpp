@@ -2,7 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -109,6 +112,33 @@ bool RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; 
 
 bool ReplaceWith(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FlushFiles(const std::vector<std::string>& paths) {
+    // Each fsync waits for a journal commit; several in flight share commits.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ok{true};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fsync(fd) != 0) ok = false;
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    std::size_t n = std::min<std::size_t>(8, paths.size());
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < n; ++t) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+    return ok;
+}
+
+bool SyncFolder(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool CanReplace(const std::string&) { return true; }  // POSIX renames over open files

@@ -140,6 +140,18 @@ bool ReplaceWith(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool FlushFiles(const std::vector<std::string>& paths) {
+    bool ok = true;
+    for (const auto& p : paths) {
+        HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE || !FlushFileBuffers(h)) ok = false;
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    return ok;
+}
+
+bool SyncFolder(const std::string&) { return true; }
+
 bool CanReplace(const std::string& path) {
     // An exclusive open fails while any other handle is open on the file.
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
