@@ -13,16 +13,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kNames[] = {"SMITH", "JONES", "TAYLOR", "BROWN", "WILLIAMS", "WILSON", "JOHNSON", "DAVIES", "PATEL", "WRIGHT",
-                        "ROBINSON", "THOMPSON", "EVANS", "WALKER", "WHITE", "ROBERTS", "GREEN", "HALL", "WOOD", "CLARKE"};
-const char* kStreets[] = {"HIGH STREET", "STATION ROAD", "MAIN STREET", "PARK ROAD", "CHURCH ROAD", "CHURCH STREET",
-                          "LONDON ROAD", "VICTORIA ROAD", "GREEN LANE", "MANOR ROAD", "CHURCH LANE", "PARK AVENUE"};
-const char* kTowns[] = {"LONDON", "BRISTOL", "LEEDS", "YORK", "BATH", "OXFORD", "READING", "SLOUGH", "LUTON", "DERBY"};
-const char* kItems[] = {"PIANO", "WARDROBE", "BOXES X40", "FRIDGE", "SOFA 3 SEATER", "BEDS X2", "GARDEN SHED", "DESK"};
+const char* kNames[] = {"SMITH",  "JONES",   "TAYLOR", "BROWN",    "WILLIAMS", "WILSON", "JOHNSON",
+                        "DAVIES", "PATEL",   "WRIGHT", "ROBINSON", "THOMPSON", "EVANS",  "WALKER",
+                        "WHITE",  "ROBERTS", "GREEN",  "HALL",     "WOOD",     "CLARKE"};
+const char* kStreets[] = {"HIGH STREET", "STATION ROAD",  "MAIN STREET", "PARK ROAD",
+                          "CHURCH ROAD", "CHURCH STREET", "LONDON ROAD", "VICTORIA ROAD",
+                          "GREEN LANE",  "MANOR ROAD",    "CHURCH LANE", "PARK AVENUE"};
+const char* kTowns[] = {"LONDON", "BRISTOL", "LEEDS",  "YORK",  "BATH",
+                        "OXFORD", "READING", "SLOUGH", "LUTON", "DERBY"};
+const char* kItems[] = {"PIANO",         "WARDROBE", "BOXES X40",   "FRIDGE",
+                        "SOFA 3 SEATER", "BEDS X2",  "GARDEN SHED", "DESK"};
 
 std::mt19937_64 rng;
 
-unsigned R(unsigned n) { return static_cast<unsigned>(rng() % n); }
+unsigned R(unsigned n) {
+    return static_cast<unsigned>(rng() % n);
+}
 
 void Field(std::string& rec, const std::string& text, std::size_t width) {
     std::string f = text.substr(0, width);

@@ -1,11 +1,11 @@
 // Platform crypto on OpenSSL (native builds).
-#include "zip/crypto.h"
-
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <climits>
+
+#include "zip/crypto.h"
 
 namespace vkzip::crypto {
 
@@ -28,7 +28,7 @@ bool Pbkdf2Sha1(std::string_view password, std::span<const std::uint8_t> salt, u
 namespace {
 
 class OsslHmac final : public HmacSha1 {
-public:
+  public:
     explicit OsslHmac(EVP_MD_CTX* ctx) : ctx_(ctx) {}
     ~OsslHmac() override { EVP_MD_CTX_free(ctx_); }
     OsslHmac(const OsslHmac&) = delete;
@@ -44,13 +44,13 @@ public:
         }
     }
 
-private:
+  private:
     EVP_MD_CTX* ctx_;
     bool ok_ = true;
 };
 
 class OsslAes final : public AesEcb {
-public:
+  public:
     explicit OsslAes(EVP_CIPHER_CTX* ctx) : ctx_(ctx) {}
     ~OsslAes() override { EVP_CIPHER_CTX_free(ctx_); }
     OsslAes(const OsslAes&) = delete;
@@ -65,7 +65,7 @@ public:
         }
     }
 
-private:
+  private:
     EVP_CIPHER_CTX* ctx_;
 };
 

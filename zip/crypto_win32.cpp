@@ -1,21 +1,26 @@
 // Platform crypto on CNG (bcrypt.dll), which Windows 7 and later and Wine provide.
-#include "zip/crypto.h"
-
+// windows.h first: bcrypt.h needs its types.
+// clang-format off
 #include <windows.h>
 #include <bcrypt.h>
+// clang-format on
 
 #include <cstring>
 #include <vector>
+
+#include "zip/crypto.h"
 
 namespace vkzip::crypto {
 
 namespace {
 
-bool Ok(NTSTATUS s) { return s >= 0; }
+bool Ok(NTSTATUS s) {
+    return s >= 0;
+}
 
 // Algorithm providers are opened per use: opening is cheap next to PBKDF2 and keeps no global state.
 class Provider {
-public:
+  public:
     Provider(LPCWSTR alg, ULONG flags) {
         if (!Ok(BCryptOpenAlgorithmProvider(&h_, alg, nullptr, flags))) h_ = nullptr;
     }
@@ -31,12 +36,12 @@ public:
         return h;
     }
 
-private:
+  private:
     BCRYPT_ALG_HANDLE h_ = nullptr;
 };
 
 class CngHmac final : public HmacSha1 {
-public:
+  public:
     CngHmac(BCRYPT_ALG_HANDLE alg, BCRYPT_HASH_HANDLE hash, std::vector<UCHAR> object)
         : alg_(alg), hash_(hash), object_(std::move(object)) {}
     ~CngHmac() override {
@@ -57,7 +62,7 @@ public:
         if (!ok_ || !Ok(BCryptFinishHash(hash_, out, 20, 0))) std::memset(out, 0, 20);
     }
 
-private:
+  private:
     BCRYPT_ALG_HANDLE alg_;
     BCRYPT_HASH_HANDLE hash_;
     std::vector<UCHAR> object_;
@@ -65,7 +70,7 @@ private:
 };
 
 class CngAes final : public AesEcb {
-public:
+  public:
     CngAes(BCRYPT_ALG_HANDLE alg, BCRYPT_KEY_HANDLE key, std::vector<UCHAR> object)
         : alg_(alg), key_(key), object_(std::move(object)) {}
     ~CngAes() override {
@@ -85,7 +90,7 @@ public:
         }
     }
 
-private:
+  private:
     BCRYPT_ALG_HANDLE alg_;
     BCRYPT_KEY_HANDLE key_;
     std::vector<UCHAR> object_;
@@ -93,7 +98,8 @@ private:
 
 ULONG ObjectLength(BCRYPT_ALG_HANDLE alg) {
     ULONG len = 0, got = 0;
-    if (!Ok(BCryptGetProperty(alg, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&len), sizeof len, &got, 0)))
+    if (!Ok(BCryptGetProperty(alg, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&len), sizeof len, &got,
+                              0)))
         return 0;
     return len;
 }
@@ -102,7 +108,8 @@ ULONG ObjectLength(BCRYPT_ALG_HANDLE alg) {
 
 bool RandomBytes(std::span<std::uint8_t> out) {
     if (out.empty()) return true;
-    return Ok(BCryptGenRandom(nullptr, out.data(), static_cast<ULONG>(out.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+    return Ok(BCryptGenRandom(nullptr, out.data(), static_cast<ULONG>(out.size()),
+                              BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
 
 bool Pbkdf2Sha1(std::string_view password, std::span<const std::uint8_t> salt, unsigned iterations,
@@ -133,15 +140,16 @@ std::unique_ptr<AesEcb> AesEcb::Create(std::span<const std::uint8_t> key) {
     if (key.size() != 16 && key.size() != 24 && key.size() != 32) return nullptr;
     Provider alg(BCRYPT_AES_ALGORITHM, 0);
     if (!alg.get()) return nullptr;
-    if (!Ok(BCryptSetProperty(alg.get(), BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
+    if (!Ok(BCryptSetProperty(alg.get(), BCRYPT_CHAINING_MODE,
+                              reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
                               sizeof(BCRYPT_CHAIN_MODE_ECB), 0)))
         return nullptr;
     ULONG objLen = ObjectLength(alg.get());
     if (objLen == 0) return nullptr;
     std::vector<UCHAR> object(objLen);
     BCRYPT_KEY_HANDLE hkey = nullptr;
-    if (!Ok(BCryptGenerateSymmetricKey(alg.get(), &hkey, object.data(), objLen, const_cast<PUCHAR>(key.data()),
-                                       static_cast<ULONG>(key.size()), 0)))
+    if (!Ok(BCryptGenerateSymmetricKey(alg.get(), &hkey, object.data(), objLen,
+                                       const_cast<PUCHAR>(key.data()), static_cast<ULONG>(key.size()), 0)))
         return nullptr;
     return std::make_unique<CngAes>(alg.release(), hkey, std::move(object));
 }

@@ -3,8 +3,12 @@
 
 namespace vkzip::lszip {
 
-std::string FromCallText(const char* text) { return text ? std::string(text) : std::string(); }
-std::string ToCallText(std::string_view utf8) { return std::string(utf8); }
+std::string FromCallText(const char* text) {
+    return text ? std::string(text) : std::string();
+}
+std::string ToCallText(std::string_view utf8) {
+    return std::string(utf8);
+}
 void Notify(const State&, int, std::string_view, bool) {}
 
 }  // namespace vkzip::lszip

@@ -23,8 +23,12 @@ std::string Convert(std::string_view text, UINT from, UINT to) {
 
 }  // namespace
 
-std::string FromCallText(const char* text) { return text ? Convert(text, CP_ACP, CP_UTF8) : std::string(); }
-std::string ToCallText(std::string_view utf8) { return Convert(utf8, CP_UTF8, CP_ACP); }
+std::string FromCallText(const char* text) {
+    return text ? Convert(text, CP_ACP, CP_UTF8) : std::string();
+}
+std::string ToCallText(std::string_view utf8) {
+    return Convert(utf8, CP_UTF8, CP_ACP);
+}
 
 void Notify(const State& s, int percent, std::string_view member, bool newMember) {
     HWND w = static_cast<HWND>(s.window);

@@ -31,15 +31,16 @@ struct Keys {
     std::uint8_t verifier[2] = {};
     std::size_t keyLength = 0;
 };
-[[nodiscard]] bool DeriveKeys(std::string_view password, int strength, std::span<const std::uint8_t> salt, Keys& out);
+[[nodiscard]] bool DeriveKeys(std::string_view password, int strength, std::span<const std::uint8_t> salt,
+                              Keys& out);
 
 // The CTR key stream shared by both directions.
 class CtrStream {
-public:
+  public:
     [[nodiscard]] bool Init(std::span<const std::uint8_t> key);
     void Apply(std::uint8_t* data, std::size_t n);
 
-private:
+  private:
     void Refill();
     std::unique_ptr<crypto::AesEcb> aes_;
     std::uint8_t counter_[16] = {};
@@ -48,7 +49,7 @@ private:
 };
 
 class Encryptor {
-public:
+  public:
     // Derives the keys from the password and the given salt (random in real use).
     [[nodiscard]] static std::unique_ptr<Encryptor> Create(std::string_view password, int strength,
                                                            std::span<const std::uint8_t> salt);
@@ -57,7 +58,7 @@ public:
     void Encrypt(std::uint8_t* data, std::size_t n);
     void Finish(std::uint8_t code[kCodeLength]);
 
-private:
+  private:
     Encryptor() = default;
     CtrStream ctr_;
     std::unique_ptr<crypto::HmacSha1> mac_;
@@ -66,16 +67,17 @@ private:
 };
 
 class Decryptor {
-public:
+  public:
     enum class Status { Ok, WrongPassword, CryptoFailure };
     // `header` is the salt followed by the verifier, as stored before the ciphertext.
     [[nodiscard]] static std::unique_ptr<Decryptor> Create(std::string_view password, int strength,
-                                                           std::span<const std::uint8_t> header, Status& status);
+                                                           std::span<const std::uint8_t> header,
+                                                           Status& status);
     void Decrypt(std::uint8_t* data, std::size_t n);
     // True when the stored code matches the ciphertext seen.
     [[nodiscard]] bool Check(const std::uint8_t code[kCodeLength]);
 
-private:
+  private:
     Decryptor() = default;
     CtrStream ctr_;
     std::unique_ptr<crypto::HmacSha1> mac_;

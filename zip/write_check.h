@@ -8,7 +8,7 @@
 namespace vkzip {
 
 struct MemberCheck {
-    std::string path;           // the archive being written
+    std::string path;             // the archive being written
     std::uint64_t dataStart = 0;  // first byte after the local header
     std::uint64_t csize = 0;      // stored bytes, encryption header and code included
     bool deflated = true;

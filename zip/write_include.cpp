@@ -11,7 +11,9 @@ namespace vkzip {
 
 namespace {
 
-char Fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Fold(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool Match(std::string_view p, std::string_view n) {
     std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
@@ -33,12 +35,14 @@ bool Match(std::string_view p, std::string_view n) {
     return pi == p.size();
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 bool UnsafeFolderPart(std::string_view folder) {
     if (folder.empty()) return false;
-    if (IsSeparator(folder[0])) return true;                      // absolute or UNC
-    if (folder.size() >= 2 && folder[1] == ':') return true;      // drive
+    if (IsSeparator(folder[0])) return true;                  // absolute or UNC
+    if (folder.size() >= 2 && folder[1] == ':') return true;  // drive
     if (folder.find_first_of("*?") != std::string_view::npos) return true;
     std::size_t start = 0;
     while (start <= folder.size()) {
@@ -56,7 +60,8 @@ bool UnsafeFolderPart(std::string_view folder) {
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
     if (Match(pattern, name)) return true;
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos)
         return Match(pattern.substr(0, pattern.size() - 2), name);
     return false;
 }
@@ -83,8 +88,10 @@ int ParseInclude(std::string_view spec, std::vector<std::string>& patterns) {
         for (char c : p)
             if (static_cast<unsigned char>(c) < 0x20) return VKZ_ERR_ARGUMENT;
         std::size_t slash = p.find_last_of("/\\");
-        std::string_view folder = slash == std::string::npos ? std::string_view{} : std::string_view(p).substr(0, slash);
-        std::string_view file = slash == std::string::npos ? std::string_view(p) : std::string_view(p).substr(slash + 1);
+        std::string_view folder =
+            slash == std::string::npos ? std::string_view{} : std::string_view(p).substr(0, slash);
+        std::string_view file =
+            slash == std::string::npos ? std::string_view(p) : std::string_view(p).substr(slash + 1);
         if ((p.size() >= 2 && p[1] == ':') || IsSeparator(p[0]) || UnsafeFolderPart(folder) || file == "..")
             return VKZ_ERR_UNSAFE_NAME;
         if (file.empty() || file == ".") return VKZ_ERR_ARGUMENT;
@@ -93,7 +100,8 @@ int ParseInclude(std::string_view spec, std::vector<std::string>& patterns) {
     return patterns.empty() ? VKZ_ERR_ARGUMENT : VKZ_OK;
 }
 
-int ExpandInclude(const std::vector<std::string>& patterns, const std::string& base, std::vector<SourceFile>& files) {
+int ExpandInclude(const std::vector<std::string>& patterns, const std::string& base,
+                  std::vector<SourceFile>& files) {
     files.clear();
     std::set<std::string> seen;  // a file that several patterns name goes in once
     for (const auto& p : patterns) {

@@ -16,7 +16,7 @@ struct FileInfo {
 
 // A source file opened for reading with sharing that lets other programs keep it open and even write it.
 class InFile {
-public:
+  public:
     virtual ~InFile() = default;
     // Reads up to `n` bytes at `offset`; `got` is what was read (less only at the end of the file).
     [[nodiscard]] virtual bool ReadAt(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) = 0;
@@ -27,7 +27,7 @@ std::unique_ptr<InFile> OpenRead(const std::string& path, int& result);
 
 // A newly created file (never an existing one).
 class OutFile {
-public:
+  public:
     virtual ~OutFile() = default;
     [[nodiscard]] virtual int Write(const void* data, std::size_t n) = 0;  // zip result code
     [[nodiscard]] virtual int WriteAt(std::uint64_t offset, const void* data, std::size_t n) = 0;

@@ -1,6 +1,6 @@
 #include <dirent.h>
-#include <sched.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +15,12 @@ namespace vkzip::io {
 
 namespace {
 
-int WriteError(int e) { return e == ENOSPC || e == EDQUOT || e == EFBIG ? VKZ_ERR_DISK_FULL : VKZ_ERR_WRITE; }
+int WriteError(int e) {
+    return e == ENOSPC || e == EDQUOT || e == EFBIG ? VKZ_ERR_DISK_FULL : VKZ_ERR_WRITE;
+}
 
 class PosixIn final : public InFile {
-public:
+  public:
     explicit PosixIn(int fd) : fd_(fd) {}
     ~PosixIn() override { ::close(fd_); }
     PosixIn(const PosixIn&) = delete;
@@ -45,12 +47,12 @@ public:
         return true;
     }
 
-private:
+  private:
     int fd_;
 };
 
 class PosixOut final : public OutFile {
-public:
+  public:
     explicit PosixOut(int fd) : fd_(fd) {}
     ~PosixOut() override {
         if (fd_ >= 0) ::close(fd_);
@@ -93,7 +95,7 @@ public:
         return ::close(fd) == 0 ? VKZ_OK : WriteError(errno);
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -152,7 +154,9 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool Remove(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
     // A hard link fails when the name is taken, so no existing file is ever replaced.
@@ -175,7 +179,8 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 unsigned UsableProcessors() {
     cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
     long n = ::sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<unsigned>(n) : 1u;
 }

@@ -37,7 +37,7 @@ std::int64_t UnixFromFileTime(const FILETIME& ft) {
 }
 
 class WinIn final : public InFile {
-public:
+  public:
     explicit WinIn(HANDLE h) : h_(h) {}
     ~WinIn() override { CloseHandle(h_); }
     WinIn(const WinIn&) = delete;
@@ -69,12 +69,12 @@ public:
         return true;
     }
 
-private:
+  private:
     HANDLE h_;
 };
 
 class WinOut final : public OutFile {
-public:
+  public:
     explicit WinOut(HANDLE h) : h_(h) {}
     ~WinOut() override {
         if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
@@ -109,15 +109,16 @@ public:
         return CloseHandle(h) ? VKZ_OK : VKZ_ERR_WRITE;
     }
 
-private:
+  private:
     HANDLE h_;
 };
 
 }  // namespace
 
 std::unique_ptr<InFile> OpenRead(const std::string& path, int& result) {
-    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE h =
+        CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         result = VKZ_ERR_OPEN_SOURCE;
         return nullptr;
@@ -128,7 +129,8 @@ std::unique_ptr<InFile> OpenRead(const std::string& path, int& result) {
 
 std::unique_ptr<OutFile> CreateNew(const std::string& path, int& result) {
     // Shared for reading: the writer checks members while it goes on writing.
-    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
         result = e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? VKZ_ERR_DISK_FULL : VKZ_ERR_CREATE;
@@ -153,18 +155,23 @@ bool ListFiles(const std::string& folder, std::vector<std::string>& names) {
     return true;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+    return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool IsFolder(const std::string& path) {
     DWORD a = GetFileAttributesW(path.empty() ? L"." : Wide(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool Remove(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
+bool Remove(const std::string& path) {
+    return DeleteFileW(Wide(path).c_str()) != 0;
+}
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
-    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) ? VKZ_OK : VKZ_ERR_RENAME;
+    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) ? VKZ_OK
+                                                                                     : VKZ_ERR_RENAME;
 }
 
 unsigned UsableProcessors() {

@@ -3,18 +3,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <optional>
-#include <limits>
 #include <thread>
 
 #include "zip/reader.h"
+#include "zip/result.h"
 #include "zip/winzip_aes.h"
 #include "zip/write_check.h"
-#include "zip/zipcrypto.h"
-#include "zip/result.h"
 #include "zip/write_io.h"
 #include "zip/writer.h"
+#include "zip/zipcrypto.h"
 
 namespace vkzip {
 
@@ -37,7 +37,8 @@ int CheckMemberData(const MemberCheck& m) {
         std::uint8_t header[18];
         if (!read(header, sizeof header) || left < sizeof code) return VKZ_ERR_VERIFY;
         std::size_t got = 0;
-        if (!in->ReadAt(pos + left - sizeof code, code, sizeof code, got) || got != sizeof code) return VKZ_ERR_VERIFY;
+        if (!in->ReadAt(pos + left - sizeof code, code, sizeof code, got) || got != sizeof code)
+            return VKZ_ERR_VERIFY;
         left -= sizeof code;
         aes::Decryptor::Status st;
         aes = aes::Decryptor::Create(m.password, aes::kStrength256, header, st);
@@ -46,7 +47,8 @@ int CheckMemberData(const MemberCheck& m) {
         std::uint8_t header[zipcrypto::kHeaderLength];
         if (!read(header, sizeof header)) return VKZ_ERR_VERIFY;
         zc.emplace(m.password);
-        if (!zipcrypto::CheckHeader(*zc, header, static_cast<std::uint8_t>(m.dosTime >> 8))) return VKZ_ERR_VERIFY;
+        if (!zipcrypto::CheckHeader(*zc, header, static_cast<std::uint8_t>(m.dosTime >> 8)))
+            return VKZ_ERR_VERIFY;
     }
     z_stream zs{};
     if (m.deflated && inflateInit2(&zs, -15) != Z_OK) return VKZ_ERR_MEMORY;
@@ -87,13 +89,15 @@ int CheckMemberData(const MemberCheck& m) {
         if (ended && zs.avail_in > 0) result = VKZ_ERR_VERIFY;  // bytes after the end of the stream
     }
     if (m.deflated) inflateEnd(&zs);
-    if (result != VKZ_OK || !ended || produced != m.size || static_cast<std::uint32_t>(crc) != m.crc) return VKZ_ERR_VERIFY;
+    if (result != VKZ_OK || !ended || produced != m.size || static_cast<std::uint32_t>(crc) != m.crc)
+        return VKZ_ERR_VERIFY;
     if (aes && !aes->Check(code)) return VKZ_ERR_VERIFY;
     return VKZ_OK;
 }
 
-int VerifyArchive(const std::string& zipPath, std::string_view password, const std::vector<std::uint32_t>* expectedCrcs,
-                  unsigned threads, const std::vector<char>* dataChecked) {
+int VerifyArchive(const std::string& zipPath, std::string_view password,
+                  const std::vector<std::uint32_t>* expectedCrcs, unsigned threads,
+                  const std::vector<char>* dataChecked) {
     ReaderLimits limits;
     // Our own sizes are trusted here; the limits guard restores against hostile archives.
     limits.maxMemberSize = std::numeric_limits<std::uint64_t>::max();
@@ -118,7 +122,8 @@ int VerifyArchive(const std::string& zipPath, std::string_view password, const s
                 crc = crc32_z(crc, data, n);
                 return true;
             });
-            if (rr == VKZ_OK && expectedCrcs && static_cast<std::uint32_t>(crc) != (*expectedCrcs)[i]) rr = VKZ_ERR_CRC;
+            if (rr == VKZ_OK && expectedCrcs && static_cast<std::uint32_t>(crc) != (*expectedCrcs)[i])
+                rr = VKZ_ERR_CRC;
             results[i] = rr;
         }
     };

@@ -5,9 +5,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -70,7 +70,7 @@ struct Job {
 // Compresses one block: primed with the 32 KiB before it, ended with a sync flush (the last block
 // finishes the stream), so that the blocks of a member join into one deflate stream.
 class Compressor {
-public:
+  public:
     explicit Compressor(int level) : level_(level) {}
     ~Compressor() {
         if (init_) deflateEnd(&zs_);
@@ -80,7 +80,8 @@ public:
 
     void Run(Job& job) {
         bool store = level_ == 0 || job.length == 0;
-        std::size_t dict = store ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(kDictionary, job.offset));
+        std::size_t dict =
+            store ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(kDictionary, job.offset));
         std::vector<std::uint8_t> in;
         try {
             in.resize(dict + job.length);
@@ -89,7 +90,8 @@ public:
             return;
         }
         std::size_t got = 0;
-        if (!job.file->ReadAt(job.offset - dict, in.data(), in.size(), got) || got != in.size() || job.failRead) {
+        if (!job.file->ReadAt(job.offset - dict, in.data(), in.size(), got) || got != in.size() ||
+            job.failRead) {
             job.result = VKZ_ERR_READ;
             return;
         }
@@ -138,14 +140,14 @@ public:
         job.out.resize(produced);
     }
 
-private:
+  private:
     int level_;
     z_stream zs_{};
     bool init_ = false;
 };
 
 class Pool {
-public:
+  public:
     Pool(unsigned threads, int level) {
         for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, level] { Work(level); });
     }
@@ -172,7 +174,7 @@ public:
         doneCv_.wait(lock, [job] { return job->done; });
     }
 
-private:
+  private:
     void Work(int level) {
         Compressor c(level);
         for (;;) {
@@ -203,7 +205,7 @@ private:
 
 // Buffered output that knows its position and can patch bytes already written.
 class Sink {
-public:
+  public:
     Sink(io::OutFile& f, const WriteFaults* faults) : f_(f), faults_(faults) { buf_.reserve(kBuffer); }
     std::uint64_t Pos() const { return flushed_ + buf_.size(); }
     [[nodiscard]] int Write(const void* p, std::size_t n) {
@@ -231,7 +233,7 @@ public:
         return r;
     }
 
-private:
+  private:
     static constexpr std::size_t kBuffer = 1 << 18;
     int Direct(const void* p, std::size_t n) {
         if (faults_ && faults_->diskFullAfter >= 0 &&
@@ -291,7 +293,7 @@ void AppendAesExtra(Record& r, std::uint16_t method) {
 }
 
 class ArchiveWriter {
-public:
+  public:
     ArchiveWriter(const std::vector<SourceFile>& files, const WriteOptions& o) : files_(files), o_(o) {}
 
     int Run(const std::string& zipPath) {
@@ -319,7 +321,8 @@ public:
         int checks = JoinChecks();  // always: the threads read the temporary file
         if (r == VKZ_OK) r = checks;
         checked_.resize(entries_.size(), 0);
-        if (r == VKZ_OK && o_.verify && VerifyArchive(temp_, o_.password, &crcs_, o_.threads, &checked_) != VKZ_OK)
+        if (r == VKZ_OK && o_.verify &&
+            VerifyArchive(temp_, o_.password, &crcs_, o_.threads, &checked_) != VKZ_OK)
             r = VKZ_ERR_VERIFY;
         if (r == VKZ_OK && o_.faults && o_.faults->beforeRename) o_.faults->beforeRename();
         if (r == VKZ_OK) r = io::RenameNoReplace(temp_, zipPath);
@@ -332,7 +335,7 @@ public:
         return static_cast<int>(files_.size() > 0x7FFFFFFF ? 0x7FFFFFFF : files_.size());
     }
 
-private:
+  private:
     // The temporary file lies beside the archive under a name no longer than the archive's own,
     // so that a path that fits MAX_PATH still fits.
     int CreateTemp(const std::string& zipPath) {
@@ -388,7 +391,8 @@ private:
             auto job = std::make_unique<Job>();
             job->entry = next_;
             job->offset = nextOffset_;
-            job->length = static_cast<std::size_t>(std::min<std::uint64_t>(o_.blockSize, e.size - nextOffset_));
+            job->length =
+                static_cast<std::size_t>(std::min<std::uint64_t>(o_.blockSize, e.size - nextOffset_));
             job->last = nextOffset_ + job->length == e.size;
             job->file = e.file;
             job->failRead = job->last && o_.faults && !o_.faults->unreadableMember.empty() &&
@@ -466,7 +470,8 @@ private:
         h.U32(e.zip64Sizes ? kMax32 : 0);
         h.U32(e.zip64Sizes ? kMax32 : 0);
         h.U16(static_cast<std::uint16_t>(e.src->name.size()));
-        std::uint16_t extra = static_cast<std::uint16_t>((e.zip64Sizes ? 20 : 0) + (e.unixTime ? 9 : 0) + (e.aes ? 11 : 0));
+        std::uint16_t extra =
+            static_cast<std::uint16_t>((e.zip64Sizes ? 20 : 0) + (e.unixTime ? 9 : 0) + (e.aes ? 11 : 0));
         h.U16(extra);
         h.Raw(e.src->name.data(), e.src->name.size());
         if (e.zip64Sizes) {
@@ -495,7 +500,8 @@ private:
         if (o_.protection == Protection::ZipCrypto) {
             e.zc.emplace(o_.password);
             std::uint8_t hdr[zipcrypto::kHeaderLength];
-            if (!zipcrypto::MakeHeader(*e.zc, static_cast<std::uint8_t>(e.dosTime >> 8), hdr)) return VKZ_ERR_CRYPTO;
+            if (!zipcrypto::MakeHeader(*e.zc, static_cast<std::uint8_t>(e.dosTime >> 8), hdr))
+                return VKZ_ERR_CRYPTO;
             e.csize = sizeof hdr;
             return sink_->Write(hdr, sizeof hdr);
         }
@@ -503,8 +509,10 @@ private:
     }
 
     int WriteData(Entry& e, Job& job) {
-        e.crc = job.offset == 0 ? job.crc
-                                : static_cast<std::uint32_t>(crc32_combine(e.crc, job.crc, static_cast<z_off_t>(job.length)));
+        e.crc =
+            job.offset == 0
+                ? job.crc
+                : static_cast<std::uint32_t>(crc32_combine(e.crc, job.crc, static_cast<z_off_t>(job.length)));
         if (e.aes) e.aes->Encrypt(job.out.data(), job.out.size());
         if (e.zc) e.zc->Encrypt(job.out.data(), job.out.size());
         e.csize += job.out.size();
@@ -568,7 +576,8 @@ private:
     // A large member is checked on a thread of its own as soon as it is written, so that its
     // decompression overlaps the compression of the members after it.
     int StartEarlyCheck(const Entry& e) {
-        if (!o_.verify || e.size < 4 * static_cast<std::uint64_t>(o_.blockSize) || checks_.size() >= kMaxEarlyChecks)
+        if (!o_.verify || e.size < 4 * static_cast<std::uint64_t>(o_.blockSize) ||
+            checks_.size() >= kMaxEarlyChecks)
             return VKZ_OK;
         int r = sink_->Drain();
         if (r != VKZ_OK) return r;
@@ -614,7 +623,8 @@ private:
             c.U32(e.zip64Sizes ? kMax32 : static_cast<std::uint32_t>(e.size));
             c.U16(static_cast<std::uint16_t>(e.src->name.size()));
             std::uint16_t z64 = static_cast<std::uint16_t>((e.zip64Sizes ? 16 : 0) + (bigOffset ? 8 : 0));
-            std::uint16_t extra = static_cast<std::uint16_t>((z64 ? 4 + z64 : 0) + (e.unixTime ? 9 : 0) + (e.aesDone ? 11 : 0));
+            std::uint16_t extra =
+                static_cast<std::uint16_t>((z64 ? 4 + z64 : 0) + (e.unixTime ? 9 : 0) + (e.aesDone ? 11 : 0));
             c.U16(extra);
             c.U16(0);     // comment
             c.U16(0);     // disk
@@ -696,7 +706,8 @@ private:
 
 }  // namespace
 
-int WriteArchive(const std::string& zipPath, const std::vector<SourceFile>& files, const WriteOptions& options) {
+int WriteArchive(const std::string& zipPath, const std::vector<SourceFile>& files,
+                 const WriteOptions& options) {
     ArchiveWriter w(files, options);
     return w.Run(zipPath);
 }

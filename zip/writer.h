@@ -19,9 +19,9 @@ struct SourceFile {
 
 // Test seam: makes the writer meet the failures that are hard to cause for real.
 struct WriteFaults {
-    std::int64_t diskFullAfter = -1;  // archive bytes after which every write fails as "disk full"
-    std::string unreadableMember;     // member whose reading fails on its last block
-    std::string corruptMember;        // member whose written bytes are damaged before verification
+    std::int64_t diskFullAfter = -1;     // archive bytes after which every write fails as "disk full"
+    std::string unreadableMember;        // member whose reading fails on its last block
+    std::string corruptMember;           // member whose written bytes are damaged before verification
     std::function<void()> beforeRename;  // runs just before the finished file takes its name
 };
 
@@ -33,7 +33,7 @@ struct WriteOptions {
     Protection protection = Protection::None;
     std::string password;
     bool verify = true;
-    unsigned threads = 0;  // 0: one per hardware thread
+    unsigned threads = 0;                          // 0: one per hardware thread
     std::size_t blockSize = std::size_t{1} << 20;  // large members are compressed in blocks of this size
     ProgressFn progress;
     const WriteFaults* faults = nullptr;
@@ -62,7 +62,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // `expectedCrcs`, when given, holds each member's CRC in directory order: AE-2 members store none.
 // Members marked in `dataChecked` had their data checked already: only their headers are read.
 [[nodiscard]] int VerifyArchive(const std::string& zipPath, std::string_view password,
-                                const std::vector<std::uint32_t>* expectedCrcs = nullptr, unsigned threads = 0,
-                                const std::vector<char>* dataChecked = nullptr);
+                                const std::vector<std::uint32_t>* expectedCrcs = nullptr,
+                                unsigned threads = 0, const std::vector<char>* dataChecked = nullptr);
 
 }  // namespace vkzip

@@ -21,7 +21,9 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
 }
 constexpr auto kCrc = MakeCrcTable();
 
-std::uint32_t Crc1(std::uint32_t crc, std::uint8_t b) { return kCrc[(crc ^ b) & 0xFF] ^ (crc >> 8); }
+std::uint32_t Crc1(std::uint32_t crc, std::uint8_t b) {
+    return kCrc[(crc ^ b) & 0xFF] ^ (crc >> 8);
+}
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace vkzip::zipcrypto {
 constexpr std::size_t kHeaderLength = 12;
 
 class Keys {
-public:
+  public:
     explicit Keys(std::string_view password);
     ~Keys();
     Keys(const Keys&) = default;
@@ -18,7 +18,7 @@ public:
     void Encrypt(std::uint8_t* data, std::size_t n);
     void Decrypt(std::uint8_t* data, std::size_t n);
 
-private:
+  private:
     void Update(std::uint8_t plain);
     std::uint8_t StreamByte() const;
     std::uint32_t k0_ = 0x12345678u, k1_ = 0x23456789u, k2_ = 0x34567890u;

@@ -1,11 +1,12 @@
 // Known answers for the platform crypto (CNG under Wine, OpenSSL natively) and the two zip encryptions
 // built on it. The same vectors run against both back ends.
+#include "zip/crypto.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "zip/crypto.h"
 #include "zip/winzip_aes.h"
 #include "zip/zipcrypto.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 std::vector<std::uint8_t> Hex(std::string_view h) {
     std::vector<std::uint8_t> v;
-    for (std::size_t i = 0; i + 1 < h.size(); i += 2) v.push_back(static_cast<std::uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+        v.push_back(static_cast<std::uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
     return v;
 }
 
@@ -28,7 +30,9 @@ std::string ToHex(const std::uint8_t* p, std::size_t n) {
     return s;
 }
 
-std::span<const std::uint8_t> Bytes(std::string_view s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
+std::span<const std::uint8_t> Bytes(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
 
 TEST(Crypto, Pbkdf2Sha1Rfc6070) {
     using namespace std::string_view_literals;
@@ -59,7 +63,8 @@ TEST(Crypto, HmacSha1Rfc2202InOneOrManyPieces) {
     } cases[] = {
         {std::vector<std::uint8_t>(20, 0x0b), "Hi There", "b617318655057264e28bc0b6fb378c8ef146be00"},
         {{'J', 'e', 'f', 'e'}, "what do ya want for nothing?", "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
-        {std::vector<std::uint8_t>(20, 0xaa), std::string(50, '\xdd'), "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
+        {std::vector<std::uint8_t>(20, 0xaa), std::string(50, '\xdd'),
+         "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
         {std::vector<std::uint8_t>(80, 0xaa), "Test Using Larger Than Block-Size Key - Hash Key First",
          "aa4ae5e15272d00e95705637ce8a3b55ed402112"},
     };
@@ -71,7 +76,8 @@ TEST(Crypto, HmacSha1Rfc2202InOneOrManyPieces) {
             if (piece == 0) {
                 mac->Update(data);
             } else {
-                for (std::size_t i = 0; i < data.size(); i += piece) mac->Update(data.subspan(i, std::min(piece, data.size() - i)));
+                for (std::size_t i = 0; i < data.size(); i += piece)
+                    mac->Update(data.subspan(i, std::min(piece, data.size() - i)));
             }
             std::uint8_t out[20];
             mac->Final(out);
@@ -87,7 +93,8 @@ TEST(Crypto, AesFips197) {
     } cases[] = {
         {"000102030405060708090a0b0c0d0e0f", "69c4e0d86a7b0430d8cdb78070b4c55a"},
         {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
-        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "8ea2b7ca516745bfeafc49904b496089"},
+        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
+         "8ea2b7ca516745bfeafc49904b496089"},
     };
     for (const auto& c : cases) {
         auto aes = crypto::AesEcb::Create(Hex(c.key));

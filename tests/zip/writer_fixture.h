@@ -24,14 +24,17 @@ inline std::string U8(const fs::path& p) {
     return std::string(s.begin(), s.end());
 }
 
-inline fs::path FromU8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+inline fs::path FromU8(const std::string& s) {
+    return fs::path(std::u8string(s.begin(), s.end()));
+}
 
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& tag) {
         static std::atomic<int> counter{0};
         auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = fs::temp_directory_path() / ("vkzw-" + tag + "-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+        path_ = fs::temp_directory_path() /
+                ("vkzw-" + tag + "-" + std::to_string(stamp) + "-" + std::to_string(counter++));
         fs::create_directories(path_);
     }
     ~TempDir() {
@@ -43,7 +46,7 @@ public:
     const fs::path& path() const { return path_; }
     std::string str() const { return U8(path_); }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -61,7 +64,8 @@ inline std::string ReadBytes(const fs::path& p) {
 // Blank-padded fixed-length records, like the companion application's table files.
 inline std::string Records(std::size_t bytes, unsigned seed) {
     std::mt19937 rng(seed);
-    static const char* words[] = {"SMITH", "REMOVALS", "LONDON", "TRUCK 7", "CREW", "LOADING", "BRISTOL", "PIANO"};
+    static const char* words[] = {"SMITH", "REMOVALS", "LONDON",  "TRUCK 7",
+                                  "CREW",  "LOADING",  "BRISTOL", "PIANO"};
     std::string out;
     out.reserve(bytes + 200);
     while (out.size() < bytes) {

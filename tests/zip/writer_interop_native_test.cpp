@@ -1,12 +1,12 @@
 // Our archives as other zip programs see them: Info-ZIP unzip, 7-Zip and Python's zipfile test them
 // and extract the very bytes we put in. Also the archives that need ZIP64 and a real full disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 
 #include "tests/zip/writer_fixture.h"
 #include "zip/writer.h"
@@ -19,9 +19,13 @@ int Shell(const std::string& cmd) {
     return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
 }
 
-bool Have(const char* tool) { return Shell(std::string("command -v ") + tool) == 0; }
+bool Have(const char* tool) {
+    return Shell(std::string("command -v ") + tool) == 0;
+}
 
-std::string Q(const std::string& s) { return "'" + s + "'"; }
+std::string Q(const std::string& s) {
+    return "'" + s + "'";
+}
 
 Contents ReadTree(const fs::path& root) {
     Contents c;
@@ -68,21 +72,26 @@ TEST_P(Interop, OtherProgramsTestAndExtractIdenticalBytes) {
         EXPECT_EQ(ReadTree(xu), c);
 
         fs::path xp = dir.path() / "xp";
-        std::string py = "import sys, zipfile\n"
-                         "z = zipfile.ZipFile(sys.argv[1])\n"
-                         "pw = sys.argv[3].encode() if sys.argv[3] else None\n"
-                         "bad = z.testzip() if pw is None else None\n"
-                         "z.extractall(sys.argv[2], pwd=pw)\n"
-                         "sys.exit(1 if bad else 0)\n";
+        std::string py =
+            "import sys, zipfile\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "pw = sys.argv[3].encode() if sys.argv[3] else None\n"
+            "bad = z.testzip() if pw is None else None\n"
+            "z.extractall(sys.argv[2], pwd=pw)\n"
+            "sys.exit(1 if bad else 0)\n";
         WriteBytes(dir.path() / "check.py", py);
-        EXPECT_EQ(Shell("python3 " + Q(U8(dir.path() / "check.py")) + " " + Q(zip) + " " + Q(U8(xp)) + " " + Q(o.password)), 0);
+        EXPECT_EQ(Shell("python3 " + Q(U8(dir.path() / "check.py")) + " " + Q(zip) + " " + Q(U8(xp)) + " " +
+                        Q(o.password)),
+                  0);
         EXPECT_EQ(ReadTree(xp), c);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Interop,
-                         ::testing::Values(Kind{"level9", 9, Protection::None}, Kind{"stored", 0, Protection::None},
-                                           Kind{"aes", 9, Protection::Aes256}, Kind{"zipcrypto", 9, Protection::ZipCrypto}),
+                         ::testing::Values(Kind{"level9", 9, Protection::None},
+                                           Kind{"stored", 0, Protection::None},
+                                           Kind{"aes", 9, Protection::Aes256},
+                                           Kind{"zipcrypto", 9, Protection::ZipCrypto}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Deflated, the member needs ZIP64 sizes; stored, the member after it and the directory also lie
@@ -122,7 +131,8 @@ TEST_P(Zip64, AMemberOver4GiBRoundTrips) {
     EXPECT_EQ(Shell("7z t " + Q(zip)), 0);
     // 7-Zip counts the bytes of the extracted member.
     std::string count = U8(dir.path() / "count.txt");
-    ASSERT_EQ(std::system(("7z x -so " + Q(zip) + " zeros.bin 2>/dev/null | wc -c > " + Q(count)).c_str()), 0);
+    ASSERT_EQ(std::system(("7z x -so " + Q(zip) + " zeros.bin 2>/dev/null | wc -c > " + Q(count)).c_str()),
+              0);
     EXPECT_EQ(std::stoull(ReadBytes(count)), size);
 }
 
@@ -152,7 +162,8 @@ TEST(DiskFull, OnASmallFileSystemFailsCleanly) {
     TempDir dir("full");
     fs::path mnt = dir.path() / "mnt";
     fs::create_directories(mnt);
-    if (::mount("tmpfs", U8(mnt).c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "cannot mount a small tmpfs";
+    if (::mount("tmpfs", U8(mnt).c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs";
     WriteBytes(dir.path() / "noise.bin", Noise(3 << 20, 9));
     std::string zip = U8(mnt / "out.zip");
     WriteOptions o;

@@ -10,7 +10,7 @@ namespace {
 
 // The calls work on the current folder, as the backup run leaves it (the staging folder).
 class Lszip : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LSZIP_RESET();
         old_ = fs::current_path();
@@ -33,8 +33,8 @@ TEST_F(Lszip, IncludeRefusesWhatItCannotUse) {
         const char* spec;
         int result;
     } cases[] = {
-        {"*.* DATA\\*.*", 1}, {"DATA\\*.tps", 1}, {"", 0}, {"   ", 0}, {"C:\\DATA\\*.*", 0},
-        {"\\DATA\\*.*", 0},   {"..\\*.*", 0},     {"DATA\\..\\..\\*.*", 0},
+        {"*.* DATA\\*.*", 1}, {"DATA\\*.tps", 1}, {"", 0},        {"   ", 0},
+        {"C:\\DATA\\*.*", 0}, {"\\DATA\\*.*", 0}, {"..\\*.*", 0}, {"DATA\\..\\..\\*.*", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(LSZIP_INCLUDE(c.spec), c.result) << c.spec;
     EXPECT_EQ(LSZIP_INCLUDE(nullptr), 0);
@@ -67,7 +67,9 @@ TEST_F(Lszip, ExecuteRefusesArgumentsItCannotUse) {
         if (c.password) {
             ASSERT_EQ(LSZIP_PASSWORD(c.password), 1);
         }
-        EXPECT_EQ(LSZIP_EXECUTE(c.path ? c.path : zip_.c_str(), c.recurse, c.level, c.options), VKZ_ERR_ARGUMENT) << c.label;
+        EXPECT_EQ(LSZIP_EXECUTE(c.path ? c.path : zip_.c_str(), c.recurse, c.level, c.options),
+                  VKZ_ERR_ARGUMENT)
+            << c.label;
         EXPECT_FALSE(fs::exists(FromU8(zip_))) << c.label;
         LSZIP_RESET();
         ASSERT_EQ(LSZIP_INCLUDE("*.* DATA\\*.*"), 1);

@@ -1,8 +1,7 @@
 // The Windows side of the writer: progress messages sent to the window of LSZIP_INIT from the calling
 // thread, ANSI names, and sources that other programs hold open.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "tests/zip/writer_fixture.h"
 #include "zip/lszip.h"
@@ -30,7 +29,7 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 class LszipWin : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LSZIP_RESET();
         old_ = fs::current_path();
@@ -53,7 +52,8 @@ TEST_F(LszipWin, ProgressReachesTheWindowFromTheCallingThread) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "VkZipWriterTestWindow";
     RegisterClassA(&wc);
-    HWND w = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    HWND w =
+        CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_TRUE(w);
     Seen seen;
     seen.percentMsg = RegisterWindowMessageA("LSZP");
@@ -64,7 +64,10 @@ TEST_F(LszipWin, ProgressReachesTheWindowFromTheCallingThread) {
     EXPECT_EQ(LSZIP_INIT(nullptr), 0);
     ASSERT_EQ(LSZIP_INIT(w), 1);
     // An ANSI name (code page 1252 here): it reaches the window in ANSI and the archive in UTF-8.
-    HANDLE f = CreateFileA("DATA\\Gr\xFC\xDF" "e.tps", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    HANDLE f = CreateFileA(
+        "DATA\\Gr\xFC\xDF"
+        "e.tps",
+        GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     DWORD n;
     WriteFile(f, "x", 1, &n, nullptr);
@@ -81,14 +84,20 @@ TEST_F(LszipWin, ProgressReachesTheWindowFromTheCallingThread) {
     EXPECT_TRUE(std::is_sorted(seen.percents.begin(), seen.percents.end()));
     EXPECT_EQ(seen.percents.back(), 100);
     EXPECT_EQ(static_cast<int>(seen.names.size()), r);
-    EXPECT_NE(std::find(seen.names.begin(), seen.names.end(), "DATA/Gr\xFC\xDF" "e.tps"), seen.names.end());
+    EXPECT_NE(std::find(seen.names.begin(), seen.names.end(),
+                        "DATA/Gr\xFC\xDF"
+                        "e.tps"),
+              seen.names.end());
     Contents back;
     ASSERT_EQ(ReadAll(zip_, "", back), VKZ_OK);
-    EXPECT_EQ(back.count("DATA/Gr\xC3\xBC\xC3\x9F" "e.tps"), 1u);
+    EXPECT_EQ(back.count("DATA/Gr\xC3\xBC\xC3\x9F"
+                         "e.tps"),
+              1u);
 }
 
 TEST_F(LszipWin, ASourceOpenedDenyReadFailsTheRunCleanly) {
-    HANDLE lock = CreateFileA("DATA\\DIARY.TPS", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE lock =
+        CreateFileA("DATA\\DIARY.TPS", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     ASSERT_EQ(LSZIP_INCLUDE("*.* DATA\\*.*"), 1);
     EXPECT_EQ(LSZIP_EXECUTE(zip_.c_str(), 2, 9, 128), VKZ_ERR_OPEN_SOURCE);
@@ -99,8 +108,8 @@ TEST_F(LszipWin, ASourceOpenedDenyReadFailsTheRunCleanly) {
 
 TEST_F(LszipWin, ASourceAnotherProgramIsWritingIsStillArchived) {
     // The companion application keeps its files open, sharing them for reading and writing.
-    HANDLE open = CreateFileA("DATA\\DIARY.TPS", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE open = CreateFileA("DATA\\DIARY.TPS", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(open, INVALID_HANDLE_VALUE);
     ASSERT_EQ(LSZIP_INCLUDE("*.* DATA\\*.*"), 1);
     EXPECT_GT(LSZIP_EXECUTE(zip_.c_str(), 2, 9, 128), 0);

@@ -1,11 +1,12 @@
 // The zip writer: what goes into an archive, that every kind of archive reads back exactly, and that a
 // failed write leaves neither an archive nor a temporary file.
+#include "zip/writer.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "tests/zip/writer_fixture.h"
-#include "zip/writer.h"
 
 namespace vkzip::test {
 namespace {
@@ -48,11 +49,12 @@ TEST(Include, WildcardsMatchAsOnWindows) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "README", true},       {"*.*", "a.b.c", true},        {"*.tps", "DIARY.TPS", true},
-        {"*.tps", "diary.tpsx", false}, {"?.tps", "ab.tps", false},   {"a*b*c", "aXbYc", true},
-        {"a*b*c", "aXbY", false},       {"upg.*", "upg", true},       {"*", "", true},
+        {"*.*", "README", true},        {"*.*", "a.b.c", true},     {"*.tps", "DIARY.TPS", true},
+        {"*.tps", "diary.tpsx", false}, {"?.tps", "ab.tps", false}, {"a*b*c", "aXbYc", true},
+        {"a*b*c", "aXbY", false},       {"upg.*", "upg", true},     {"*", "", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(Include, TakesPlainFilesOfTheNamedFoldersOnce) {
@@ -115,7 +117,8 @@ TEST_P(RoundTrip, EveryMemberReadsBackExactly) {
     ASSERT_EQ(ReadAll(zip, o.password, back, &entries), VKZ_OK);
     EXPECT_EQ(back, c);
     for (const auto& e : entries) {
-        bool ascii = std::all_of(e.name.begin(), e.name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+        bool ascii = std::all_of(e.name.begin(), e.name.end(),
+                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
         EXPECT_EQ(e.utf8, !ascii) << e.name;
         EXPECT_NE(e.dosDate, 0) << e.name;
         if (v.protection == Protection::Aes256) {
@@ -144,16 +147,15 @@ TEST_P(RoundTrip, EveryMemberReadsBackExactly) {
     EXPECT_TRUE(Leftovers(dir.path()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, RoundTrip,
-    ::testing::Values(Variant{"deflate9_1thread", 9, Protection::None, 1, 1 << 20},
-                      Variant{"deflate9_smallBlocks", 9, Protection::None, 4, 64 << 10},
-                      Variant{"deflate1", 1, Protection::None, 3, 256 << 10},
-                      Variant{"stored", 0, Protection::None, 4, 64 << 10},
-                      Variant{"aes", 9, Protection::Aes256, 4, 64 << 10},
-                      Variant{"aesStored", 0, Protection::Aes256, 2, 1 << 20},
-                      Variant{"zipcrypto", 9, Protection::ZipCrypto, 4, 64 << 10}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Kinds, RoundTrip,
+                         ::testing::Values(Variant{"deflate9_1thread", 9, Protection::None, 1, 1 << 20},
+                                           Variant{"deflate9_smallBlocks", 9, Protection::None, 4, 64 << 10},
+                                           Variant{"deflate1", 1, Protection::None, 3, 256 << 10},
+                                           Variant{"stored", 0, Protection::None, 4, 64 << 10},
+                                           Variant{"aes", 9, Protection::Aes256, 4, 64 << 10},
+                                           Variant{"aesStored", 0, Protection::Aes256, 2, 1 << 20},
+                                           Variant{"zipcrypto", 9, Protection::ZipCrypto, 4, 64 << 10}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Writer, BlocksGiveTheSameBytesWhateverTheThreadCount) {
     TempDir dir("det");
@@ -192,7 +194,8 @@ TEST(Writer, FailuresLeaveNoArchiveAndNoTemporaryFile) {
     struct Case {
         const char* label;
         int expected;
-        std::function<void(const fs::path& dir, std::string& zip, std::vector<SourceFile>&, WriteFaults&)> arrange;
+        std::function<void(const fs::path& dir, std::string& zip, std::vector<SourceFile>&, WriteFaults&)>
+            arrange;
     } cases[] = {
         {"destination folder missing", VKZ_ERR_CREATE,
          [](const fs::path& dir, std::string& zip, std::vector<SourceFile>&, WriteFaults&) {
@@ -204,7 +207,9 @@ TEST(Writer, FailuresLeaveNoArchiveAndNoTemporaryFile) {
              zip = U8(dir / "backups" / "out.zip");
          }},
         {"disk full", VKZ_ERR_DISK_FULL,
-         [](const fs::path&, std::string&, std::vector<SourceFile>&, WriteFaults& f) { f.diskFullAfter = 100000; }},
+         [](const fs::path&, std::string&, std::vector<SourceFile>&, WriteFaults& f) {
+             f.diskFullAfter = 100000;
+         }},
         {"disk full in the directory", VKZ_ERR_DISK_FULL,
          [](const fs::path& dir, std::string&, std::vector<SourceFile>& files, WriteFaults& f) {
              // The members fit, the central directory does not: find where it starts.
@@ -221,9 +226,13 @@ TEST(Writer, FailuresLeaveNoArchiveAndNoTemporaryFile) {
              fs::remove(FromU8(probe));
          }},
         {"source unreadable mid-run", VKZ_ERR_READ,
-         [](const fs::path&, std::string&, std::vector<SourceFile>&, WriteFaults& f) { f.unreadableMember = "DATA/DIARY.TPS"; }},
+         [](const fs::path&, std::string&, std::vector<SourceFile>&, WriteFaults& f) {
+             f.unreadableMember = "DATA/DIARY.TPS";
+         }},
         {"source vanished", VKZ_ERR_OPEN_SOURCE,
-         [](const fs::path&, std::string&, std::vector<SourceFile>& files, WriteFaults&) { fs::remove(FromU8(files[3].path)); }},
+         [](const fs::path&, std::string&, std::vector<SourceFile>& files, WriteFaults&) {
+             fs::remove(FromU8(files[3].path));
+         }},
         {"name taken while writing", VKZ_ERR_RENAME,
          [](const fs::path&, std::string& zip, std::vector<SourceFile>&, WriteFaults& f) {
              f.beforeRename = [zip] { WriteBytes(FromU8(zip), "someone else's file"); };
