@@ -90,7 +90,7 @@ ListControl::ListControl(ListHost& host, int control, ListFormat format, int bas
 
 ListControl::~ListControl() {
     if (hwnd_) {
-        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+        SetWindowLongPtrA(hwnd_, 0, 0);
         DestroyWindow(hwnd_);
     }
 }
@@ -103,6 +103,7 @@ bool ListControl::RegisterClass(HINSTANCE instance) {
     wc.hInstance = instance;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = nullptr;
+    wc.cbWndExtra = sizeof(LONG_PTR);  // the object, where subclassers do not reach
     wc.lpszClassName = kListClass;
     return RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
@@ -349,10 +350,10 @@ void ListControl::KeyDown(WPARAM key) {
 LRESULT CALLBACK ListControl::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
-        SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
         static_cast<ListControl*>(cs->lpCreateParams)->hwnd_ = h;
     }
-    auto* self = reinterpret_cast<ListControl*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    auto* self = reinterpret_cast<ListControl*>(GetWindowLongPtrA(h, 0));
     if (!self) return DefWindowProcA(h, m, w, l);
     return self->Handle(m, w, l);
 }
@@ -363,7 +364,7 @@ LRESULT ListControl::Handle(UINT m, WPARAM w, LPARAM l) {
         // Destroyed with its window: the object must not destroy it again.
         HWND h = hwnd_;
         hwnd_ = nullptr;
-        SetWindowLongPtrA(h, GWLP_USERDATA, 0);
+        SetWindowLongPtrA(h, 0, 0);
         return DefWindowProcA(h, m, w, l);
     }
     case WM_GETDLGCODE:

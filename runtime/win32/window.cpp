@@ -27,6 +27,7 @@ bool RegisterClasses() {
     wc.hInstance = inst;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.cbWndExtra = sizeof(LONG_PTR);  // the object, where subclassers do not reach
     wc.lpszClassName = kFrameClass;
     if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     wc.lpfnWndProc = &Window::Impl::ClientProc;
@@ -84,7 +85,7 @@ Window* CurrentWindow() {
 void SetIdleHook(std::function<void(Window&)> hook) { IdleHook() = std::move(hook); }
 
 Window::Impl* Window::Impl::FromHwnd(HWND h) {
-    return reinterpret_cast<Impl*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    return reinterpret_cast<Impl*>(GetWindowLongPtrA(h, 0));
 }
 
 Ctl* Window::Impl::Find(int control) {
@@ -259,7 +260,7 @@ void Window::Impl::Teardown() {
 LRESULT CALLBACK Window::Impl::FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
-        SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     }
     Impl* self = FromHwnd(h);
     if (!self) return DefWindowProcA(h, m, w, l);
@@ -311,7 +312,7 @@ LRESULT CALLBACK Window::Impl::FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
-        SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     }
     Impl* self = FromHwnd(h);
     if (!self) return DefWindowProcA(h, m, w, l);
