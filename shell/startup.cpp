@@ -61,6 +61,8 @@ std::string TemporaryFolder() {
 std::string BackupFolder() {
     std::string def = AddBackslash(LongForm({})) + "Backups";
     std::string folder = Cut(Clip(GetIni(kIniSection, "Folder", def, GLO.INIFILE)), 255);
+    // A key left blank names no folder: archives would land in whatever folder is current.
+    if (folder.empty()) folder = Cut(def, 255);
     (void)MakeFolder(folder);
     return folder;
 }

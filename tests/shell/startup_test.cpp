@@ -140,6 +140,11 @@ TEST_F(StartupTest, BackupFolderFromTheSettingsFile) {
     EXPECT_FALSE(IsFolder(App().PathOf("Backups")));
 }
 
+TEST_F(StartupTest, BlankFolderInTheSettingsFileMeansTheDefault) {
+    ASSERT_TRUE(PutIni(kIniSection, "Folder", "   ", "VAULTKIT.INI"));
+    EXPECT_EQ(BackupFolder(), AddBackslash(LongPath(App().Root())) + "Backups");
+}
+
 TEST_F(StartupTest, LastBackupLineComesFromTimeAndDate) {
     struct Case {
         const char* date;  // nullptr: key absent
