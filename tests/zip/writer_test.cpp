@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "tests/zip/writer_fixture.h"
@@ -294,6 +296,31 @@ TEST(Writer, NeverReplacesAnExistingArchive) {
     EXPECT_EQ(WriteArchive(U8(dir.path() / "out.zip"), files, {}), VKZ_ERR_EXISTS);
     EXPECT_EQ(ReadBytes(dir.path() / "out.zip"), "an older backup");
     EXPECT_TRUE(Leftovers(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace vkzip::test
+
+namespace vkzip::test {
+namespace {
+
+// Every code the documentation lists has a text of its own: a code appended to the enum without a
+// text (or a text pasted twice) shows up here.
+TEST(ResultTexts, EveryDocumentedCodeHasItsOwnText) {
+    const char* src = std::getenv("VK_SOURCE_DIR");
+    std::string doc = src ? ReadBytes(fs::path(src) / "docs" / "zip-result-codes.md") : std::string();
+    if (doc.empty()) GTEST_SKIP() << "docs/zip-result-codes.md not readable here";
+    std::set<std::string> texts;
+    int codes = 0;
+    for (std::size_t at = doc.find("\n| -"); at != std::string::npos; at = doc.find("\n| -", at + 1)) {
+        int code = std::atoi(doc.c_str() + at + 3);
+        std::string text = ResultText(code);
+        EXPECT_NE(text, "Unknown error") << code;
+        EXPECT_TRUE(texts.insert(text).second) << code << " " << text;
+        ++codes;
+    }
+    EXPECT_GE(codes, 30);
+    EXPECT_STREQ(ResultText(0), "Success");
 }
 
 }  // namespace
