@@ -22,18 +22,27 @@ int main(int argc, char** argv) {
     using vk::GalleryCtl;
     using namespace vk::ui;
 
-    auto t0 = Clock::now();
+    Clock::duration opening{}, running{}, closing{};
     for (int i = 0; i < opens; ++i) {
+        auto t0 = Clock::now();
         auto w = Window::Open(vk::kMainGalleryLayout);
         if (!w) return 1;
+        auto t1 = Clock::now();
         w->Close();
         while (w->Accept()) {
         }
+        auto t2 = Clock::now();
+        w.reset();
+        auto t3 = Clock::now();
+        opening += t1 - t0;
+        running += t2 - t1;
+        closing += t3 - t2;
     }
-    const double perOpen = Ms(Clock::now() - t0) / opens;
+    const double perOpen = Ms(opening + running + closing) / opens;
 
     auto w = Window::Open(vk::kMainGalleryLayout);
     if (!w) return 1;
+    auto t0 = Clock::now();
     w->Select(GalleryCtl::SHEET, 2);
     const int rows = w->ListVisibleRows(GalleryCtl::LIST);
     std::vector<std::vector<std::vector<std::string>>> pagesData(2);
@@ -49,7 +58,8 @@ int main(int argc, char** argv) {
         UpdateWindow(list);
     }
     const double perPage = Ms(Clock::now() - t0) / pages;
-    std::printf("open+close of the gallery window: %.2f ms (%d times)\n", perOpen, opens);
+    std::printf("open+close of the gallery window: %.2f ms (open %.2f, loop to its end %.2f, destroy %.2f; %d times)\n",
+                perOpen, Ms(opening) / opens, Ms(running) / opens, Ms(closing) / opens, opens);
     std::printf("list page of %d rows handed in and painted: %.3f ms (%d times)\n", rows, perPage, pages);
     return 0;
 }
