@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <vector>
@@ -268,7 +269,12 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
     if (!out.Valid()) return false;
 
     DWORD error = ERROR_SUCCESS;
-    std::vector<char> buffer(1 << 20);
+    // Sized to the file (up to 1 MB) so that copying many small files does not clear megabytes each time.
+    LARGE_INTEGER sourceSize{};
+    GetFileSizeEx(in.h, &sourceSize);
+    const std::size_t bufferSize = static_cast<std::size_t>(
+        std::clamp<LONGLONG>(sourceSize.QuadPart + 1, LONGLONG{64} << 10, LONGLONG{1} << 20));
+    std::vector<char> buffer(bufferSize);
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(in.h, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
