@@ -1,6 +1,7 @@
 #include "runtime/win32/services.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <climits>
@@ -215,6 +216,8 @@ bool SetEnv(std::string_view name, std::string_view value) {
 void Directory(std::vector<FFRecord>& list, std::string_view pattern, std::uint8_t attribMask) {
     const std::string p = Clipped(pattern);
     if (p.empty()) return;
+    const std::string namePattern = NameOf(p);
+    const bool hasWildcard = namePattern.find_first_of("*?") != std::string::npos;
     WIN32_FIND_DATAA fd{};
     HANDLE h = FindFirstFileA(p.c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return;
@@ -224,6 +227,9 @@ void Directory(std::vector<FFRecord>& list, std::string_view pattern, std::uint8
             if ((attribMask & ff_DIRECTORY) == 0) continue;
             if (std::string_view(fd.cFileName) == "." || std::string_view(fd.cFileName) == "..") continue;
         }
+        // Windows also matches a wildcard against the 8.3 name, so "*.tps" would bring "jobs.tpsold"
+        // (short name JOBS~1.TPS); only names whose long form matches are listed.
+        if (hasWildcard && !PathMatchSpecA(fd.cFileName, namePattern.c_str())) continue;
         // Hidden and system files are listed like any other file: a backup must not skip a data file
         // because of its attributes.
         FFRecord r;

@@ -172,6 +172,7 @@ protected:
         ASSERT_TRUE(App().WriteFile("DATA\\UPPER.TPS", ""));
         ASSERT_TRUE(App().WriteFile("DATA\\Customer accounts 2022.tps", std::string(70000, 'c')));
         ASSERT_TRUE(App().WriteFile("DATA\\notes.txt", "n"));
+        ASSERT_TRUE(App().WriteFile("DATA\\jobs.tpsold", "o"));  // its 8.3 name ends in .TPS
         ASSERT_TRUE(App().WriteFile("DATA\\hidden.tps", "h"));
         SetFileAttributesA(App().PathOf("DATA\\hidden.tps").c_str(), FILE_ATTRIBUTE_HIDDEN);
         ASSERT_TRUE(CreateDirectoryA(App().PathOf("DATA\\folder.tps").c_str(), nullptr));
@@ -189,7 +190,11 @@ TEST_F(DirectoryTest, WildcardAndMaskChooseTheEntries) {
         {"DATA\\*.tps", ff_DIRECTORY, {"jobs.tps", "UPPER.TPS", "Customer accounts 2022.tps", "hidden.tps", "folder.tps"}},
         {"DATA\\*.wld", 0, {"Diary.wld"}},
         {"DATA\\*.*", ff_DIRECTORY,
-         {"Diary.wld", "jobs.tps", "UPPER.TPS", "Customer accounts 2022.tps", "notes.txt", "hidden.tps", "folder.tps"}},
+         {"Diary.wld", "jobs.tps", "UPPER.TPS", "Customer accounts 2022.tps", "notes.txt", "hidden.tps", "folder.tps",
+          "jobs.tpsold"}},
+        {"DATA\\*", 0,
+         {"Diary.wld", "jobs.tps", "UPPER.TPS", "Customer accounts 2022.tps", "notes.txt", "hidden.tps", "jobs.tpsold"}},
+        {"DATA\\jobs.tps", 0, {"jobs.tps"}},
         {"*.*", 0, {}},                          // only folders at the top
         {"*.*", ff_DIRECTORY, {"DATA", "empty"}},  // never "." or ".."
         {"DATA\\j?bs.tps", 0, {"jobs.tps"}},
