@@ -173,6 +173,17 @@ TEST_F(MainWindowTest, ClosingWithChainStartsThatProgramInsteadOfWarning) {
     }
 }
 
+TEST_F(MainWindowTest, CloseMainWindowFromInsideTheLoopWarnsAndEndsTheProgram) {
+    // As a backup run does when the user declines to go on.
+    Outcome outcome = RunProgramWith({[](ui::Window& w) { CloseMainWindow(w); }});
+    ASSERT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.stopped->code, 0);
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_EQ(host_.messages[0].caption, "No Backup Performed");
+    EXPECT_EQ(GLO.DIARYOPENCOUNT, 0);
+    EXPECT_FALSE(DiaryTable().IsOpen());
+}
+
 TEST_F(MainWindowTest, FolderChooserChangesTheShownFolderOnlyOnOk) {
     struct Case {
         const char* what;
