@@ -1,8 +1,11 @@
 // Opens the gallery window, fills it and leaves screenshots of both tabs as artefacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "resources/gallery_layout.h"
 #include "runtime/datetime.h"
+#include "runtime/win32/screenshot.h"
 #include "runtime/win32/window.h"
 #include "support/test_env.h"
 
@@ -52,6 +55,41 @@ TEST(Gallery, EveryKindOpensAndIsCaptured) {
     EXPECT_TRUE(shotControls);
     EXPECT_TRUE(shotList);
     EXPECT_EQ(w->PropInt(GalleryCtl::SHEET, Prop::Selected), 2);
+}
+
+// Dark pixels (text) in the top band of a control, where a tab row would stand.
+int DarkPixelsInTopBand(const vk::RgbImage& shot, HWND frame, HWND control, int band) {
+    RECT fr, cr;
+    GetWindowRect(frame, &fr);
+    GetWindowRect(control, &cr);
+    int dark = 0;
+    for (int y = cr.top - fr.top + 2; y < cr.top - fr.top + band; ++y)
+        for (int x = cr.left - fr.left + 3; x < cr.right - fr.left - 3; ++x) {
+            const std::uint32_t p = shot.At(x, y);
+            dark += ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+        }
+    return dark;
+}
+
+TEST(Gallery, AWizardSheetShowsNoTabRow) {
+    auto w = Window::Open(vk::kMainGalleryLayout);
+    ASSERT_NE(w, nullptr);
+    vk::RgbImage shot;
+    bool captured = false;
+    SetIdleHook([&](Window& win) {
+        if (!captured) captured = vk::CaptureWindow(win.Handle(), shot);
+        win.Close();
+    });
+    while (w->Accept()) {
+    }
+    SetIdleHook(nullptr);
+    ASSERT_TRUE(captured);
+    const int band = w->PropInt(GalleryCtl::WIZARDTEXT, Prop::Ypos) - w->PropInt(GalleryCtl::WIZARD, Prop::Ypos);
+    w->SetProp(0, Prop::Pixels, "1");
+    const int px = std::max(band * 3 / 2, 8);
+    // The ordinary sheet's tab titles are in its top band; the wizard's top band is bare.
+    EXPECT_GT(DarkPixelsInTopBand(shot, w->Handle(), w->ControlHandle(GalleryCtl::SHEET), px), 10);
+    EXPECT_EQ(DarkPixelsInTopBand(shot, w->Handle(), w->ControlHandle(GalleryCtl::WIZARD), px), 0);
 }
 
 }  // namespace
