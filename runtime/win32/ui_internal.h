@@ -17,6 +17,7 @@ inline constexpr char kFrameClass[] = "VkFrame";
 inline constexpr char kClientClass[] = "VkClient";
 inline constexpr char kListClass[] = "VkList";
 inline constexpr UINT_PTR kWindowTimer = 1;
+inline constexpr UINT kTabShownMessage = kSheetTabShownMessage;
 
 struct Ctl;
 std::string TrimRight(std::string_view s);

@@ -143,7 +143,10 @@ void Window::Impl::SelectTab(Ctl& sheet, int tabPosition) {
     if (sheet.hwnd)
         SendMessageA(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(tabPosition - 1), 0);
     ApplyVisibility();
-    if (sheet.hwnd) InvalidateRect(sheet.hwnd, nullptr, TRUE);
+    if (sheet.hwnd) {
+        InvalidateRect(sheet.hwnd, nullptr, TRUE);
+        SendMessageA(sheet.hwnd, kTabShownMessage, 0, 0);  // a themed sheet repaints its tabs
+    }
 }
 
 void Window::Impl::UpdateBound(Ctl& c) {

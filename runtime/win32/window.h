@@ -118,6 +118,9 @@ struct FontInfo {
     int charset = 0;
 };
 
+// Sent to a sheet's window (wParam and lParam 0) after the runtime has changed the shown tab.
+inline constexpr unsigned kSheetTabShownMessage = 0xC1D3;
+
 class Window;
 
 // The window whose event loop is running (innermost), or nullptr.

@@ -239,6 +239,24 @@ TEST(WindowStates, EnableDisableHideUnhideReachTheWin32Windows) {
     for (const Ev& e : Pump(*w)) ADD_FAILURE() << "event " << e.event << " from " << e.control;
 }
 
+LRESULT CALLBACK CountTabShown(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR count) {
+    if (m == kSheetTabShownMessage) ++*reinterpret_cast<int*>(count);
+    return DefSubclassProc(h, m, w, l);
+}
+
+TEST(WindowSheet, TellsTheSheetWindowWhenItsTabChanges) {
+    auto w = Window::Open(kLayout);
+    ASSERT_NE(w, nullptr);
+    int told = 0;
+    HWND sheet = w->ControlHandle(C::SHEET);
+    SetWindowSubclass(sheet, &CountTabShown, 1, reinterpret_cast<DWORD_PTR>(&told));
+    w->Select(C::SHEET, 2);
+    EXPECT_EQ(told, 1);
+    w->SetProp(C::SHEET, Prop::Selected, "1");
+    EXPECT_EQ(told, 2);
+    RemoveWindowSubclass(sheet, &CountTabShown, 1);
+}
+
 TEST(WindowSheet, OnlyTheSelectedTabsControlsShow) {
     auto w = Window::Open(kLayout);
     ASSERT_NE(w, nullptr);
