@@ -14,7 +14,9 @@
 
 using Clock = std::chrono::steady_clock;
 
-static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+static double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 int main(int argc, char** argv) {
     const int opens = argc > 1 ? std::atoi(argv[1]) : 50;
@@ -48,7 +50,8 @@ int main(int argc, char** argv) {
     std::vector<std::vector<std::vector<std::string>>> pagesData(2);
     for (int p = 0; p < 2; ++p)
         for (int r = 0; r < rows; ++r)
-            pagesData[p].push_back({std::to_string(r + p), "Wayledger Backup_2024030" + std::to_string(r) + ".zip",
+            pagesData[p].push_back({std::to_string(r + p),
+                                    "Wayledger Backup_2024030" + std::to_string(r) + ".zip",
                                     std::to_string(12345 * (r + 1)), std::to_string(81000 + r + p),
                                     std::to_string(3240000 + r * 100), "Notes"});
     HWND list = w->ControlHandle(GalleryCtl::LIST);
@@ -58,8 +61,10 @@ int main(int argc, char** argv) {
         UpdateWindow(list);
     }
     const double perPage = Ms(Clock::now() - t0) / pages;
-    std::printf("open+close of the gallery window: %.2f ms (open %.2f, loop to its end %.2f, destroy %.2f; %d times)\n",
-                perOpen, Ms(opening) / opens, Ms(running) / opens, Ms(closing) / opens, opens);
+    std::printf(
+        "open+close of the gallery window: %.2f ms (open %.2f, loop to its end %.2f, destroy %.2f; %d "
+        "times)\n",
+        perOpen, Ms(opening) / opens, Ms(running) / opens, Ms(closing) / opens, opens);
     std::printf("list page of %d rows handed in and painted: %.3f ms (%d times)\n", rows, perPage, pages);
     return 0;
 }

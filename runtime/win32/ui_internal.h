@@ -24,33 +24,35 @@ std::string TrimRight(std::string_view s);
 std::string WindowText(HWND h);
 std::string TipText(const char* tip);
 
-inline bool IsEditKind(Kind k) { return k == Kind::Entry || k == Kind::Text || k == Kind::Spin; }
+inline bool IsEditKind(Kind k) {
+    return k == Kind::Entry || k == Kind::Text || k == Kind::Spin;
+}
 
 struct Ctl {
     const ControlDef* def = nullptr;
     int number = 0;
     HWND hwnd = nullptr;
-    std::string text;          // caption as last set
+    std::string text;  // caption as last set
     int icon = 0;
     bool hidden = false;
     bool disabled = false;
-    bool natural = false;      // takes its natural size
+    bool natural = false;  // takes its natural size
     bool transparent = false;
     bool flat = false;
     bool readOnly = false;
     bool hasColor = false;
     COLORREF color = 0;
-    long long background = -1; // COLORREF or -1
-    HBRUSH brush = nullptr;    // background brush, made on first use
-    int justify = 0;           // 0 left, 1 right, 2 centre
+    long long background = -1;  // COLORREF or -1
+    HBRUSH brush = nullptr;     // background brush, made on first use
+    int justify = 0;            // 0 left, 1 right, 2 centre
     int justifyOffset = 0;
     int x = 0, y = 0, w = 0, h = 0;  // pixels in the client area
     int progress = 0;
     // Sheets and tabs.
-    std::vector<int> tabs;     // a sheet's tab controls, in order
-    int selectedTab = 0;       // a sheet's shown tab (control number)
+    std::vector<int> tabs;  // a sheet's tab controls, in order
+    int selectedTab = 0;    // a sheet's shown tab (control number)
     bool wizard = false;
-    int sheet = 0;             // a tab's sheet
+    int sheet = 0;  // a tab's sheet
     bool tabHidden = false;
     bool tabDisabled = false;
     // Binding.
@@ -72,8 +74,8 @@ struct Window::Impl final : ListHost {
     HWND lastFocus = nullptr;
     HFONT font = nullptr, bold = nullptr;
     HICON icon = nullptr, smallIcon = nullptr;
-    int baseX = 0, baseY = 0;   // dialog base units of the window font
-    int fontHeight = 0;         // pixels
+    int baseX = 0, baseY = 0;  // dialog base units of the window font
+    int fontHeight = 0;        // pixels
     std::vector<Ctl> ctls;
     std::deque<std::pair<int, int>> queue;
     int event = EVENT_None, field = 0;

@@ -79,7 +79,9 @@ void DrawSortGlyph(HDC dc, int x, int midY, int size, int order) {
     DeleteObject(pen);
 }
 
-UINT AlignFlag(char a) { return a == 'R' ? DT_RIGHT : a == 'C' ? DT_CENTER : DT_LEFT; }
+UINT AlignFlag(char a) {
+    return a == 'R' ? DT_RIGHT : a == 'C' ? DT_CENTER : DT_LEFT;
+}
 
 }  // namespace
 
@@ -121,8 +123,9 @@ bool ListControl::Create(HWND parent, const RECT& r, HFONT font, bool hscroll) {
     headerHeight_ = HeaderLines() * (tm.tmHeight + 4) + 1;
     DWORD style = WS_CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS;
     if (hscroll) style |= WS_HSCROLL;
-    hwnd_ = CreateWindowExA(0, kListClass, "", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_)), GetModuleHandleA(nullptr), this);
+    hwnd_ = CreateWindowExA(0, kListClass, "", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_)),
+                            GetModuleHandleA(nullptr), this);
     if (!hwnd_) return false;
     SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_POS | SIF_PAGE | SIF_DISABLENOSCROLL, 0, 100, 1, 0, 0};
     SetScrollInfo(hwnd_, SB_VERT, &si, FALSE);
@@ -151,7 +154,8 @@ void ListControl::SetRows(std::vector<std::vector<std::string>> rows) {
         std::vector<std::string> shown;
         shown.reserve(format_.columns.size());
         for (std::size_t c = 0; c < format_.columns.size(); ++c)
-            shown.push_back(c < raw.size() ? ApplyPicture(raw[c], format_.columns[c].picture) : std::string());
+            shown.push_back(c < raw.size() ? ApplyPicture(raw[c], format_.columns[c].picture)
+                                           : std::string());
         rows_.push_back(std::move(shown));
     }
     if (selected_ > RowCount()) selected_ = RowCount();
@@ -199,7 +203,8 @@ void ListControl::SetLineHeight(int px) {
 
 void ListControl::SetHScrollPos(int columns) {
     hscroll_ = std::clamp(columns, 0, std::max(ColumnCount() - std::max(NumFixed(), 1), 0));
-    if (hwnd_ && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetScrollPos(hwnd_, SB_HORZ, hscroll_, TRUE);
+    if (hwnd_ && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL))
+        SetScrollPos(hwnd_, SB_HORZ, hscroll_, TRUE);
     Invalidate();
 }
 
@@ -301,49 +306,51 @@ void ListControl::Post(int event, int thumb, int key, int mouseRow) {
     host_.OnListEvent(control_, event, thumb, key, mouseRow);
 }
 
-bool ListControl::Armed(int key) const { return std::find(armed_.begin(), armed_.end(), key) != armed_.end(); }
+bool ListControl::Armed(int key) const {
+    return std::find(armed_.begin(), armed_.end(), key) != armed_.end();
+}
 
 void ListControl::KeyDown(WPARAM key) {
     switch (key) {
-    case VK_UP:
-        if (selected_ > 1) {
-            Select(selected_ - 1);
-            Post(EVENT_NewSelection);
-        } else {
-            Post(EVENT_ScrollUp);
-        }
-        break;
-    case VK_DOWN:
-        if (selected_ >= 1 && selected_ < RowCount()) {
-            Select(selected_ + 1);
-            Post(EVENT_NewSelection);
-        } else if (selected_ == 0 && RowCount() > 0) {
-            Select(1);
-            Post(EVENT_NewSelection);
-        } else {
-            Post(EVENT_ScrollDown);
-        }
-        break;
-    case VK_PRIOR:
-        Post(EVENT_PageUp);
-        break;
-    case VK_NEXT:
-        Post(EVENT_PageDown);
-        break;
-    case VK_HOME:  // with or without Ctrl: the page holds no rows beyond the ends
-        Post(EVENT_ScrollTop);
-        break;
-    case VK_END:
-        Post(EVENT_ScrollBottom);
-        break;
-    case VK_LEFT:
-        if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetHScrollPos(hscroll_ - 1);
-        break;
-    case VK_RIGHT:
-        if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetHScrollPos(hscroll_ + 1);
-        break;
-    default:
-        break;
+        case VK_UP:
+            if (selected_ > 1) {
+                Select(selected_ - 1);
+                Post(EVENT_NewSelection);
+            } else {
+                Post(EVENT_ScrollUp);
+            }
+            break;
+        case VK_DOWN:
+            if (selected_ >= 1 && selected_ < RowCount()) {
+                Select(selected_ + 1);
+                Post(EVENT_NewSelection);
+            } else if (selected_ == 0 && RowCount() > 0) {
+                Select(1);
+                Post(EVENT_NewSelection);
+            } else {
+                Post(EVENT_ScrollDown);
+            }
+            break;
+        case VK_PRIOR:
+            Post(EVENT_PageUp);
+            break;
+        case VK_NEXT:
+            Post(EVENT_PageDown);
+            break;
+        case VK_HOME:  // with or without Ctrl: the page holds no rows beyond the ends
+            Post(EVENT_ScrollTop);
+            break;
+        case VK_END:
+            Post(EVENT_ScrollBottom);
+            break;
+        case VK_LEFT:
+            if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetHScrollPos(hscroll_ - 1);
+            break;
+        case VK_RIGHT:
+            if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetHScrollPos(hscroll_ + 1);
+            break;
+        default:
+            break;
     }
 }
 
@@ -360,139 +367,162 @@ LRESULT CALLBACK ListControl::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 LRESULT ListControl::Handle(UINT m, WPARAM w, LPARAM l) {
     switch (m) {
-    case WM_NCDESTROY: {
-        // Destroyed with its window: the object must not destroy it again.
-        HWND h = hwnd_;
-        hwnd_ = nullptr;
-        SetWindowLongPtrA(h, 0, 0);
-        return DefWindowProcA(h, m, w, l);
-    }
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        RECT r;
-        GetClientRect(hwnd_, &r);
-        MemoryCanvas canvas(dc, r.right, r.bottom);
-        if (canvas.Ok()) {
-            Paint(canvas.dc, r);
-            BitBlt(dc, 0, 0, r.right, r.bottom, canvas.dc, 0, 0, SRCCOPY);
-        } else {
-            Paint(dc, r);
+        case WM_NCDESTROY: {
+            // Destroyed with its window: the object must not destroy it again.
+            HWND h = hwnd_;
+            hwnd_ = nullptr;
+            SetWindowLongPtrA(h, 0, 0);
+            return DefWindowProcA(h, m, w, l);
         }
-        EndPaint(hwnd_, &ps);
-        return 0;
-    }
-    case WM_SIZE:
-        Invalidate();
-        return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        Invalidate();
-        if (m == WM_SETFOCUS) Post(EVENT_Selected);
-        return 0;
-    case WM_ENABLE:
-        Invalidate();
-        return 0;
-    case WM_KEYDOWN:
-        KeyDown(w);
-        return 0;
-    case WM_MOUSEWHEEL: {
-        const int delta = GET_WHEEL_DELTA_WPARAM(w);
-        const int notches = std::max(1, std::abs(delta) / WHEEL_DELTA);
-        for (int i = 0; i < notches; ++i) Post(delta > 0 ? EVENT_ScrollUp : EVENT_ScrollDown);
-        return 0;
-    }
-    case WM_VSCROLL:
-        switch (LOWORD(w)) {
-        case SB_LINEUP: Post(EVENT_ScrollUp); break;
-        case SB_LINEDOWN: Post(EVENT_ScrollDown); break;
-        case SB_PAGEUP: Post(EVENT_PageUp); break;
-        case SB_PAGEDOWN: Post(EVENT_PageDown); break;
-        case SB_TOP: Post(EVENT_ScrollTop); break;
-        case SB_BOTTOM: Post(EVENT_ScrollBottom); break;
-        case SB_THUMBTRACK:
-            SetScrollPos(hwnd_, SB_VERT, HIWORD(w), TRUE);
-            break;
-        case SB_THUMBPOSITION:
-            thumb_ = std::clamp(static_cast<int>(HIWORD(w)), 0, 100);
-            SetScrollPos(hwnd_, SB_VERT, thumb_, TRUE);
-            Post(EVENT_ScrollDrag, thumb_);
-            break;
-        default: break;
-        }
-        return 0;
-    case WM_HSCROLL:
-        switch (LOWORD(w)) {
-        case SB_LINELEFT: case SB_PAGELEFT: SetHScrollPos(hscroll_ - 1); break;
-        case SB_LINERIGHT: case SB_PAGERIGHT: SetHScrollPos(hscroll_ + 1); break;
-        case SB_THUMBPOSITION: case SB_THUMBTRACK: SetHScrollPos(HIWORD(w)); break;
-        default: break;
-        }
-        return 0;
-    case WM_SETCURSOR:
-        if (LOWORD(l) == HTCLIENT) {
-            POINT p;
-            GetCursorPos(&p);
-            ScreenToClient(hwnd_, &p);
-            if (sizing_ >= 0 || BorderAt(p.x, p.y) >= 0) {
-                SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-                return TRUE;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd_, &ps);
+            RECT r;
+            GetClientRect(hwnd_, &r);
+            MemoryCanvas canvas(dc, r.right, r.bottom);
+            if (canvas.Ok()) {
+                Paint(canvas.dc, r);
+                BitBlt(dc, 0, 0, r.right, r.bottom, canvas.dc, 0, 0, SRCCOPY);
+            } else {
+                Paint(dc, r);
             }
-        }
-        break;
-    case WM_LBUTTONDOWN: {
-        SetFocus(hwnd_);
-        const int x = static_cast<short>(LOWORD(l)), y = static_cast<short>(HIWORD(l));
-        const int border = BorderAt(x, y);
-        if (border >= 0) {
-            sizing_ = border;
-            sizingStartX_ = x;
-            sizingStartW_ = ColumnWidthPx(border);
-            SetCapture(hwnd_);
+            EndPaint(hwnd_, &ps);
             return 0;
         }
-        const int row = RowAt(y);
-        if (row > 0 && row != selected_) {
-            Select(row);
-            Post(EVENT_NewSelection);
+        case WM_SIZE:
+            Invalidate();
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            Invalidate();
+            if (m == WM_SETFOCUS) Post(EVENT_Selected);
+            return 0;
+        case WM_ENABLE:
+            Invalidate();
+            return 0;
+        case WM_KEYDOWN:
+            KeyDown(w);
+            return 0;
+        case WM_MOUSEWHEEL: {
+            const int delta = GET_WHEEL_DELTA_WPARAM(w);
+            const int notches = std::max(1, std::abs(delta) / WHEEL_DELTA);
+            for (int i = 0; i < notches; ++i) Post(delta > 0 ? EVENT_ScrollUp : EVENT_ScrollDown);
+            return 0;
         }
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (sizing_ >= 0) {
-            const int x = static_cast<short>(LOWORD(l));
-            SetColumnWidthPx(sizing_, std::max(kMinColumn, sizingStartW_ + x - sizingStartX_));
+        case WM_VSCROLL:
+            switch (LOWORD(w)) {
+                case SB_LINEUP:
+                    Post(EVENT_ScrollUp);
+                    break;
+                case SB_LINEDOWN:
+                    Post(EVENT_ScrollDown);
+                    break;
+                case SB_PAGEUP:
+                    Post(EVENT_PageUp);
+                    break;
+                case SB_PAGEDOWN:
+                    Post(EVENT_PageDown);
+                    break;
+                case SB_TOP:
+                    Post(EVENT_ScrollTop);
+                    break;
+                case SB_BOTTOM:
+                    Post(EVENT_ScrollBottom);
+                    break;
+                case SB_THUMBTRACK:
+                    SetScrollPos(hwnd_, SB_VERT, HIWORD(w), TRUE);
+                    break;
+                case SB_THUMBPOSITION:
+                    thumb_ = std::clamp(static_cast<int>(HIWORD(w)), 0, 100);
+                    SetScrollPos(hwnd_, SB_VERT, thumb_, TRUE);
+                    Post(EVENT_ScrollDrag, thumb_);
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        case WM_HSCROLL:
+            switch (LOWORD(w)) {
+                case SB_LINELEFT:
+                case SB_PAGELEFT:
+                    SetHScrollPos(hscroll_ - 1);
+                    break;
+                case SB_LINERIGHT:
+                case SB_PAGERIGHT:
+                    SetHScrollPos(hscroll_ + 1);
+                    break;
+                case SB_THUMBPOSITION:
+                case SB_THUMBTRACK:
+                    SetHScrollPos(HIWORD(w));
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        case WM_SETCURSOR:
+            if (LOWORD(l) == HTCLIENT) {
+                POINT p;
+                GetCursorPos(&p);
+                ScreenToClient(hwnd_, &p);
+                if (sizing_ >= 0 || BorderAt(p.x, p.y) >= 0) {
+                    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+                    return TRUE;
+                }
+            }
+            break;
+        case WM_LBUTTONDOWN: {
+            SetFocus(hwnd_);
+            const int x = static_cast<short>(LOWORD(l)), y = static_cast<short>(HIWORD(l));
+            const int border = BorderAt(x, y);
+            if (border >= 0) {
+                sizing_ = border;
+                sizingStartX_ = x;
+                sizingStartW_ = ColumnWidthPx(border);
+                SetCapture(hwnd_);
+                return 0;
+            }
+            const int row = RowAt(y);
+            if (row > 0 && row != selected_) {
+                Select(row);
+                Post(EVENT_NewSelection);
+            }
+            return 0;
         }
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        if (sizing_ >= 0) {
-            sizing_ = -1;
-            if (m == WM_LBUTTONUP) ReleaseCapture();
+        case WM_MOUSEMOVE:
+            if (sizing_ >= 0) {
+                const int x = static_cast<short>(LOWORD(l));
+                SetColumnWidthPx(sizing_, std::max(kMinColumn, sizingStartW_ + x - sizingStartX_));
+            }
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (sizing_ >= 0) {
+                sizing_ = -1;
+                if (m == WM_LBUTTONUP) ReleaseCapture();
+            }
+            return 0;
+        case WM_LBUTTONDBLCLK: {
+            const int row = RowAt(static_cast<short>(HIWORD(l)));
+            if (Armed(KEY_MouseLeft2)) Post(EVENT_AlertKey, 0, KEY_MouseLeft2, row);
+            return 0;
         }
-        return 0;
-    case WM_LBUTTONDBLCLK: {
-        const int row = RowAt(static_cast<short>(HIWORD(l)));
-        if (Armed(KEY_MouseLeft2)) Post(EVENT_AlertKey, 0, KEY_MouseLeft2, row);
-        return 0;
-    }
-    case WM_RBUTTONDOWN: {
-        SetFocus(hwnd_);
-        const int row = RowAt(static_cast<short>(HIWORD(l)));
-        if (Armed(KEY_MouseRight)) Post(EVENT_AlertKey, 0, KEY_MouseRight, row);
-        return 0;
-    }
-    case WM_RBUTTONUP:
-        return 0;  // no context menu of the system's own
-    case WM_CONTEXTMENU:
-        if (l == -1 && Armed(KEY_AppsKey)) Post(EVENT_AlertKey, 0, KEY_AppsKey, selected_);
-        return 0;
-    default:
-        break;
+        case WM_RBUTTONDOWN: {
+            SetFocus(hwnd_);
+            const int row = RowAt(static_cast<short>(HIWORD(l)));
+            if (Armed(KEY_MouseRight)) Post(EVENT_AlertKey, 0, KEY_MouseRight, row);
+            return 0;
+        }
+        case WM_RBUTTONUP:
+            return 0;  // no context menu of the system's own
+        case WM_CONTEXTMENU:
+            if (l == -1 && Armed(KEY_AppsKey)) Post(EVENT_AlertKey, 0, KEY_AppsKey, selected_);
+            return 0;
+        default:
+            break;
     }
     return DefWindowProcA(hwnd_, m, w, l);
 }
@@ -513,7 +543,8 @@ void ListControl::PaintHeader(HDC dc, const RECT& client) {
         if (!Shown(i) || ColumnWidthPx(i) <= 0) continue;
         const ListColumn& c = format_.columns[static_cast<std::size_t>(i)];
         RECT r{ColumnX(i), 0, 0, headerHeight_};
-        r.right = i == lastSized ? std::max<int>(client.right, r.left + ColumnWidthPx(i)) : r.left + ColumnWidthPx(i);
+        r.right = i == lastSized ? std::max<int>(client.right, r.left + ColumnWidthPx(i))
+                                 : r.left + ColumnWidthPx(i);
         if (c.group) {
             const ListGroup& g = format_.groups[static_cast<std::size_t>(c.group - 1)];
             int line = 0;
@@ -538,8 +569,10 @@ void ListControl::PaintHeader(HDC dc, const RECT& client) {
         RECT tr = r;
         InflateRect(&tr, -3, -1);
         const int off = DuToPxX(c.titleOffset);
-        if (c.titleAlign == 'R') tr.right -= off;
-        else tr.left += off;
+        if (c.titleAlign == 'R')
+            tr.right -= off;
+        else
+            tr.left += off;
         if (order > 0) {
             const int size = std::max(lineH - 8, 5);
             DrawSortGlyph(dc, tr.right - size, (r.top + r.bottom) / 2, size, order);
@@ -549,7 +582,8 @@ void ListControl::PaintHeader(HDC dc, const RECT& client) {
                   AlignFlag(c.titleAlign) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     if (lastSized < 0 || ColumnX(lastSized) + ColumnWidthPx(lastSized) < client.right) {
-        RECT rest{lastSized < 0 ? 0 : ColumnX(lastSized) + ColumnWidthPx(lastSized), 0, client.right, headerHeight_};
+        RECT rest{lastSized < 0 ? 0 : ColumnX(lastSized) + ColumnWidthPx(lastSized), 0, client.right,
+                  headerHeight_};
         DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT | BF_SOFT);
     }
 }
@@ -561,10 +595,13 @@ void ListControl::Paint(HDC dc, const RECT& client) {
     PaintHeader(dc, client);
     SelectIn f(dc, font_);
     SetBkMode(dc, TRANSPARENT);
-    HPEN gridPen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT) == GetSysColor(COLOR_WINDOW)
-                                              ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_3DLIGHT));
+    HPEN gridPen =
+        CreatePen(PS_SOLID, 1,
+                  GetSysColor(COLOR_3DLIGHT) == GetSysColor(COLOR_WINDOW) ? GetSysColor(COLOR_BTNFACE)
+                                                                          : GetSysColor(COLOR_3DLIGHT));
     const COLORREF barColor = color_ != CLR_INVALID ? color_ : GetSysColor(COLOR_HIGHLIGHT);
-    const COLORREF barText = color_ != CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_HIGHLIGHTTEXT);
+    const COLORREF barText =
+        color_ != CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_HIGHLIGHTTEXT);
     HBRUSH bar = CreateSolidBrush(barColor);
     for (int row = 1; row <= RowCount(); ++row) {
         const int top = headerHeight_ + (row - 1) * lineHeight_;
@@ -572,7 +609,9 @@ void ListControl::Paint(HDC dc, const RECT& client) {
         RECT rr{0, top, client.right, top + lineHeight_};
         const bool sel = row == selected_;
         if (sel) FillRect(dc, &rr, bar);
-        SetTextColor(dc, !enabled ? GetSysColor(COLOR_GRAYTEXT) : sel ? barText : GetSysColor(COLOR_WINDOWTEXT));
+        SetTextColor(dc, !enabled ? GetSysColor(COLOR_GRAYTEXT)
+                         : sel    ? barText
+                                  : GetSysColor(COLOR_WINDOWTEXT));
         for (int i = 0; i < ColumnCount(); ++i) {
             if (!Shown(i) || ColumnWidthPx(i) <= 0) continue;
             const ListColumn& c = format_.columns[static_cast<std::size_t>(i)];
@@ -586,8 +625,10 @@ void ListControl::Paint(HDC dc, const RECT& client) {
             RECT cr{ColumnX(i), top, ColumnX(i) + ColumnWidthPx(i), top + lineHeight_};
             RECT tr = cr;
             const int indent = DuToPxX(c.indent) + 1;
-            if (c.align == 'R') tr.right -= indent;
-            else if (c.align == 'L') tr.left += indent;
+            if (c.align == 'R')
+                tr.right -= indent;
+            else if (c.align == 'L')
+                tr.left += indent;
             const std::string& t = rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(i)];
             DrawTextA(dc, t.c_str(), static_cast<int>(t.size()), &tr,
                       AlignFlag(c.align) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
@@ -597,7 +638,9 @@ void ListControl::Paint(HDC dc, const RECT& client) {
     {
         SelectIn p(dc, gridPen);
         for (int i = 0; i < ColumnCount(); ++i) {
-            if (!Shown(i) || !format_.columns[static_cast<std::size_t>(i)].rightBorder || ColumnWidthPx(i) <= 0) continue;
+            if (!Shown(i) || !format_.columns[static_cast<std::size_t>(i)].rightBorder ||
+                ColumnWidthPx(i) <= 0)
+                continue;
             const int x = ColumnX(i) + ColumnWidthPx(i) - 1;
             MoveToEx(dc, x, headerHeight_, nullptr);
             LineTo(dc, x, client.bottom);

@@ -11,16 +11,16 @@
 namespace vk::ui {
 
 class ListHost {
-public:
+  public:
     // An event of the list: scrolling past its rows, thumb drag, new selection, armed key.
     virtual void OnListEvent(int control, int event, int thumb, int key, int mouseRow) = 0;
 
-protected:
+  protected:
     ~ListHost() = default;
 };
 
 class ListControl {
-public:
+  public:
     ListControl(ListHost& host, int control, ListFormat format, int baseX, int baseY);
     ~ListControl();
     ListControl(const ListControl&) = delete;
@@ -57,17 +57,17 @@ public:
     int ColumnCount() const { return static_cast<int>(format_.columns.size()); }
     int ColumnWidthPx(int index) const;  // 0-based
     void SetColumnWidthPx(int index, int px);
-    int GroupWidthPx(int group) const;   // 1-based group number
+    int GroupWidthPx(int group) const;  // 1-based group number
     int DuToPxX(int du) const { return MulDiv(du, baseX_, 4); }
 
-private:
+  private:
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Handle(UINT, WPARAM, LPARAM);
     void Paint(HDC dc, const RECT& client);
     void PaintHeader(HDC dc, const RECT& client);
     int ColumnX(int index) const;  // left edge of a column, in client pixels, after sideways scroll
     bool Shown(int index) const;
-    int RowAt(int y) const;        // 1-based, 0 = none
+    int RowAt(int y) const;            // 1-based, 0 = none
     int BorderAt(int x, int y) const;  // index of the column whose right border is under (x, y), -1
     int NumFixed() const;
     int HeaderLines() const;
@@ -82,7 +82,7 @@ private:
     std::vector<int> widthPx_;
     int baseX_, baseY_;
     HWND hwnd_ = nullptr;
-    HFONT font_ = nullptr;     // not owned
+    HFONT font_ = nullptr;                        // not owned
     std::vector<std::vector<std::string>> rows_;  // as shown
     int selected_ = 0;
     bool vscroll_ = true;
@@ -93,7 +93,7 @@ private:
     int hscroll_ = 0;
     COLORREF color_ = CLR_INVALID;
     bool flat_ = false;
-    int sizing_ = -1;          // column being resized with the mouse
+    int sizing_ = -1;  // column being resized with the mouse
     int sizingStartX_ = 0, sizingStartW_ = 0;
 };
 

@@ -9,7 +9,7 @@ namespace vk::ui {
 namespace {
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view t) : t_(t) {}
     bool End() const { return i_ >= t_.size(); }
     char Peek() const { return End() ? '\0' : t_[i_]; }
@@ -43,12 +43,14 @@ public:
     }
     std::size_t Pos() const { return i_; }
 
-private:
+  private:
     std::string_view t_;
     std::size_t i_ = 0;
 };
 
-bool IsAlign(char c) { return c == 'L' || c == 'R' || c == 'C'; }
+bool IsAlign(char c) {
+    return c == 'L' || c == 'R' || c == 'C';
+}
 
 bool ParseColumn(Reader& r, ListColumn& c) {
     if (!r.Number(c.width)) return false;
@@ -56,11 +58,16 @@ bool ParseColumn(Reader& r, ListColumn& c) {
     r.Eat(c.align = r.Peek());
     if (!r.Paren(c.indent)) return false;
     for (;;) {
-        if (r.Eat('|')) c.rightBorder = true;
-        else if (r.Eat('M')) c.resizable = true;
-        else if (r.Eat('F')) c.fixed = true;
-        else if (r.Eat('f')) c.fixed2 = true;
-        else break;
+        if (r.Eat('|'))
+            c.rightBorder = true;
+        else if (r.Eat('M'))
+            c.resizable = true;
+        else if (r.Eat('F'))
+            c.fixed = true;
+        else if (r.Eat('f'))
+            c.fixed2 = true;
+        else
+            break;
     }
     if (r.Eat('~')) {
         if (!r.Until('~', c.title)) return false;
@@ -117,7 +124,7 @@ std::string ApplyPicture(std::string_view raw, std::string_view picture) {
         std::string s(raw);
         char* end = nullptr;
         const long long v = std::strtoll(s.c_str(), &end, 10);
-        if (s.empty() || end == s.c_str()) return s;  // not a number: shown as it is
+        if (s.empty() || end == s.c_str()) return s;      // not a number: shown as it is
         if ((k == 'D' || k == 'T') && v == 0) return {};  // no date or time: blank
         return Format(v, picture);
     }

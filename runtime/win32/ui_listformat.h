@@ -7,9 +7,9 @@
 namespace vk::ui {
 
 struct ListColumn {
-    int width = 0;            // dialog units as written
-    char align = 'L';         // data alignment: L, C, R
-    int indent = 0;           // dialog units
+    int width = 0;     // dialog units as written
+    char align = 'L';  // data alignment: L, C, R
+    int indent = 0;    // dialog units
     bool rightBorder = false;
     bool resizable = false;
     bool fixed = false;
@@ -17,14 +17,14 @@ struct ListColumn {
     bool lastOnLine = false;  // the next column starts a new line inside its group
     std::string title;
     char titleAlign = 'L';
-    int titleOffset = 0;      // dialog units: from the left (L, C) or from the right (R)
+    int titleOffset = 0;  // dialog units: from the left (L, C) or from the right (R)
     std::string picture;
-    int group = 0;            // 1-based group number; 0 = none
+    int group = 0;  // 1-based group number; 0 = none
 };
 
 struct ListGroup {
     std::string title;
-    int first = 0;            // 0-based index of its first column
+    int first = 0;  // 0-based index of its first column
     int count = 0;
 };
 

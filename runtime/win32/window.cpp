@@ -69,8 +69,10 @@ std::string WindowText(HWND h) {
 std::string TipText(const char* tip) {
     std::string out;
     for (const char* p = tip; *p; ++p) {
-        if (*p == '\n') out += "\r\n";
-        else out += *p;
+        if (*p == '\n')
+            out += "\r\n";
+        else
+            out += *p;
     }
     return out;
 }
@@ -82,7 +84,9 @@ Window* CurrentWindow() {
     return open.empty() ? nullptr : open.back()->self;
 }
 
-void SetIdleHook(std::function<void(Window&)> hook) { IdleHook() = std::move(hook); }
+void SetIdleHook(std::function<void(Window&)> hook) {
+    IdleHook() = std::move(hook);
+}
 
 Window::Impl* Window::Impl::FromHwnd(HWND h) {
     return reinterpret_cast<Impl*>(GetWindowLongPtrA(h, 0));
@@ -106,10 +110,18 @@ void Window::Impl::Queue(int event, int control, bool coalesce) {
     queue.emplace_back(event, control);
 }
 
-int Window::Impl::DuX(int du) const { return MulDiv(du, baseX, 4); }
-int Window::Impl::DuY(int du) const { return MulDiv(du, baseY, 8); }
-int Window::Impl::PxToDuX(int px) const { return baseX ? MulDiv(px, 4, baseX) : 0; }
-int Window::Impl::PxToDuY(int px) const { return baseY ? MulDiv(px, 8, baseY) : 0; }
+int Window::Impl::DuX(int du) const {
+    return MulDiv(du, baseX, 4);
+}
+int Window::Impl::DuY(int du) const {
+    return MulDiv(du, baseY, 8);
+}
+int Window::Impl::PxToDuX(int px) const {
+    return baseX ? MulDiv(px, 4, baseX) : 0;
+}
+int Window::Impl::PxToDuY(int px) const {
+    return baseY ? MulDiv(px, 8, baseY) : 0;
+}
 
 bool Window::Impl::EffectiveVisible(const Ctl& c) const {
     if (c.hidden) return false;
@@ -140,8 +152,7 @@ int Window::Impl::TabIndexOf(const Ctl& sheet, int tabControl) const {
 void Window::Impl::SelectTab(Ctl& sheet, int tabPosition) {
     if (tabPosition < 1 || tabPosition > static_cast<int>(sheet.tabs.size())) return;
     sheet.selectedTab = sheet.tabs[static_cast<std::size_t>(tabPosition - 1)];
-    if (sheet.hwnd)
-        SendMessageA(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(tabPosition - 1), 0);
+    if (sheet.hwnd) SendMessageA(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(tabPosition - 1), 0);
     ApplyVisibility();
     if (sheet.hwnd) {
         InvalidateRect(sheet.hwnd, nullptr, TRUE);
@@ -268,46 +279,46 @@ LRESULT CALLBACK Window::Impl::FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     Impl* self = FromHwnd(h);
     if (!self) return DefWindowProcA(h, m, w, l);
     switch (m) {
-    case WM_SIZE: {
-        int statusH = 0;
-        if (self->status) {
-            SendMessageA(self->status, WM_SIZE, 0, 0);
-            RECT sr;
-            GetWindowRect(self->status, &sr);
-            statusH = sr.bottom - sr.top;
-        }
-        if (self->client)
-            MoveWindow(self->client, 0, 0, LOWORD(l), std::max(0, HIWORD(l) - statusH), TRUE);
-        if (self->ready) self->Queue(EVENT_Sized, 0, true);
-        return 0;
-    }
-    case WM_ACTIVATE:
-        if (LOWORD(w) == WA_INACTIVE) {
-            HWND f = GetFocus();
-            if (f && IsChild(h, f)) self->lastFocus = f;
-        } else {
-            if (self->ready) self->Queue(EVENT_GainFocus, 0, true);
-            if (self->lastFocus && IsWindow(self->lastFocus) && IsChild(h, self->lastFocus))
-                SetFocus(self->lastFocus);
-        }
-        return 0;
-    case WM_CLOSE:
-        self->window->Close();
-        return 0;
-    case WM_TIMER:
-        if (w == kWindowTimer) {
-            self->Queue(EVENT_Timer, 0, true);
+        case WM_SIZE: {
+            int statusH = 0;
+            if (self->status) {
+                SendMessageA(self->status, WM_SIZE, 0, 0);
+                RECT sr;
+                GetWindowRect(self->status, &sr);
+                statusH = sr.bottom - sr.top;
+            }
+            if (self->client)
+                MoveWindow(self->client, 0, 0, LOWORD(l), std::max(0, HIWORD(l) - statusH), TRUE);
+            if (self->ready) self->Queue(EVENT_Sized, 0, true);
             return 0;
         }
-        break;
-    case WM_SETCURSOR:
-        if (self->waitCursor > 0 && LOWORD(l) == HTCLIENT) {
-            SetCursor(LoadCursor(nullptr, IDC_WAIT));
-            return TRUE;
-        }
-        break;
-    default:
-        break;
+        case WM_ACTIVATE:
+            if (LOWORD(w) == WA_INACTIVE) {
+                HWND f = GetFocus();
+                if (f && IsChild(h, f)) self->lastFocus = f;
+            } else {
+                if (self->ready) self->Queue(EVENT_GainFocus, 0, true);
+                if (self->lastFocus && IsWindow(self->lastFocus) && IsChild(h, self->lastFocus))
+                    SetFocus(self->lastFocus);
+            }
+            return 0;
+        case WM_CLOSE:
+            self->window->Close();
+            return 0;
+        case WM_TIMER:
+            if (w == kWindowTimer) {
+                self->Queue(EVENT_Timer, 0, true);
+                return 0;
+            }
+            break;
+        case WM_SETCURSOR:
+            if (self->waitCursor > 0 && LOWORD(l) == HTCLIENT) {
+                SetCursor(LoadCursor(nullptr, IDC_WAIT));
+                return TRUE;
+            }
+            break;
+        default:
+            break;
     }
     return DefWindowProcA(h, m, w, l);
 }
@@ -320,90 +331,98 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     Impl* self = FromHwnd(h);
     if (!self) return DefWindowProcA(h, m, w, l);
     switch (m) {
-    case WM_COMMAND: {
-        Ctl* c = self->Find(LOWORD(w));
-        if (!c || !c->hwnd || reinterpret_cast<HWND>(l) != c->hwnd) break;
-        const int code = HIWORD(w);
-        if (c->def->kind == Kind::Button || c->def->kind == Kind::Check || c->def->kind == Kind::Radio) {
-            if (code == BN_CLICKED && IsWindowEnabled(c->hwnd)) {
-                if (c->bound && c->def->kind != Kind::Button)
-                    *c->bound = SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0";
-                self->Queue(EVENT_Accepted, c->number);
+        case WM_COMMAND: {
+            Ctl* c = self->Find(LOWORD(w));
+            if (!c || !c->hwnd || reinterpret_cast<HWND>(l) != c->hwnd) break;
+            const int code = HIWORD(w);
+            if (c->def->kind == Kind::Button || c->def->kind == Kind::Check || c->def->kind == Kind::Radio) {
+                if (code == BN_CLICKED && IsWindowEnabled(c->hwnd)) {
+                    if (c->bound && c->def->kind != Kind::Button)
+                        *c->bound = SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0";
+                    self->Queue(EVENT_Accepted, c->number);
+                }
+            } else if (IsEditKind(c->def->kind)) {
+                if (code == EN_KILLFOCUS && SendMessageA(c->hwnd, EM_GETMODIFY, 0, 0))
+                    self->AcceptEntry(*c);
+                else if (code == EN_SETFOCUS)
+                    self->Queue(EVENT_Selected, c->number, true);
             }
-        } else if (IsEditKind(c->def->kind)) {
-            if (code == EN_KILLFOCUS && SendMessageA(c->hwnd, EM_GETMODIFY, 0, 0)) self->AcceptEntry(*c);
-            else if (code == EN_SETFOCUS) self->Queue(EVENT_Selected, c->number, true);
-        }
-        return 0;
-    }
-    case WM_NOTIFY: {
-        auto* nm = reinterpret_cast<NMHDR*>(l);
-        Ctl* c = self->Find(static_cast<int>(nm->idFrom));
-        if (!c || c->def->kind != Kind::Sheet || c->hwnd != nm->hwndFrom) break;
-        if (nm->code == TCN_SELCHANGING) {
-            self->Queue(EVENT_TabChanging, c->number);
-            return FALSE;
-        }
-        if (nm->code == TCN_SELCHANGE) {
-            const int pos = static_cast<int>(SendMessageA(c->hwnd, TCM_GETCURSEL, 0, 0)) + 1;
-            const int tab = pos >= 1 && pos <= static_cast<int>(c->tabs.size()) ? c->tabs[pos - 1] : 0;
-            const Ctl* t = self->Find(tab);
-            if (t && t->tabDisabled) {
-                // A disabled tab cannot be chosen: go back to the one shown.
-                const int back = self->TabIndexOf(*c, c->selectedTab);
-                SendMessageA(c->hwnd, TCM_SETCURSEL, static_cast<WPARAM>(std::max(back, 0)), 0);
-                return 0;
-            }
-            self->SelectTab(*c, pos);
-            self->Queue(EVENT_NewSelection, c->number);
             return 0;
         }
-        break;
-    }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN: {
-        Ctl* c = self->CtlFromHwnd(reinterpret_cast<HWND>(l));
-        if (!c) break;
-        HDC dc = reinterpret_cast<HDC>(w);
-        if (c->hasColor) SetTextColor(dc, c->color);
-        if (c->transparent) {
-            SetBkMode(dc, TRANSPARENT);
-            return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+        case WM_NOTIFY: {
+            auto* nm = reinterpret_cast<NMHDR*>(l);
+            Ctl* c = self->Find(static_cast<int>(nm->idFrom));
+            if (!c || c->def->kind != Kind::Sheet || c->hwnd != nm->hwndFrom) break;
+            if (nm->code == TCN_SELCHANGING) {
+                self->Queue(EVENT_TabChanging, c->number);
+                return FALSE;
+            }
+            if (nm->code == TCN_SELCHANGE) {
+                const int pos = static_cast<int>(SendMessageA(c->hwnd, TCM_GETCURSEL, 0, 0)) + 1;
+                const int tab = pos >= 1 && pos <= static_cast<int>(c->tabs.size()) ? c->tabs[pos - 1] : 0;
+                const Ctl* t = self->Find(tab);
+                if (t && t->tabDisabled) {
+                    // A disabled tab cannot be chosen: go back to the one shown.
+                    const int back = self->TabIndexOf(*c, c->selectedTab);
+                    SendMessageA(c->hwnd, TCM_SETCURSEL, static_cast<WPARAM>(std::max(back, 0)), 0);
+                    return 0;
+                }
+                self->SelectTab(*c, pos);
+                self->Queue(EVENT_NewSelection, c->number);
+                return 0;
+            }
+            break;
         }
-        if (c->background != -1) {
-            if (!c->brush) c->brush = CreateSolidBrush(static_cast<COLORREF>(c->background));
-            SetBkColor(dc, static_cast<COLORREF>(c->background));
-            return reinterpret_cast<LRESULT>(c->brush);
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN: {
+            Ctl* c = self->CtlFromHwnd(reinterpret_cast<HWND>(l));
+            if (!c) break;
+            HDC dc = reinterpret_cast<HDC>(w);
+            if (c->hasColor) SetTextColor(dc, c->color);
+            if (c->transparent) {
+                SetBkMode(dc, TRANSPARENT);
+                return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+            }
+            if (c->background != -1) {
+                if (!c->brush) c->brush = CreateSolidBrush(static_cast<COLORREF>(c->background));
+                SetBkColor(dc, static_cast<COLORREF>(c->background));
+                return reinterpret_cast<LRESULT>(c->brush);
+            }
+            if (IsEditKind(c->def->kind) && m == WM_CTLCOLORSTATIC) {
+                // Read-only or disabled entries: button face when the layout asks for it, else white.
+                const int idx = (c->def->flags & F_BUTTONFACE) ? COLOR_BTNFACE : COLOR_WINDOW;
+                SetBkColor(dc, GetSysColor(idx));
+                if (!c->hasColor)
+                    SetTextColor(dc,
+                                 GetSysColor(IsWindowEnabled(c->hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+                return reinterpret_cast<LRESULT>(GetSysColorBrush(idx));
+            }
+            if (c->hasColor) {
+                SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+                return reinterpret_cast<LRESULT>(
+                    GetSysColorBrush(m == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE));
+            }
+            break;
         }
-        if (IsEditKind(c->def->kind) && m == WM_CTLCOLORSTATIC) {
-            // Read-only or disabled entries: button face when the layout asks for it, else white.
-            const int idx = (c->def->flags & F_BUTTONFACE) ? COLOR_BTNFACE : COLOR_WINDOW;
-            SetBkColor(dc, GetSysColor(idx));
-            if (!c->hasColor) SetTextColor(dc, GetSysColor(IsWindowEnabled(c->hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(idx));
-        }
-        if (c->hasColor) {
-            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(m == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE));
-        }
-        break;
-    }
-    case WM_SETCURSOR:
-        if (self->waitCursor > 0) {
-            SetCursor(LoadCursor(nullptr, IDC_WAIT));
-            return TRUE;
-        }
-        break;
-    default:
-        break;
+        case WM_SETCURSOR:
+            if (self->waitCursor > 0) {
+                SetCursor(LoadCursor(nullptr, IDC_WAIT));
+                return TRUE;
+            }
+            break;
+        default:
+            break;
     }
     return DefWindowProcA(h, m, w, l);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-Window::Window() : impl_(std::make_unique<Impl>()) { impl_->window = this; impl_->self = this; }
+Window::Window() : impl_(std::make_unique<Impl>()) {
+    impl_->window = this;
+    impl_->self = this;
+}
 
 Window::~Window() {
     if (impl_) impl_->Teardown();
@@ -461,10 +480,16 @@ bool Window::Accept() {
     }
 }
 
-int Window::Event() const { return impl_->event; }
-int Window::Field() const { return impl_->field; }
+int Window::Event() const {
+    return impl_->event;
+}
+int Window::Field() const {
+    return impl_->field;
+}
 
-void Window::Post(int event, int control) { impl_->Queue(event, control); }
+void Window::Post(int event, int control) {
+    impl_->Queue(event, control);
+}
 
 void Window::Close() {
     Impl& d = *impl_;
@@ -562,24 +587,25 @@ void Window::SetText(int control, std::string_view text) {
     if (!c) return;
     c->text.assign(text);
     switch (c->def->kind) {
-    case Kind::Progress:
-        SetProgress(control, std::atoi(c->text.c_str()));
-        return;
-    case Kind::Tab: {
-        Ctl* sheet = d.Find(c->sheet);
-        const int pos = sheet ? d.TabIndexOf(*sheet, c->number) : -1;
-        if (sheet && sheet->hwnd && pos >= 0) {
-            TCITEMA item{};
-            item.mask = TCIF_TEXT;
-            item.pszText = c->text.data();
-            SendMessageA(sheet->hwnd, TCM_SETITEMA, static_cast<WPARAM>(pos), reinterpret_cast<LPARAM>(&item));
+        case Kind::Progress:
+            SetProgress(control, std::atoi(c->text.c_str()));
+            return;
+        case Kind::Tab: {
+            Ctl* sheet = d.Find(c->sheet);
+            const int pos = sheet ? d.TabIndexOf(*sheet, c->number) : -1;
+            if (sheet && sheet->hwnd && pos >= 0) {
+                TCITEMA item{};
+                item.mask = TCIF_TEXT;
+                item.pszText = c->text.data();
+                SendMessageA(sheet->hwnd, TCM_SETITEMA, static_cast<WPARAM>(pos),
+                             reinterpret_cast<LPARAM>(&item));
+            }
+            return;
         }
-        return;
-    }
-    case Kind::List:
-        return;
-    default:
-        break;
+        case Kind::List:
+            return;
+        default:
+            break;
     }
     if (c->hwnd) {
         SetWindowTextA(c->hwnd, c->text.c_str());
@@ -593,13 +619,13 @@ std::string Window::Text(int control) const {
     const Ctl* c = d.Find(control);
     if (!c) return {};
     switch (c->def->kind) {
-    case Kind::Progress:
-        return std::to_string(c->progress);
-    case Kind::Tab:
-    case Kind::List:
-        return c->text;
-    default:
-        return c->hwnd ? WindowText(c->hwnd) : c->text;
+        case Kind::Progress:
+            return std::to_string(c->progress);
+        case Kind::Tab:
+        case Kind::List:
+            return c->text;
+        default:
+            return c->hwnd ? WindowText(c->hwnd) : c->text;
     }
 }
 
@@ -629,7 +655,9 @@ void Window::SetCaption(std::string_view caption) {
     if (impl_->frame) SetWindowTextA(impl_->frame, impl_->caption.c_str());
 }
 
-std::string Window::Caption() const { return impl_->frame ? WindowText(impl_->frame) : impl_->caption; }
+std::string Window::Caption() const {
+    return impl_->frame ? WindowText(impl_->frame) : impl_->caption;
+}
 
 void Window::SetStatus(int zone, std::string_view text) {
     Impl& d = *impl_;
@@ -654,7 +682,9 @@ void Window::SetTimer(int hundredths) {
     if (d.timer > 0) ::SetTimer(d.frame, kWindowTimer, static_cast<UINT>(d.timer) * 10u, nullptr);
 }
 
-int Window::Timer() const { return impl_->timer; }
+int Window::Timer() const {
+    return impl_->timer;
+}
 
 void Window::WaitCursor(bool on) {
     Impl& d = *impl_;
@@ -662,14 +692,22 @@ void Window::WaitCursor(bool on) {
     SetCursor(LoadCursor(nullptr, on ? IDC_WAIT : IDC_ARROW));
 }
 
-HWND Window::Handle() const { return impl_->frame; }
-HWND Window::ClientHandle() const { return impl_->client; }
+HWND Window::Handle() const {
+    return impl_->frame;
+}
+HWND Window::ClientHandle() const {
+    return impl_->client;
+}
 HWND Window::ControlHandle(int control) const {
     const Ctl* c = impl_->Find(control);
     return c ? c->hwnd : nullptr;
 }
-int Window::ControlCount() const { return static_cast<int>(impl_->ctls.size()); }
-const WindowDef& Window::Def() const { return impl_->def; }
+int Window::ControlCount() const {
+    return static_cast<int>(impl_->ctls.size());
+}
+const WindowDef& Window::Def() const {
+    return impl_->def;
+}
 
 // The list ------------------------------------------------------------------------------------
 
@@ -705,12 +743,18 @@ void Window::ListSetThumb(int control, int position) {
 void Window::ListArmKeys(int control, std::vector<int> keys) {
     if (ListControl* l = ListOf(*impl_, control)) l->ArmKeys(std::move(keys));
 }
-int Window::ThumbDragPosition() const { return impl_->thumbDrag; }
-int Window::LastKey() const { return impl_->lastKey; }
+int Window::ThumbDragPosition() const {
+    return impl_->thumbDrag;
+}
+int Window::LastKey() const {
+    return impl_->lastKey;
+}
 void Window::ForgetKey() {
     impl_->lastKey = KEY_None;
     impl_->mouseRow = 0;
 }
-int Window::MouseRow() const { return impl_->mouseRow; }
+int Window::MouseRow() const {
+    return impl_->mouseRow;
+}
 
 }  // namespace vk::ui

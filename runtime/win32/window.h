@@ -17,17 +17,17 @@ namespace vk::ui {
 // Event numbers. NewSelection and TabChanging carry the runtime's own numbers; the rest are ours.
 enum Event : int {
     EVENT_None = 0,
-    EVENT_Accepted = 1,      // button pressed, entry accepted
+    EVENT_Accepted = 1,  // button pressed, entry accepted
     EVENT_NewSelection = 2,
-    EVENT_ScrollUp = 3,      // list: line up past the first row held
+    EVENT_ScrollUp = 3,  // list: line up past the first row held
     EVENT_ScrollDown = 4,
     EVENT_PageUp = 5,
     EVENT_PageDown = 6,
     EVENT_ScrollTop = 7,
     EVENT_ScrollBottom = 8,
-    EVENT_ScrollDrag = 9,    // list: thumb dragged; Window::ThumbDragPosition() 0-100
-    EVENT_AlertKey = 10,     // an armed key arrived; Window::LastKey(), Window::MouseRow()
-    EVENT_Selected = 11,     // control got the focus
+    EVENT_ScrollDrag = 9,  // list: thumb dragged; Window::ThumbDragPosition() 0-100
+    EVENT_AlertKey = 10,   // an armed key arrived; Window::LastKey(), Window::MouseRow()
+    EVENT_Selected = 11,   // control got the focus
     EVENT_TabChanging = 21,
     EVENT_OpenWindow = 0x201,
     EVENT_GainFocus = 0x202,
@@ -35,7 +35,7 @@ enum Event : int {
     EVENT_Timer = 0x204,
     EVENT_Rejected = 0x205,  // input rejected by a control
     EVENT_CloseWindow = 0x206,
-    EVENT_User = 0x400,      // EVENT_User + n: posted by a procedure to itself
+    EVENT_User = 0x400,  // EVENT_User + n: posted by a procedure to itself
 };
 
 // Keys that can be armed on a list and then arrive as EVENT_AlertKey.
@@ -54,8 +54,8 @@ enum class Prop : int {
     Transparent = 31880,
     Flat = 31252,
     Background = 31994,
-    HScroll = 31847,         // has a horizontal scroll bar (the list header reads it so)
-    VScroll = 31883,         // has a vertical scroll bar
+    HScroll = 31847,  // has a horizontal scroll bar (the list header reads it so)
+    VScroll = 31883,  // has a vertical scroll bar
     Justify = 31750,
     JustifyOffset = 31752,
     JustifyMode = 31756,
@@ -67,7 +67,7 @@ enum class Prop : int {
     HeaderHeight = 31235,
     LineHeight = 31997,
     HScrollPos = 31931,
-    Selected = 31887,        // selected tab of a sheet (1-based)
+    Selected = 31887,  // selected tab of a sheet (1-based)
     Sheet1 = 31913,
     Sheet2 = 31970,
     Sheet3 = 31971,
@@ -77,7 +77,7 @@ enum class Prop : int {
     Drop = 31840,
     DropListControl = 31250,
     DropButtonControl = 31251,
-    Appearance = 31833,      // kept for the theming layer, which sets it to 0
+    Appearance = 31833,  // kept for the theming layer, which sets it to 0
     ListColor = 31785,
     // Per-column properties of a list take the column index: 32258 .. 32333
     // (docs/list-format.md). Sizes follow the window's pixel mode (Pixels).
@@ -89,8 +89,8 @@ enum class Prop : int {
     ColFixed2 = 32262,
     ColPicture = 32263,
     ColLastOnLine = 32264,
-    ColAlign = 32265,        // data alignment: L, C or R
-    ColCount = 32266,        // of the list; no index
+    ColAlign = 32265,  // data alignment: L, C or R
+    ColCount = 32266,  // of the list; no index
     ColIndent = 32267,
     ColGroup = 32269,
     ColTitleLeftOffset = 32281,
@@ -103,18 +103,18 @@ enum class Prop : int {
     ColGroupColumns = 32333,
     ColumnLast = 32333,
     TimerInterval = 0x7F01,
-    StatusText = 0x7F02,     // index = zone number (1-based)
+    StatusText = 0x7F02,  // index = zone number (1-based)
     AcceptAll = 0x7F03,
     Xpos = 0x7F04,
     Ypos = 0x7F05,
-    VScrollPos = 0x7F06,     // list thumb position 0-100
+    VScrollPos = 0x7F06,  // list thumb position 0-100
 };
 
 struct FontInfo {
     std::string face;
-    int size = 0;             // points
+    int size = 0;  // points
     COLORREF color = 0;
-    int style = 0;            // weight, plus italic/underline bits as Win32
+    int style = 0;  // weight, plus italic/underline bits as Win32
     int charset = 0;
 };
 
@@ -131,7 +131,7 @@ Window* CurrentWindow();
 void SetIdleHook(std::function<void(Window&)> hook);
 
 class Window {
-public:
+  public:
     // Opens the window from its layout: frame, client area holding the controls, status bar. The
     // frame is owned by (and modal over) the current window, if any. nullptr on failure.
     static std::unique_ptr<Window> Open(const WindowDef& def);
@@ -154,8 +154,8 @@ public:
     // the value into the control; an accepted entry copies what was typed back into the value
     // (cut at `capacity`).
     void Bind(int control, std::string* value, std::size_t capacity);
-    void Display(int control = 0);   // 0 = all controls; skipped while accepting all
-    void Update(int control = 0);    // control text -> bound value
+    void Display(int control = 0);  // 0 = all controls; skipped while accepting all
+    void Update(int control = 0);   // control text -> bound value
 
     void Select(int control, int tab = 0);  // focus; for a sheet, optionally choose a tab
     void Enable(int control);
@@ -181,8 +181,8 @@ public:
     void SetProp(int control, ui::Prop p, std::string_view value, int index = 0);
     FontInfo Font(int control) const;
 
-    HWND Handle() const;          // the frame
-    HWND ClientHandle() const;    // the client area holding the controls
+    HWND Handle() const;        // the frame
+    HWND ClientHandle() const;  // the client area holding the controls
     HWND ControlHandle(int control) const;
     int ControlCount() const;
     const WindowDef& Def() const;
@@ -190,24 +190,24 @@ public:
     // The list (kind List): a page of rows handed in by the program, raw values per column
     // (dates and times as numbers in decimal); the list applies each column's picture.
     void ListSetRows(int control, std::vector<std::vector<std::string>> rows);
-    int ListVisibleRows(int control) const;   // rows it can show, at least 1
-    void ListSelect(int control, int row);     // 1-based; 0 = none
-    int ListSelection(int control) const;      // 1-based; 0 = none
+    int ListVisibleRows(int control) const;                        // rows it can show, at least 1
+    void ListSelect(int control, int row);                         // 1-based; 0 = none
+    int ListSelection(int control) const;                          // 1-based; 0 = none
     std::string ListCell(int control, int row, int column) const;  // 1-based, as shown
     void ListShowVScroll(int control, bool show);
     void ListSetThumb(int control, int position);  // 0-100
     void ListArmKeys(int control, std::vector<int> keys);
-    int ThumbDragPosition() const;   // with EVENT_ScrollDrag
-    int LastKey() const;             // with EVENT_AlertKey; KEY_None otherwise
+    int ThumbDragPosition() const;  // with EVENT_ScrollDrag
+    int LastKey() const;            // with EVENT_AlertKey; KEY_None otherwise
     void ForgetKey();
-    int MouseRow() const;            // row under the mouse when the last key arrived; 0 = none
+    int MouseRow() const;  // row under the mouse when the last key arrived; 0 = none
 
     // Screenshot of the frame into a PNG file (tests and look artefacts). False on failure.
     bool SaveScreenshot(const std::string& path) const;
 
     struct Impl;  // the runtime's own state of the window (runtime/win32/ui_internal.h)
 
-protected:
+  protected:
     Window();
     std::unique_ptr<Impl> impl_;
 };

@@ -1,6 +1,7 @@
 // Building a window from its layout: font and dialog units, frame, client area, status bar,
 // one child window per control, tool tips.
 #include <windows.h>
+// commctrl.h needs windows.h before it
 #include <commctrl.h>
 
 #include <algorithm>
@@ -32,27 +33,27 @@ int PictureWidth(const char* picture) {
 // its pane: no tab row is drawn and clicks on it choose nothing.
 LRESULT CALLBACK WizardSheetProc(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR) {
     switch (m) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        RECT r;
-        GetClientRect(h, &r);
-        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-        return 0;
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(h, &WizardSheetProc, id);
-        break;
-    default:
-        break;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT r;
+            GetClientRect(h, &r);
+            FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+            DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT);
+            EndPaint(h, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+            return 0;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(h, &WizardSheetProc, id);
+            break;
+        default:
+            break;
     }
     return DefSubclassProc(h, m, w, l);
 }
@@ -109,89 +110,95 @@ bool Window::Impl::CreateControl(Ctl& c) {
     DWORD ex = 0;
     const char* text = c.text.c_str();
     switch (k.kind) {
-    case Kind::String:
-    case Kind::StringAlt:
-    case Kind::Prompt: {
-        // A label sized to its text must not wrap its last word out of sight.
-        const bool oneLine = c.natural && c.text.find('\n') == std::string::npos;
-        style |= c.justify == 1 ? SS_RIGHT : c.justify == 2 ? SS_CENTER : oneLine ? SS_LEFTNOWORDWRAP : SS_LEFT;
-        if (k.kind != Kind::Prompt) style |= SS_NOPREFIX;
-        break;
-    }
-    case Kind::Image:
-        style |= SS_ICON;
-        text = "";
-        break;
-    case Kind::Button:
-        cls = "BUTTON";
-        style |= WS_TABSTOP | ((k.flags & F_DEFAULT) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        if (k.icon && c.text.empty()) style |= BS_ICON;
-        if (c.flat) style |= BS_FLAT;
-        break;
-    case Kind::Check:
-        cls = "BUTTON";
-        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
-        break;
-    case Kind::Radio:
-        cls = "BUTTON";
-        style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
-        break;
-    case Kind::Group:
-    case Kind::OptionGroup:
-        cls = "BUTTON";
-        style |= BS_GROUPBOX;
-        style &= ~WS_CLIPSIBLINGS;
-        break;
-    case Kind::Entry:
-    case Kind::Spin:
-        cls = "EDIT";
-        ex = WS_EX_CLIENTEDGE;
-        style |= WS_TABSTOP | ES_AUTOHSCROLL | (c.readOnly ? ES_READONLY : 0) |
-                 (c.justify == 1 ? ES_RIGHT : c.justify == 2 ? ES_CENTER : ES_LEFT);
-        if (k.kind == Kind::Spin) style |= WS_VSCROLL;
-        text = "";
-        break;
-    case Kind::Text:
-        cls = "EDIT";
-        ex = WS_EX_CLIENTEDGE;
-        style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | (c.readOnly ? ES_READONLY : 0);
-        if (k.flags & F_VSCROLL) style |= WS_VSCROLL;
-        if (k.flags & F_HSCROLL) style |= WS_HSCROLL | ES_AUTOHSCROLL;
-        text = "";
-        break;
-    case Kind::Progress:
-        cls = PROGRESS_CLASSA;
-        text = "";
-        break;
-    case Kind::Sheet:
-        cls = WC_TABCONTROLA;
-        style |= WS_TABSTOP;
-        c.wizard = (k.flags & F_WIZARD) != 0;
-        text = "";
-        break;
-    case Kind::DropList:
-    case Kind::Combo:
-    case Kind::DropCombo:
-        cls = "COMBOBOX";
-        style |= WS_TABSTOP | WS_VSCROLL | (k.kind == Kind::DropList ? CBS_DROPDOWNLIST : CBS_DROPDOWN);
-        c.h = std::max(c.h, DuY(60));
-        text = "";
-        break;
-    case Kind::List: {
-        ListFormat fmt;
-        std::size_t at = 0;
-        (void)ParseListFormat(k.format ? k.format : "", fmt, &at);  // a faulty format keeps what it read
-        c.list = std::make_unique<ListControl>(*this, c.number, std::move(fmt), baseX, baseY);
-        RECT r{c.x, c.y, c.x + c.w, c.y + c.h};
-        if (!c.list->Create(client, r, font, (k.flags & F_HSCROLL) != 0)) return false;
-        c.hwnd = c.list->Hwnd();
-        if (c.disabled) EnableWindow(c.hwnd, FALSE);
-        return true;
-    }
-    case Kind::Tab:
-        return true;
-    default:
-        break;
+        case Kind::String:
+        case Kind::StringAlt:
+        case Kind::Prompt: {
+            // A label sized to its text must not wrap its last word out of sight.
+            const bool oneLine = c.natural && c.text.find('\n') == std::string::npos;
+            style |= c.justify == 1   ? SS_RIGHT
+                     : c.justify == 2 ? SS_CENTER
+                     : oneLine        ? SS_LEFTNOWORDWRAP
+                                      : SS_LEFT;
+            if (k.kind != Kind::Prompt) style |= SS_NOPREFIX;
+            break;
+        }
+        case Kind::Image:
+            style |= SS_ICON;
+            text = "";
+            break;
+        case Kind::Button:
+            cls = "BUTTON";
+            style |= WS_TABSTOP | ((k.flags & F_DEFAULT) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+            if (k.icon && c.text.empty()) style |= BS_ICON;
+            if (c.flat) style |= BS_FLAT;
+            break;
+        case Kind::Check:
+            cls = "BUTTON";
+            style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+            break;
+        case Kind::Radio:
+            cls = "BUTTON";
+            style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
+            break;
+        case Kind::Group:
+        case Kind::OptionGroup:
+            cls = "BUTTON";
+            style |= BS_GROUPBOX;
+            style &= ~WS_CLIPSIBLINGS;
+            break;
+        case Kind::Entry:
+        case Kind::Spin:
+            cls = "EDIT";
+            ex = WS_EX_CLIENTEDGE;
+            style |= WS_TABSTOP | ES_AUTOHSCROLL | (c.readOnly ? ES_READONLY : 0) |
+                     (c.justify == 1   ? ES_RIGHT
+                      : c.justify == 2 ? ES_CENTER
+                                       : ES_LEFT);
+            if (k.kind == Kind::Spin) style |= WS_VSCROLL;
+            text = "";
+            break;
+        case Kind::Text:
+            cls = "EDIT";
+            ex = WS_EX_CLIENTEDGE;
+            style |=
+                WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | (c.readOnly ? ES_READONLY : 0);
+            if (k.flags & F_VSCROLL) style |= WS_VSCROLL;
+            if (k.flags & F_HSCROLL) style |= WS_HSCROLL | ES_AUTOHSCROLL;
+            text = "";
+            break;
+        case Kind::Progress:
+            cls = PROGRESS_CLASSA;
+            text = "";
+            break;
+        case Kind::Sheet:
+            cls = WC_TABCONTROLA;
+            style |= WS_TABSTOP;
+            c.wizard = (k.flags & F_WIZARD) != 0;
+            text = "";
+            break;
+        case Kind::DropList:
+        case Kind::Combo:
+        case Kind::DropCombo:
+            cls = "COMBOBOX";
+            style |= WS_TABSTOP | WS_VSCROLL | (k.kind == Kind::DropList ? CBS_DROPDOWNLIST : CBS_DROPDOWN);
+            c.h = std::max(c.h, DuY(60));
+            text = "";
+            break;
+        case Kind::List: {
+            ListFormat fmt;
+            std::size_t at = 0;
+            (void)ParseListFormat(k.format ? k.format : "", fmt, &at);  // a faulty format keeps what it read
+            c.list = std::make_unique<ListControl>(*this, c.number, std::move(fmt), baseX, baseY);
+            RECT r{c.x, c.y, c.x + c.w, c.y + c.h};
+            if (!c.list->Create(client, r, font, (k.flags & F_HSCROLL) != 0)) return false;
+            c.hwnd = c.list->Hwnd();
+            if (c.disabled) EnableWindow(c.hwnd, FALSE);
+            return true;
+        }
+        case Kind::Tab:
+            return true;
+        default:
+            break;
     }
     if (c.disabled) style |= WS_DISABLED;
     c.hwnd = CreateWindowExA(ex, cls, text, style, c.x, c.y, c.w, c.h, client,
@@ -199,28 +206,29 @@ bool Window::Impl::CreateControl(Ctl& c) {
     if (!c.hwnd) return false;
     SendMessageA(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>((k.flags & F_BOLD) ? bold : font), FALSE);
     switch (k.kind) {
-    case Kind::Image:
-    case Kind::Button:
-        if (k.icon) {
-            HICON ico = LoadIconA(inst, MAKEINTRESOURCEA(k.icon));  // shared: never destroyed
-            if (ico && k.kind == Kind::Image)
-                SendMessageA(c.hwnd, STM_SETICON, reinterpret_cast<WPARAM>(ico), 0);
-            else if (ico)
-                SendMessageA(c.hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));
-        }
-        break;
-    case Kind::Entry:
-    case Kind::Spin:
-        if (int n = PictureWidth(k.picture)) SendMessageA(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(n), 0);
-        break;
-    case Kind::Progress:
-        SendMessageA(c.hwnd, PBM_SETRANGE32, 0, 100);
-        break;
-    case Kind::Sheet:
-        if (c.wizard) SetWindowSubclass(c.hwnd, &WizardSheetProc, 1, 0);
-        break;
-    default:
-        break;
+        case Kind::Image:
+        case Kind::Button:
+            if (k.icon) {
+                HICON ico = LoadIconA(inst, MAKEINTRESOURCEA(k.icon));  // shared: never destroyed
+                if (ico && k.kind == Kind::Image)
+                    SendMessageA(c.hwnd, STM_SETICON, reinterpret_cast<WPARAM>(ico), 0);
+                else if (ico)
+                    SendMessageA(c.hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));
+            }
+            break;
+        case Kind::Entry:
+        case Kind::Spin:
+            if (int n = PictureWidth(k.picture))
+                SendMessageA(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(n), 0);
+            break;
+        case Kind::Progress:
+            SendMessageA(c.hwnd, PBM_SETRANGE32, 0, 100);
+            break;
+        case Kind::Sheet:
+            if (c.wizard) SetWindowSubclass(c.hwnd, &WizardSheetProc, 1, 0);
+            break;
+        default:
+            break;
     }
     if (c.natural) FitNatural(c);
     return true;
@@ -256,8 +264,8 @@ bool Window::Impl::Build(const WindowDef& d) {
 
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     const DWORD exStyle = WS_EX_CONTROLPARENT;
-    frame = CreateWindowExA(exStyle, kFrameClass, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
-                            owner, nullptr, inst, this);
+    frame = CreateWindowExA(exStyle, kFrameClass, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 100,
+                            100, owner, nullptr, inst, this);
     if (!frame) return false;
 
     int statusH = 0;
@@ -290,8 +298,8 @@ bool Window::Impl::Build(const WindowDef& d) {
     SetWindowPos(frame, nullptr, 0, 0, fr.right - fr.left, fr.bottom - fr.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    client = CreateWindowExA(WS_EX_CONTROLPARENT, kClientClass, "", WS_CHILD | WS_VISIBLE, 0, 0, cw, ch, frame,
-                             nullptr, inst, this);
+    client = CreateWindowExA(WS_EX_CONTROLPARENT, kClientClass, "", WS_CHILD | WS_VISIBLE, 0, 0, cw, ch,
+                             frame, nullptr, inst, this);
     if (!client) return false;
 
     // Controls, in control order (which is also the tab order).
@@ -339,9 +347,9 @@ bool Window::Impl::Build(const WindowDef& d) {
     bool anyTip = false;
     for (const Ctl& c : ctls) anyTip = anyTip || (!c.tip.empty() && c.hwnd);
     if (anyTip) {
-        tooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, inst,
-                                  nullptr);
+        tooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, inst, nullptr);
         if (tooltip) {
             SendMessageA(tooltip, TTM_SETMAXTIPWIDTH, 0, 400);
             for (Ctl& c : ctls) {
@@ -358,10 +366,11 @@ bool Window::Impl::Build(const WindowDef& d) {
     }
 
     if (d.icon) {
-        icon = static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(d.icon), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                             GetSystemMetrics(SM_CYICON), 0));
-        smallIcon = static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(d.icon), IMAGE_ICON,
-                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+        icon = static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(d.icon), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+        smallIcon =
+            static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(d.icon), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
         if (icon) SendMessageA(frame, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         if (smallIcon) SendMessageA(frame, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
     }

@@ -84,7 +84,8 @@ TEST(Gallery, AWizardSheetShowsNoTabRow) {
     }
     SetIdleHook(nullptr);
     ASSERT_TRUE(captured);
-    const int band = w->PropInt(GalleryCtl::WIZARDTEXT, Prop::Ypos) - w->PropInt(GalleryCtl::WIZARD, Prop::Ypos);
+    const int band =
+        w->PropInt(GalleryCtl::WIZARDTEXT, Prop::Ypos) - w->PropInt(GalleryCtl::WIZARD, Prop::Ypos);
     w->SetProp(0, Prop::Pixels, "1");
     const int px = std::max(band * 3 / 2, 8);
     // The ordinary sheet's tab titles are in its top band; the wizard's top band is bare.

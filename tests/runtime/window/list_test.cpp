@@ -12,7 +12,8 @@ namespace {
 
 TEST(ListFormat, ParsesColumnsGroupsAndTitles) {
     ListFormat f;
-    ASSERT_TRUE(ParseListFormat("47R(2)|M~Date~C(0)@d06@35R(2)|M~Time~C(0)@T04@1020L(2)|M~File Name~@s255@", f));
+    ASSERT_TRUE(
+        ParseListFormat("47R(2)|M~Date~C(0)@d06@35R(2)|M~Time~C(0)@T04@1020L(2)|M~File Name~@s255@", f));
     ASSERT_EQ(f.columns.size(), 3u);
     const ListColumn& d = f.columns[0];
     EXPECT_EQ(d.width, 47);
@@ -50,8 +51,8 @@ TEST(ListFormat, FaultsKeepWhatWasRead) {
         const char* text;
         std::size_t columns;
     };
-    for (const Case& c : {Case{"40L~Open", 0}, Case{"40L20X", 1}, Case{"[]", 0}, Case{"[40L", 1}, Case{"L", 0},
-                          Case{"40L(2", 0}, Case{"40L@s20", 0}}) {
+    for (const Case& c : {Case{"40L~Open", 0}, Case{"40L20X", 1}, Case{"[]", 0}, Case{"[40L", 1},
+                          Case{"L", 0}, Case{"40L(2", 0}, Case{"40L@s20", 0}}) {
         SCOPED_TRACE(c.text);
         ListFormat f;
         std::size_t at = 0;
@@ -64,7 +65,8 @@ TEST(ListFormat, FaultsKeepWhatWasRead) {
 }
 
 TEST(ListFormat, AListWithAFaultyFormatStillOpens) {
-    const ControlDef controls[] = {{Kind::List, "?LIST", "", 5, 5, 100, 60, 0, nullptr, 0, 0, nullptr, "40L|~A~30X"}};
+    const ControlDef controls[] = {
+        {Kind::List, "?LIST", "", 5, 5, 100, 60, 0, nullptr, 0, 0, nullptr, "40L|~A~30X"}};
     const WindowDef layout{"Faulty format", 120, 80, "MS Sans Serif", 8, 0, controls};
     auto w = Window::Open(layout);
     ASSERT_NE(w, nullptr);
@@ -82,14 +84,15 @@ const ControlDef kControls[] = {
 const WindowDef kLayout{"List test", 250, 150, "MS Sans Serif", 8, 0, kControls};
 
 class ListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         w = Window::Open(kLayout);
         ASSERT_NE(w, nullptr);
         list = w->ControlHandle(kList);
         std::vector<std::vector<std::string>> rows;
         for (int i = 1; i <= 5; ++i)
-            rows.push_back({std::to_string(DateFromYmd(2024, 3, i)), std::to_string(TimeFromHms(9, 5, 30 + i)),
+            rows.push_back({std::to_string(DateFromYmd(2024, 3, i)),
+                            std::to_string(TimeFromHms(9, 5, 30 + i)),
                             "Wayledger Backup_" + std::to_string(i) + ".zip"});
         w->ListSetRows(kList, rows);
         w->ListSelect(kList, 1);
@@ -111,7 +114,7 @@ TEST_F(ListTest, ShowsRowsThroughTheirPictures) {
     EXPECT_EQ(w->ListCell(kList, 3, 3), "Wayledger Backup_3.zip");
     EXPECT_EQ(w->ListCell(kList, 6, 1), "");
     w->ListSetRows(kList, {{"0", "", "x"}, {"not a date", "1", ""}});
-    EXPECT_EQ(w->ListCell(kList, 1, 1), "");   // no date
+    EXPECT_EQ(w->ListCell(kList, 1, 1), "");  // no date
     EXPECT_EQ(w->ListCell(kList, 2, 1), "not a date");
     EXPECT_EQ(w->ListCell(kList, 2, 2), "00:00:00");
     EXPECT_EQ(w->ListSelection(kList), 1);
@@ -212,10 +215,10 @@ TEST_F(ListTest, ArmedKeysArriveAsAlertKeys) {
         int row;
     };
     w->ListSelect(kList, 2);
-    for (const Case& c : {Case{WM_RBUTTONDOWN, RowPoint(3), KEY_MouseRight, 3},
-                          Case{WM_LBUTTONDBLCLK, RowPoint(5), KEY_MouseLeft2, 5},
-                          Case{WM_RBUTTONDOWN, RowPoint(9), KEY_MouseRight, 0},
-                          Case{WM_CONTEXTMENU, -1, KEY_AppsKey, 2}}) {
+    for (const Case& c :
+         {Case{WM_RBUTTONDOWN, RowPoint(3), KEY_MouseRight, 3},
+          Case{WM_LBUTTONDBLCLK, RowPoint(5), KEY_MouseLeft2, 5},
+          Case{WM_RBUTTONDOWN, RowPoint(9), KEY_MouseRight, 0}, Case{WM_CONTEXTMENU, -1, KEY_AppsKey, 2}}) {
         SCOPED_TRACE(c.key);
         SendMessageA(list, c.msg, c.msg == WM_CONTEXTMENU ? reinterpret_cast<WPARAM>(list) : 0, c.lp);
         EXPECT_EQ(Pump(*w), (std::vector<Ev>{{EVENT_AlertKey, kList}}));

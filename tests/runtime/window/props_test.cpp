@@ -11,10 +11,12 @@ namespace {
 
 using G = GalleryCtl;
 
-std::string Handle(HWND h) { return std::to_string(reinterpret_cast<LONG_PTR>(h)); }
+std::string Handle(HWND h) {
+    return std::to_string(reinterpret_cast<LONG_PTR>(h));
+}
 
 class PropsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         w = Window::Open(kMainGalleryLayout);
         ASSERT_NE(w, nullptr);
@@ -110,32 +112,82 @@ TEST_F(PropsTest, ControlPropertiesAnswer) {
         {G::LIST, Prop::ColPicture, 5, "T04"},
         {G::LIST, Prop::ColLastOnLine, 5, ""},
         {G::LIST, Prop::ColAlign, 6, "L"},
-        {G::LIST, Prop::ColTitle, 7, ""},   // no such column
+        {G::LIST, Prop::ColTitle, 7, ""},  // no such column
         {G::LIST, Prop::ColTitle, 0, ""},
         {G::ENTRY, Prop::ColCount, 0, ""},  // not a list
         {G::LIST, Prop::HScrollPos, 0, "0"},
         {G::LIST, Prop::ListColor, 0, "-1"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "control " << c.control << " prop " << static_cast<int>(c.prop) << "["
-                                        << c.index << "]");
+        SCOPED_TRACE(testing::Message() << "control " << c.control << " prop " << static_cast<int>(c.prop)
+                                        << "[" << c.index << "]");
         EXPECT_EQ(w->Prop(c.control, c.prop, c.index), c.want);
     }
 }
 
 TEST_F(PropsTest, AMissingControlAnswersBlankForEveryProperty) {
     const ui::Prop all[] = {
-        Prop::Type, Prop::Text, Prop::Parent, Prop::Handle, Prop::ClientHandle, Prop::Visible, Prop::Enabled,
-        Prop::ReadOnly, Prop::Transparent, Prop::Flat, Prop::Background, Prop::VScroll, Prop::HScroll,
-        Prop::Justify, Prop::JustifyOffset, Prop::JustifyMode, Prop::Layout, Prop::Layout2, Prop::Pixels,
-        Prop::Width, Prop::Height, Prop::HeaderHeight, Prop::LineHeight, Prop::HScrollPos, Prop::Selected,
-        Prop::Sheet1, Prop::Sheet2, Prop::Sheet3, Prop::TabHidden, Prop::TabDisabled, Prop::Icon, Prop::Drop,
-        Prop::DropListControl, Prop::DropButtonControl, Prop::Appearance, Prop::ListColor, Prop::ColRightBorder,
-        Prop::ColTitle, Prop::ColWidth, Prop::ColResizable, Prop::ColFixed2, Prop::ColPicture, Prop::ColLastOnLine,
-        Prop::ColAlign, Prop::ColCount, Prop::ColIndent, Prop::ColGroup, Prop::ColTitleLeftOffset,
-        Prop::ColTitleRight, Prop::ColTitleRightOffset, Prop::ColTitleCenter, Prop::ColGroupTitle,
-        Prop::ColGroupWidth, Prop::ColFixed, Prop::ColGroupColumns, Prop::TimerInterval, Prop::StatusText,
-        Prop::AcceptAll, Prop::Xpos, Prop::Ypos, Prop::VScrollPos,
+        Prop::Type,
+        Prop::Text,
+        Prop::Parent,
+        Prop::Handle,
+        Prop::ClientHandle,
+        Prop::Visible,
+        Prop::Enabled,
+        Prop::ReadOnly,
+        Prop::Transparent,
+        Prop::Flat,
+        Prop::Background,
+        Prop::VScroll,
+        Prop::HScroll,
+        Prop::Justify,
+        Prop::JustifyOffset,
+        Prop::JustifyMode,
+        Prop::Layout,
+        Prop::Layout2,
+        Prop::Pixels,
+        Prop::Width,
+        Prop::Height,
+        Prop::HeaderHeight,
+        Prop::LineHeight,
+        Prop::HScrollPos,
+        Prop::Selected,
+        Prop::Sheet1,
+        Prop::Sheet2,
+        Prop::Sheet3,
+        Prop::TabHidden,
+        Prop::TabDisabled,
+        Prop::Icon,
+        Prop::Drop,
+        Prop::DropListControl,
+        Prop::DropButtonControl,
+        Prop::Appearance,
+        Prop::ListColor,
+        Prop::ColRightBorder,
+        Prop::ColTitle,
+        Prop::ColWidth,
+        Prop::ColResizable,
+        Prop::ColFixed2,
+        Prop::ColPicture,
+        Prop::ColLastOnLine,
+        Prop::ColAlign,
+        Prop::ColCount,
+        Prop::ColIndent,
+        Prop::ColGroup,
+        Prop::ColTitleLeftOffset,
+        Prop::ColTitleRight,
+        Prop::ColTitleRightOffset,
+        Prop::ColTitleCenter,
+        Prop::ColGroupTitle,
+        Prop::ColGroupWidth,
+        Prop::ColFixed,
+        Prop::ColGroupColumns,
+        Prop::TimerInterval,
+        Prop::StatusText,
+        Prop::AcceptAll,
+        Prop::Xpos,
+        Prop::Ypos,
+        Prop::VScrollPos,
     };
     for (int control : {w->ControlCount() + 1, -1, 1000}) {
         for (ui::Prop p : all) {

@@ -20,7 +20,9 @@ struct Ev {
 inline constexpr int kSentinel = EVENT_User + 999;
 
 // Events the window raises on its own (activation, focus) that a scripted test does not ask about.
-inline bool Noise(int e) { return e == EVENT_GainFocus || e == EVENT_Selected || e == EVENT_Sized; }
+inline bool Noise(int e) {
+    return e == EVENT_GainFocus || e == EVENT_Selected || e == EVENT_Sized;
+}
 
 // Idle hooks of nested loops: each run installs its own and puts back the one it replaced.
 inline std::vector<std::function<void(Window&)>>& HookStack() {
@@ -59,8 +61,10 @@ inline std::vector<Ev> RunScript(Window& w, std::vector<std::function<void(Windo
                                  std::function<void(Window&)> onEvent = nullptr) {
     std::size_t next = 0;
     PushHook([&](Window& win) {
-        if (next < steps.size()) steps[next++](win);
-        else win.Close();
+        if (next < steps.size())
+            steps[next++](win);
+        else
+            win.Close();
     });
     std::vector<Ev> got;
     while (w.Accept()) {

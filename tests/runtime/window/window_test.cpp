@@ -1,11 +1,13 @@
 // Windows from layouts: positions, the event loop, bound entries, states, sheets, modality.
+#include "runtime/win32/window.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
+// commctrl.h needs windows.h before it
 #include <commctrl.h>
 
 #include <string>
 
-#include "runtime/win32/window.h"
 #include "window_fixture.h"
 
 namespace vk::ui::test {
@@ -34,7 +36,9 @@ const ControlDef kControls[] = {
 const int kZones[] = {60, -1};
 const WindowDef kLayout{"Runtime test", 280, 160, "MS Sans Serif", 8, 101, kControls, kZones};
 
-bool Visible(Window& w, int c) { return IsWindowVisible(w.ControlHandle(c)) != FALSE; }
+bool Visible(Window& w, int c) {
+    return IsWindowVisible(w.ControlHandle(c)) != FALSE;
+}
 
 RECT InClient(Window& w, int c) {
     RECT r;
@@ -48,8 +52,8 @@ TEST(WindowLayout, ControlsSitAtTheirDialogUnitPositions) {
     ASSERT_NE(w, nullptr);
     // Base units of the window font, worked out here independently of the runtime.
     HDC dc = GetDC(nullptr);
-    HFONT f = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
-                          0, 0, 0, 0, "MS Sans Serif");
+    HFONT f = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                          DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     HGDIOBJ old = SelectObject(dc, f);
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
@@ -98,14 +102,14 @@ TEST(WindowLoop, EventsArriveInOrderAndCloseEndsTheLoop) {
     ASSERT_TRUE(w->Accept());
     EXPECT_EQ(w->Event(), EVENT_OpenWindow);
     const auto got = RunScript(*w, {
-        [](Window& win) {
-            win.Post(EVENT_User + 1, C::NAME);
-            SendMessageA(win.ControlHandle(C::OK), BM_CLICK, 0, 0);
-            win.Post(EVENT_User + 2);
-        },
-    });
-    const std::vector<Ev> want{{EVENT_User + 1, C::NAME}, {EVENT_Accepted, C::OK}, {EVENT_User + 2, 0},
-                               {EVENT_CloseWindow, 0}};
+                                       [](Window& win) {
+                                           win.Post(EVENT_User + 1, C::NAME);
+                                           SendMessageA(win.ControlHandle(C::OK), BM_CLICK, 0, 0);
+                                           win.Post(EVENT_User + 2);
+                                       },
+                                   });
+    const std::vector<Ev> want{
+        {EVENT_User + 1, C::NAME}, {EVENT_Accepted, C::OK}, {EVENT_User + 2, 0}, {EVENT_CloseWindow, 0}};
     EXPECT_EQ(got, want);
     EXPECT_FALSE(w->Accept());
     EXPECT_FALSE(w->Accept());
@@ -354,7 +358,8 @@ BOOL CALLBACK FindTip(HWND h, LPARAM p) {
 
 TEST(WindowTips, ToolTipsKeepTheirLines) {
     const ControlDef controls[] = {
-        {Kind::Button, "?A", "A", 5, 5, 40, 14, 0, "Backup Data only\n(click drop option to backup Program + Data)"},
+        {Kind::Button, "?A", "A", 5, 5, 40, 14, 0,
+         "Backup Data only\n(click drop option to backup Program + Data)"},
         {Kind::Button, "?B", "B", 50, 5, 40, 14},
     };
     const WindowDef layout{"Tips", 100, 30, "MS Sans Serif", 8, 0, controls};
@@ -442,7 +447,8 @@ TEST(WindowResources, OpeningAndClosingLeaksNoObjectsOrWindows) {
         w->SetProp(C::OK, Prop::Background, "255");  // a brush made on demand
         RunScript(*w, {[](Window& win) {
             win.SetText(C::OK, "again");
-            RedrawWindow(win.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            RedrawWindow(win.Handle(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         }});
     };
     cycle();  // classes, common controls and caches come into being once
