@@ -30,8 +30,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w || true
 fi
 
-# Wine draws the window frames itself, so screenshots under Xvfb (no window manager) show captions.
-if ! grep -q '"Decorated"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
+# Under Xvfb there is no window manager: Wine draws the window frames itself (screenshots show
+# captions) and does not wait for a manager when a window is destroyed (about 2 s each otherwise).
+for value in Decorated Managed; do
+  if ! grep -q "\"$value\"=\"N\"" "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$value" /t REG_SZ /d N /f >/dev/null 2>&1 || true
+    wineserver -w || true
+  fi
+done
