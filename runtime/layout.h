@@ -8,8 +8,8 @@ namespace vk::ui {
 
 // Runtime control type codes, as the theming layer reads them (property TYPE).
 enum class Kind : int {
-    String = 1,      // text string (label)
-    StringAlt = 2,   // text string, second form
+    String = 1,     // text string (label)
+    StringAlt = 2,  // text string, second form
     Button = 3,
     Image = 4,
     Progress = 5,
@@ -21,7 +21,7 @@ enum class Kind : int {
     List = 14,
     Combo = 15,
     Spin = 16,
-    Text = 17,       // multi-line text box
+    Text = 17,  // multi-line text box
     Radio = 21,
     Toolbar = 26,
     DropList = 33,
@@ -35,24 +35,24 @@ enum Flag : std::uint32_t {
     F_DISABLED = 1u << 1,
     F_READONLY = 1u << 2,
     F_BOLD = 1u << 3,
-    F_COLOR = 1u << 4,        // text colour given in `color`
-    F_BUTTONFACE = 1u << 5,   // button-face background (read-only entries)
+    F_COLOR = 1u << 4,       // text colour given in `color`
+    F_BUTTONFACE = 1u << 5,  // button-face background (read-only entries)
     F_TRANSPARENT = 1u << 6,
     F_FLAT = 1u << 7,
-    F_WIZARD = 1u << 8,       // sheet: draw no tab row
-    F_NATURAL = 1u << 9,      // labels and images: take the natural size, ignore w/h
+    F_WIZARD = 1u << 8,   // sheet: draw no tab row
+    F_NATURAL = 1u << 9,  // labels and images: take the natural size, ignore w/h
     F_CENTER = 1u << 10,
     F_RIGHT = 1u << 11,
     F_VSCROLL = 1u << 12,
     F_HSCROLL = 1u << 13,
-    F_DEFAULT = 1u << 14,     // default push button
+    F_DEFAULT = 1u << 14,  // default push button
 };
 
 struct ControlDef {
     Kind kind;
-    const char* name;     // "?LOC:DESTINATIONFOLDER"
-    const char* text;     // caption, label text; "" for none
-    int x, y, w, h;       // dialog units; w/h ignored with F_NATURAL
+    const char* name;  // "?LOC:DESTINATIONFOLDER"
+    const char* text;  // caption, label text; "" for none
+    int x, y, w, h;    // dialog units; w/h ignored with F_NATURAL
     std::uint32_t flags = 0;
     const char* tip = nullptr;      // tool tip; '\n' separates lines
     int icon = 0;                   // resource id of an image or a button's image
@@ -64,13 +64,13 @@ struct ControlDef {
 
 struct WindowDef {
     const char* caption;
-    int w, h;                       // dialog units
+    int w, h;  // dialog units
     const char* font = "MS Sans Serif";
-    int fontSize = 8;               // points
-    int icon = 0;                   // resource id
+    int fontSize = 8;  // points
+    int icon = 0;      // resource id
     std::span<const ControlDef> controls;
     std::span<const int> statusZones = {};  // widths in pixels of each zone; -1 = rest; empty = no bar
-    int timer = 0;                  // hundredths of a second; 0 = none
+    int timer = 0;                          // hundredths of a second; 0 = none
 };
 
 }  // namespace vk::ui
