@@ -551,21 +551,17 @@ void Window::Select(int control, int tab) {
     }
 }
 
-void Window::Enable(int control) {
-    Ctl* c = impl_->Find(control);
+static void SetDisabled(Window::Impl& d, int control, bool disabled) {
+    Ctl* c = d.Find(control);
     if (!c) return;
-    c->disabled = false;
-    if (c->def->kind == Kind::Tab) c->tabDisabled = false;
-    if (c->hwnd) EnableWindow(c->hwnd, TRUE);
+    c->disabled = disabled;
+    if (c->def->kind == Kind::Tab) c->tabDisabled = disabled;
+    if (c->hwnd) EnableWindow(c->hwnd, disabled ? FALSE : TRUE);
 }
 
-void Window::Disable(int control) {
-    Ctl* c = impl_->Find(control);
-    if (!c) return;
-    c->disabled = true;
-    if (c->def->kind == Kind::Tab) c->tabDisabled = true;
-    if (c->hwnd) EnableWindow(c->hwnd, FALSE);
-}
+void Window::Enable(int control) { SetDisabled(*impl_, control, false); }
+
+void Window::Disable(int control) { SetDisabled(*impl_, control, true); }
 
 void Window::Hide(int control) {
     Ctl* c = impl_->Find(control);
