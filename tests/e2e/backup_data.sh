@@ -12,7 +12,7 @@ bk_random_file "$BK_APP/DATA/notes.wld" 40
 bk_random_file "$BK_APP/DATA/UPG_BACKUP.TPS" 10
 bk_random_file "$BK_APP/DATA/readme.txt" 1
 bk_random_file "$BK_APP/DATA/old/archive.tps" 5
-bk_random_file "$BK_APP/c60run.dll" 8
+bk_random_file "$BK_APP/wlcore.dll" 8
 
 bk_start
 bk_backup_data
