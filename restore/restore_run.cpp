@@ -8,6 +8,7 @@
 #include "runtime/win32/services.h"
 #include "shell/paths.h"
 #include "zip/lsuz.h"
+#include "zip/lszip_state.h"
 #include "zip/result.h"
 #include "zip/writer.h"
 
@@ -53,14 +54,16 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::vector<std::
     for (const std::string& target : targets) {
         const std::string rel = RelativeTo(destination, target);
         if (rel.empty()) return vkzip::VKZ_ERR_ARGUMENT;
-        files.push_back({target, "DATA/" + rel});
+        // The writer takes UTF-8; these paths are in the ANSI code page, as the extracting calls give them.
+        files.push_back({vkzip::lszip::FromCallText(target.c_str()),
+                         vkzip::lszip::FromCallText(("DATA/" + rel).c_str())});
     }
     vkzip::WriteOptions options;
     if (!Clip(request.password).empty()) {
         options.protection = vkzip::Protection::Aes256;
         options.password = Clip(request.password);
     }
-    return vkzip::WriteArchive(path, files, options);
+    return vkzip::WriteArchive(vkzip::lszip::FromCallText(path.c_str()), files, options);
 }
 
 }  // namespace

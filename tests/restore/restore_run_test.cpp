@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <regex>
 #include <string>
@@ -161,6 +162,28 @@ TEST_F(ExtractionRunTest, BrokenAndHostileArchivesChangeNothing) {
         EXPECT_FALSE(Exists("C:\\evil.txt")) << c.label;
         EXPECT_TRUE(SafetyArchives().empty()) << c.label;
     }
+}
+
+// Names outside ASCII: the data folder's names are in the ANSI code page, the archive's in UTF-8.
+TEST_F(ExtractionRunTest, TheSafetyArchiveKeepsAFileWhoseNameIsOutsideAscii) {
+    const std::string utf8 = "caf\xC3\xA9.tps";  // "cafe" with an acute e
+    wchar_t wide[16] = {};
+    char ansi[32] = {};
+    BOOL lost = FALSE;
+    ASSERT_GT(MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, 16), 0);
+    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, ansi, sizeof ansi, nullptr, &lost) <= 0 || lost)
+        GTEST_SKIP() << "the ANSI code page has no e acute";
+    ASSERT_TRUE(App().WriteFile(std::string("DATA\\") + ansi, "cafe as it is now"));
+    ASSERT_TRUE(App().WriteFile("stage\\cafe.tps", "cafe as backed up"));
+    std::vector<vkzip::SourceFile> files = {{App().PathOf("stage\\cafe.tps"), "DATA/" + utf8}};
+    ASSERT_GE(vkzip::WriteArchive(App().PathOf("Backups\\Wayledger Backup_2.zip"), files, {}), 0);
+
+    const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger Backup_2.zip"));
+    ASSERT_TRUE(outcome.restored) << (host_.messages.empty() ? "" : host_.messages[0].text);
+    EXPECT_EQ(App().ReadFile(std::string("DATA\\") + ansi), "cafe as backed up");
+    ASSERT_FALSE(outcome.safetyArchive.empty());
+    EXPECT_TRUE(ExtractionRun(Request(outcome.safetyArchive)).restored);
+    EXPECT_EQ(App().ReadFile(std::string("DATA\\") + ansi), "cafe as it is now");
 }
 
 TEST_F(ExtractionRunTest, NothingIsRestoredWhenTheSafetyArchiveCannotBeWritten) {
