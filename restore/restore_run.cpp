@@ -27,6 +27,12 @@ void ExtractError(int result) {
                    BUTTON_OK);
 }
 
+// The backup run protects its archives with the first 64 characters of the password; the restore
+// and the safety archive take the same.
+std::string ArchivePassword(const std::string& password) {
+    return Cut(Clip(password), 64);
+}
+
 // The path of `target` below `folder` ('/' separators), or empty when it does not lie below it.
 std::string RelativeTo(const std::string& folder, const std::string& target) {
     if (target.size() <= folder.size() || !EqualsNoCase(target.substr(0, folder.size()), folder)) return {};
@@ -59,9 +65,9 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::vector<std::
                          vkzip::lszip::FromCallText(("DATA/" + rel).c_str())});
     }
     vkzip::WriteOptions options;
-    if (!Clip(request.password).empty()) {
+    if (!ArchivePassword(request.password).empty()) {
         options.protection = vkzip::Protection::Aes256;
-        options.password = Clip(request.password);
+        options.password = ArchivePassword(request.password);
     }
     return vkzip::WriteArchive(vkzip::lszip::FromCallText(path.c_str()), files, options);
 }
@@ -88,7 +94,7 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
         Refused("Destination ERROR: " + destination);
         return outcome;
     }
-    const std::string password = Clip(request.password);
+    const std::string password = ArchivePassword(request.password);
     if (!password.empty()) (void)LSUZ_PASSWORD(password.c_str());
 
     constexpr int kTestOnly = 1, kReplace = 3, kDataFolder = 2;

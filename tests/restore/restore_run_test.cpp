@@ -136,6 +136,17 @@ TEST_F(ExtractionRunTest, PasswordProtectedBackupsNeedTheRightPassword) {
     ExpectDataUnchanged();
 }
 
+// The backup run hands the writer the first 64 characters of a longer password.
+TEST_F(ExtractionRunTest, ALongPasswordRestoresTheBackupsWrittenWithIt) {
+    const std::string longPassword(70, 'k');
+    WriteBackup("Wayledger long.zip", longPassword.substr(0, 64));
+    const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger long.zip", longPassword));
+    ASSERT_TRUE(outcome.restored) << (host_.messages.empty() ? "" : host_.messages[0].text);
+    EXPECT_EQ(App().ReadFile("DATA\\diary.wld"), "diary as backed up");
+    EXPECT_TRUE(ExtractionRun(Request(outcome.safetyArchive, longPassword)).restored);
+    ExpectDataUnchanged();
+}
+
 TEST_F(ExtractionRunTest, BrokenAndHostileArchivesChangeNothing) {
     const std::string good = RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs"}});
     struct Case {
