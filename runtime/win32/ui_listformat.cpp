@@ -97,16 +97,22 @@ bool ParseListFormat(std::string_view text, ListFormat& out, std::size_t* errorA
             ListGroup g;
             g.first = static_cast<int>(out.columns.size());
             const int number = static_cast<int>(out.groups.size()) + 1;
+            // On a fault the group of the columns already read is kept, so that each column's
+            // group number still names one.
+            auto failInGroup = [&] {
+                if (g.count > 0) out.groups.push_back(std::move(g));
+                return fail();
+            };
             while (!r.Eat(']')) {
-                if (r.End()) return fail();
+                if (r.End()) return failInGroup();
                 ListColumn c;
-                if (!ParseColumn(r, c)) return fail();
+                if (!ParseColumn(r, c)) return failInGroup();
                 c.group = number;
                 out.columns.push_back(std::move(c));
                 ++g.count;
             }
             if (g.count == 0) return fail();
-            if (r.Eat('~') && !r.Until('~', g.title)) return fail();
+            if (r.Eat('~') && !r.Until('~', g.title)) return failInGroup();
             out.groups.push_back(std::move(g));
         } else {
             ListColumn c;

@@ -51,13 +51,19 @@ TEST(ListFormat, FaultsKeepWhatWasRead) {
         const char* text;
         std::size_t columns;
     };
-    for (const Case& c : {Case{"40L~Open", 0}, Case{"40L20X", 1}, Case{"[]", 0}, Case{"[40L", 1},
-                          Case{"L", 0}, Case{"40L(2", 0}, Case{"40L@s20", 0}}) {
+    for (const Case& c :
+         {Case{"40L~Open", 0}, Case{"40L20X", 1}, Case{"[]", 0}, Case{"[40L", 1}, Case{"L", 0},
+          Case{"40L(2", 0}, Case{"40L@s20", 0}, Case{"[40L20R~A", 1}, Case{"30L[40L]~Open", 2}}) {
         SCOPED_TRACE(c.text);
         ListFormat f;
         std::size_t at = 0;
         EXPECT_FALSE(ParseListFormat(c.text, f, &at));
         EXPECT_EQ(f.columns.size(), c.columns);
+        // The list paints and answers from what was read: each column's group must be there.
+        for (const ListColumn& col : f.columns) {
+            EXPECT_GE(col.group, 0);
+            EXPECT_LE(col.group, static_cast<int>(f.groups.size()));
+        }
     }
     ListFormat empty;
     EXPECT_TRUE(ParseListFormat("", empty));
@@ -65,14 +71,19 @@ TEST(ListFormat, FaultsKeepWhatWasRead) {
 }
 
 TEST(ListFormat, AListWithAFaultyFormatStillOpens) {
-    const ControlDef controls[] = {
-        {Kind::List, "?LIST", "", 5, 5, 100, 60, 0, nullptr, 0, 0, nullptr, "40L|~A~30X"}};
-    const WindowDef layout{"Faulty format", 120, 80, "MS Sans Serif", 8, 0, controls};
-    auto w = Window::Open(layout);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->PropInt(1, Prop::ColCount), 1);
-    w->ListSetRows(1, {{"a", "b"}});
-    EXPECT_EQ(w->ListCell(1, 1, 1), "a");
+    for (const char* format : {"40L|~A~30X", "[40L~A~", "[40L~A~]~Open"}) {
+        SCOPED_TRACE(format);
+        const ControlDef controls[] = {
+            {Kind::List, "?LIST", "", 5, 5, 100, 60, 0, nullptr, 0, 0, nullptr, format}};
+        const WindowDef layout{"Faulty format", 120, 80, "MS Sans Serif", 8, 0, controls};
+        auto w = Window::Open(layout);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->PropInt(1, Prop::ColCount), 1);
+        w->ListSetRows(1, {{"a", "b"}});
+        EXPECT_EQ(w->ListCell(1, 1, 1), "a");
+        EXPECT_EQ(w->Prop(1, Prop::ColGroupTitle, 1), "");
+        RedrawWindow(w->ControlHandle(1), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
 }
 
 constexpr int kList = 1;
