@@ -162,7 +162,9 @@ void RunBackup(ui::Window& mainWindow, bool includeProgram) {
     }
     staged.FindStale(staging, false);
     staged.FindStale(stagingData, true);
-    (void)SetPath(staging);
+    // The include specification is relative to the current folder: outside the staging folder it
+    // would archive whatever lies there.
+    const bool inStaging = SetPath(staging);
 
     Date today = Today();
     Time now = Clock();
@@ -174,7 +176,7 @@ void RunBackup(ui::Window& mainWindow, bool includeProgram) {
 
     // A set that lacks a listed file would restore an inconsistent mix of old and new data, so no
     // archive is written at all; nothing in the backup folder then looks like a good backup set.
-    const bool complete = staged.missing.empty() && staged.stale.empty();
+    const bool complete = inStaging && staged.missing.empty() && staged.stale.empty();
     if (complete) {
         LOC.LASTRUNRESULT = ProgressWindow(LOC.PASSWORD, kBackupCaption, LOC.DESTINATIONFOLDER,
                                            LOC.ARCHIVENAME, kBackupFileSpec, 1);

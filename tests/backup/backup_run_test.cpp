@@ -265,6 +265,19 @@ TEST_F(BackupRunTest, IncompleteSetFailsTheRunAndNamesTheFile) {
     }
 }
 
+// Without a staging folder to stand in, the writer would archive whatever the current folder holds.
+TEST_F(BackupRunTest, NoArchiveWhenTheStagingFolderCannotBeEntered) {
+    ASSERT_TRUE(test::WriteAt(temp, "not a folder", "x"));
+    GLO.TEMPPATH = temp + "\\not a folder\\";
+    zip.executeResult = 3;
+    RunBackup(*window, false);
+    EXPECT_EQ(zip.Find("execute"), nullptr);
+    EXPECT_FALSE(LOC.LASTRUNRESULT);
+    EXPECT_FALSE(LOC.BACKUPDONE);
+    EXPECT_TRUE(Visible(M::CROSS));
+    EXPECT_EQ(host.LastMessage().caption, "Backup Error");
+}
+
 TEST_F(BackupRunTest, DiaryInUseAsksAndNoEndsTheProgram) {
     ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
     HANDLE held = CreateFileA(app.PathOf("DATA\\Diary.wld").c_str(), GENERIC_READ | GENERIC_WRITE,
