@@ -244,6 +244,9 @@ bool Window::Impl::PreTranslate(const MSG& msg) {
 }
 
 void Window::Impl::Teardown() {
+    // An entry losing the focus as it is destroyed would accept its text into a program value
+    // that may already be gone.
+    for (auto& c : ctls) c.bound = nullptr;
     if (frame) {
         KillTimer(frame, kWindowTimer);
         if (owner && ownerDisabled) EnableWindow(owner, TRUE);

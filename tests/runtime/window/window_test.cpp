@@ -202,6 +202,22 @@ TEST(WindowBinding, EntriesRoundTrip) {
     EXPECT_EQ(after.left, before.left);
 }
 
+TEST(WindowBinding, ClosingTheWindowLeavesBoundValuesAlone) {
+    // The program may have let its values go before the window: an entry still holding the focus
+    // and typed text must not write into them while it is destroyed.
+    auto name = std::make_unique<std::string>("Smith");
+    auto w = Window::Open(kLayout);
+    ASSERT_NE(w, nullptr);
+    w->Bind(C::NAME, name.get(), 20);
+    Pump(*w);
+    SetFocus(w->ControlHandle(C::NAME));
+    SetWindowTextA(w->ControlHandle(C::NAME), "Jones");
+    SendMessageA(w->ControlHandle(C::NAME), EM_SETMODIFY, TRUE, 0);
+    ASSERT_EQ(GetFocus(), w->ControlHandle(C::NAME));
+    w.reset();
+    EXPECT_EQ(*name, "Smith");
+}
+
 TEST(WindowKeys, EnterPressesTheDefaultButtonAndEscapePressesNothing) {
     auto w = Window::Open(kLayout);
     ASSERT_NE(w, nullptr);
