@@ -91,6 +91,7 @@ struct Window::Impl final : ListHost {
     static LRESULT CALLBACK FrameProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK ClientProc(HWND, UINT, WPARAM, LPARAM);
     static Impl* FromHwnd(HWND h);
+    static Impl* Attach(HWND h, UINT m, LPARAM l);
 
     bool Build(const WindowDef& d);
     bool CreateControl(Ctl& c);

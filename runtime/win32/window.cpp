@@ -92,6 +92,16 @@ Window::Impl* Window::Impl::FromHwnd(HWND h) {
     return reinterpret_cast<Impl*>(GetWindowLongPtrA(h, 0));
 }
 
+// The frame and the client area are created with the Impl as creation parameter; WM_NCCREATE stores
+// it in the window's extra bytes, and every later message finds it there.
+Window::Impl* Window::Impl::Attach(HWND h, UINT m, LPARAM l) {
+    if (m == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
+        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    return FromHwnd(h);
+}
+
 Ctl* Window::Impl::Find(int control) {
     if (control < 1 || control > static_cast<int>(ctls.size())) return nullptr;
     return &ctls[static_cast<std::size_t>(control - 1)];
@@ -275,11 +285,7 @@ void Window::Impl::Teardown() {
 // default procedure.
 
 LRESULT CALLBACK Window::Impl::FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
-        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    }
-    Impl* self = FromHwnd(h);
+    Impl* self = Attach(h, m, l);
     if (!self) return DefWindowProcA(h, m, w, l);
     switch (m) {
         case WM_SIZE: {
@@ -327,11 +333,7 @@ LRESULT CALLBACK Window::Impl::FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
-        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    }
-    Impl* self = FromHwnd(h);
+    Impl* self = Attach(h, m, l);
     if (!self) return DefWindowProcA(h, m, w, l);
     switch (m) {
         case WM_COMMAND: {
