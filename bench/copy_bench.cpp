@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     const std::string src = root + "\\src", a = root + "\\ours", b = root + "\\system";
     for (const std::string& d : {src, a, b}) CreateDirectoryA(d.c_str(), nullptr);
 
-    if (!WriteBlob(src + "\\big.tps", megabytes << 20)) return std::fprintf(stderr, "cannot write test data\n"), 1;
+    if (!WriteBlob(src + "\\big.tps", megabytes << 20))
+        return std::fprintf(stderr, "cannot write test data\n"), 1;
     for (int i = 0; i < smallFiles; ++i) {
         if (!WriteBlob(src + "\\small" + std::to_string(i) + ".tps", 4096 + (i % 7) * 1000)) return 1;
     }
@@ -85,11 +86,12 @@ int main(int argc, char** argv) {
     }
     const double smallOurs = Seconds(t);
 
-    std::printf("big file %zu MB: CopyFileTo %.3f s (%.0f MB/s), CopyFileA %.3f s (%.0f MB/s), ratio %.2f%s\n",
-                megabytes, bigOurs, megabytes / bigOurs, bigSys, megabytes / bigSys, bigOurs / bigSys,
-                okOurs && okSys ? "" : " (a copy failed)");
-    std::printf("%d small files: CopyFileTo %.3f s, CopyFileA %.3f s, ratio %.2f\n", smallFiles, smallOurs, smallSys,
-                smallOurs / smallSys);
+    std::printf(
+        "big file %zu MB: CopyFileTo %.3f s (%.0f MB/s), CopyFileA %.3f s (%.0f MB/s), ratio %.2f%s\n",
+        megabytes, bigOurs, megabytes / bigOurs, bigSys, megabytes / bigSys, bigOurs / bigSys,
+        okOurs && okSys ? "" : " (a copy failed)");
+    std::printf("%d small files: CopyFileTo %.3f s, CopyFileA %.3f s, ratio %.2f\n", smallFiles, smallOurs,
+                smallSys, smallOurs / smallSys);
     std::printf("listing %zu entries: %.4f s\n", list.size(), listing);
 
     // Leave nothing behind.

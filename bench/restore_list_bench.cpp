@@ -14,7 +14,7 @@
 namespace {
 
 class Surface : public vk::BackupListSurface {
-public:
+  public:
     int visible = 20;
     int selection = 0;
     std::vector<vk::FFRecord> entries;
@@ -92,8 +92,9 @@ int main(int argc, char** argv) {
     }
     const double drags = Ms(t0);
     list.Close();
-    std::printf("archives %d, rows %d: fill + first page %.1f ms; %d page downs %.1f ms (%.3f ms each); "
-                "98 thumb drags %.1f ms (%.3f ms each)\n",
-                archives, surface.visible, fill, pages, paging, paging / pages, drags, drags / 98);
+    std::printf(
+        "archives %d, rows %d: fill + first page %.1f ms; %d page downs %.1f ms (%.3f ms each); "
+        "98 thumb drags %.1f ms (%.3f ms each)\n",
+        archives, surface.visible, fill, pages, paging, paging / pages, drags, drags / 98);
     return 0;
 }

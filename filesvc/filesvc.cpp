@@ -31,8 +31,9 @@ int ShowWarning(int number, std::string_view nameText) {
             Host().Stop("Invalid File!");
             return 0;
         case WARN_InvalidKey: {
-            const int button = Host().Message(name + " key file is invalid.  Do you want to rebuild the key?",
-                                              "Invalid Key", Icon::Question, BUTTON_YES | BUTTON_NO, BUTTON_YES);
+            const int button =
+                Host().Message(name + " key file is invalid.  Do you want to rebuild the key?", "Invalid Key",
+                               Icon::Question, BUTTON_YES | BUTTON_NO, BUTTON_YES);
             if (button != BUTTON_YES) Host().Stop("Invalid Key!");
             return BUTTON_YES;
         }
@@ -49,15 +50,18 @@ int ShowWarning(int number, std::string_view nameText) {
             Host().Stop("File Creation Error!");
             return 0;
         case WARN_AccessError:
-            return Exclaim("File (" + name + ") could not be opened.  Error: " + err + ".", "File Access Error");
+            return Exclaim("File (" + name + ") could not be opened.  Error: " + err + ".",
+                           "File Access Error");
         case WARN_RecordRetrievalError:
             return Exclaim("Error: (" + err + ") attempting to access a record from the " + name +
                                " file.  Returning to previous window.",
                            "Record Retrieval Error");
         case WARN_ViewOpenError:
-            return Exclaim("Error: (" + err + ") attempting to open the current VIEW. Filter and Range Limits ignored.",
-                           "View Open Error");
-        default: return 0;
+            return Exclaim(
+                "Error: (" + err + ") attempting to open the current VIEW. Filter and Range Limits ignored.",
+                "View Open Error");
+        default:
+            return 0;
     }
 }
 
@@ -70,7 +74,8 @@ void OpenTable(tables::Table& table, bool create, int mode) {
     }
     switch (ErrorCode()) {
         case ERR_None:
-        case ERR_AlreadyOpen: return;
+        case ERR_AlreadyOpen:
+            return;
         case ERR_NotFound:
             if (!create) ShowWarning(WARN_CreateError, table.Name());
             table.Create();
@@ -79,14 +84,17 @@ void OpenTable(tables::Table& table, bool create, int mode) {
             if (ErrorCode() == ERR_None) return;
             ShowWarning(WARN_CreateOpenError, table.Name());
             break;
-        case ERR_InvalidFile: ShowWarning(WARN_InvalidFile, table.Name()); break;
+        case ERR_InvalidFile:
+            ShowWarning(WARN_InvalidFile, table.Name());
+            break;
         case ERR_BadKeyFile:
             ShowWarning(WARN_InvalidKey, table.Name());
             table.BuildKeys();
             if (ErrorCode() != ERR_None) ShowWarning(WARN_RebuildError, table.Name());
             table.Open(mode);
             break;
-        default: break;
+        default:
+            break;
     }
     if (ErrorCode() != ERR_None) {
         ShowWarning(WARN_AccessError, table.Name());

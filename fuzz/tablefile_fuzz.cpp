@@ -20,7 +20,8 @@ namespace tf = vk::tables::tablefile;
 namespace {
 
 std::uint32_t Get32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
 }
 void Put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -50,8 +51,8 @@ void FixChecksums(std::vector<std::uint8_t>& b) {
     const std::uint32_t count = Get32(b.data() + 12);
     for (std::uint32_t i = 0; i < count && i < 8 && b.size() - off >= tf::kFixedSectionSize; ++i) {
         std::uint8_t* s = b.data() + off;
-        const std::uint64_t length = Get32(s + 4), layout = Get32(s + 8), rsize = Get32(s + 12), rcount = Get32(s + 16),
-                            keys = Get32(s + 20);
+        const std::uint64_t length = Get32(s + 4), layout = Get32(s + 8), rsize = Get32(s + 12),
+                            rcount = Get32(s + 16), keys = Get32(s + 20);
         const std::uint64_t data = tf::kVerifierSize + layout + rsize * rcount;
         const std::uint64_t keyBytes = keys * rcount * 4;
         if (length > b.size() - off || rsize > (1u << 20) || rcount > (1u << 20) || keys > 1024) return;

@@ -37,7 +37,9 @@ void BackupList::Open() {
     healthy_ = true;
 }
 
-void BackupList::ArmKeys() { surface_.ArmKeys(); }
+void BackupList::ArmKeys() {
+    surface_.ArmKeys();
+}
 
 void BackupList::Close() {
     store_.ViewClose();
@@ -262,8 +264,7 @@ void BackupList::ComputeStops() {
     const double step = static_cast<double>(lastKeyDate_ - firstKeyDate_) / 99.0;
     stops_[0] = firstKeyDate_;
     stops_[99] = lastKeyDate_;
-    for (int k = 2; k <= 99; ++k)
-        stops_[k - 1] = static_cast<std::int32_t>(firstKeyDate_ + step * (k - 1));
+    for (int k = 2; k <= 99; ++k) stops_[k - 1] = static_cast<std::int32_t>(firstKeyDate_ + step * (k - 1));
 }
 
 void BackupList::PostNewSelection() {
@@ -286,23 +287,25 @@ void BackupList::CopyRow(int row) {
     t.SetString(BAC_FILENAME, r.FILENAME);
 }
 
-void BackupList::ClearBuffer() { store_.Table().ClearRecord(); }
+void BackupList::ClearBuffer() {
+    store_.Table().ClearRecord();
+}
 
 void BackupList::Take(ListEvent event, int thumbPosition) {
     if (!healthy_) return;
     switch (event) {
-    case ListEvent::NewSelection:
-        NewSelection();
-        break;
-    case ListEvent::ScrollDrag:
-        ThumbDrag(thumbPosition);
-        break;
-    case ListEvent::AlertKey:
-        AlertKey();
-        break;
-    default:
-        Navigate(event);
-        break;
+        case ListEvent::NewSelection:
+            NewSelection();
+            break;
+        case ListEvent::ScrollDrag:
+            ThumbDrag(thumbPosition);
+            break;
+        case ListEvent::AlertKey:
+            AlertKey();
+            break;
+        default:
+            Navigate(event);
+            break;
     }
 }
 
@@ -336,49 +339,49 @@ void BackupList::Navigate(ListEvent event) {
     const int visible = surface_.VisibleRows();
     auto count = [this] { return static_cast<int>(page_.size()); };
     switch (event) {
-    case ListEvent::ScrollUp:
-        if (highlighted_ > 1) {
-            --highlighted_;
-        } else {
-            rowsToRead_ = 1;
+        case ListEvent::ScrollUp:
+            if (highlighted_ > 1) {
+                --highlighted_;
+            } else {
+                rowsToRead_ = 1;
+                forward_ = false;
+                ReadRows();
+                highlighted_ = 1;
+            }
+            break;
+        case ListEvent::ScrollDown:
+            if (highlighted_ < count()) {
+                ++highlighted_;
+            } else {
+                rowsToRead_ = 1;
+                forward_ = true;
+                ReadRows();
+                highlighted_ = count();
+            }
+            break;
+        case ListEvent::PageUp:
+            rowsToRead_ = visible;
             forward_ = false;
             ReadRows();
-            highlighted_ = 1;
-        }
-        break;
-    case ListEvent::ScrollDown:
-        if (highlighted_ < count()) {
-            ++highlighted_;
-        } else {
-            rowsToRead_ = 1;
+            highlighted_ = std::max(1, highlighted_ - rowsToRead_);
+            break;
+        case ListEvent::PageDown:
+            rowsToRead_ = visible;
             forward_ = true;
             ReadRows();
-            highlighted_ = count();
-        }
-        break;
-    case ListEvent::PageUp:
-        rowsToRead_ = visible;
-        forward_ = false;
-        ReadRows();
-        highlighted_ = std::max(1, highlighted_ - rowsToRead_);
-        break;
-    case ListEvent::PageDown:
-        rowsToRead_ = visible;
-        forward_ = true;
-        ReadRows();
-        highlighted_ = std::min(count(), highlighted_ + rowsToRead_);
-        break;
-    case ListEvent::ScrollTop:
-    case ListEvent::ScrollBottom:
-        page_.clear();
-        RestartView();
-        rowsToRead_ = visible;
-        forward_ = event == ListEvent::ScrollTop;
-        ReadRows();
-        highlighted_ = forward_ ? 1 : count();
-        break;
-    default:
-        return;
+            highlighted_ = std::min(count(), highlighted_ + rowsToRead_);
+            break;
+        case ListEvent::ScrollTop:
+        case ListEvent::ScrollBottom:
+            page_.clear();
+            RestartView();
+            rowsToRead_ = visible;
+            forward_ = event == ListEvent::ScrollTop;
+            ReadRows();
+            highlighted_ = forward_ ? 1 : count();
+            break;
+        default:
+            return;
     }
     if (!healthy_) return;
     if (page_.empty()) {

@@ -27,14 +27,24 @@ struct BackupRow {
 };
 
 // Events of the list that the browse handles.
-enum class ListEvent { NewSelection, ScrollUp, ScrollDown, PageUp, PageDown, ScrollTop, ScrollBottom, ScrollDrag, AlertKey };
+enum class ListEvent {
+    NewSelection,
+    ScrollUp,
+    ScrollDown,
+    PageUp,
+    PageDown,
+    ScrollTop,
+    ScrollBottom,
+    ScrollDrag,
+    AlertKey
+};
 
 // Keys armed on the list; the numbers are the window runtime's.
 enum ListKey : int { LISTKEY_None = 0, LISTKEY_MouseLeft2 = 1, LISTKEY_MouseRight = 2, LISTKEY_AppsKey = 3 };
 
 // What the browse needs of the window holding the list.
 class BackupListSurface {
-public:
+  public:
     virtual ~BackupListSurface() = default;
     virtual int VisibleRows() const = 0;  // at least 1
     virtual void SetRows(const std::vector<BackupRow>& rows) = 0;
@@ -60,7 +70,7 @@ public:
 
 // What the browse needs of BACKUPHIST and its view. Results are table error codes (0 = done).
 class BackupStore {
-public:
+  public:
     virtual ~BackupStore() = default;
     virtual tables::Table& Table() = 0;  // the record buffer
     virtual void Open() = 0;             // with the use count; stops the program when it cannot
@@ -80,7 +90,7 @@ public:
 };
 
 class BackupList {
-public:
+  public:
     BackupList(BackupStore& store, BackupListSurface& surface, std::vector<FFRecord>& dirList,
                std::string prefix);
 
@@ -108,7 +118,7 @@ public:
     // False once a read error asked the window to close.
     bool Healthy() const { return healthy_; }
 
-private:
+  private:
     enum class Mode { None, OnPosition, OnTop, OnCurrent, OnBottom };
 
     void AddListed();

@@ -30,7 +30,9 @@ void MemoryBackupStore::DeleteAll() {
     }
 }
 
-void MemoryBackupStore::Add() { table_.Add(); }
+void MemoryBackupStore::Add() {
+    table_.Add();
+}
 
 int MemoryBackupStore::FirstAtBufferValue() {
     table_.SetKeyToValue(key_);
@@ -38,7 +40,9 @@ int MemoryBackupStore::FirstAtBufferValue() {
     return ErrorCode();
 }
 
-void MemoryBackupStore::ViewClose() { view_.Close(); }
+void MemoryBackupStore::ViewClose() {
+    view_.Close();
+}
 
 int MemoryBackupStore::ViewSetStart() {
     table_.SetKey(key_);

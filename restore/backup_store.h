@@ -10,7 +10,7 @@
 namespace vk {
 
 class MemoryBackupStore : public BackupStore {
-public:
+  public:
     // `openTable` opens the table with the standard recovery and warnings (creation allowed).
     MemoryBackupStore(tables::MemoryTable& table, int key, std::function<void(tables::Table&)> openTable);
 
@@ -29,7 +29,7 @@ public:
     int ViewReset(const std::string& position) override;
     int Reget(const std::string& position) override;
 
-private:
+  private:
     tables::MemoryTable& table_;
     int key_;
     std::function<void(tables::Table&)> openTable_;

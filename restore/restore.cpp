@@ -27,12 +27,13 @@ using C = RestoreWindowCtl;
 constexpr int EVENT_DeferredRefresh = ui::EVENT_User + 1;
 constexpr const char* kSection = "Copy Data Files";
 
-static_assert(int{LISTKEY_MouseLeft2} == int{ui::KEY_MouseLeft2} && int{LISTKEY_MouseRight} == int{ui::KEY_MouseRight} &&
+static_assert(int{LISTKEY_MouseLeft2} == int{ui::KEY_MouseLeft2} &&
+              int{LISTKEY_MouseRight} == int{ui::KEY_MouseRight} &&
               int{LISTKEY_AppsKey} == int{ui::KEY_AppsKey});
 
 // The restore window's list as the backup list sees it.
 class WindowSurface : public BackupListSurface {
-public:
+  public:
     void Attach(ui::Window* window) { window_ = window; }
 
     int VisibleRows() const override { return window_ ? window_->ListVisibleRows(C::LIST) : 1; }
@@ -40,7 +41,8 @@ public:
         if (!window_) return;
         std::vector<std::vector<std::string>> cells;
         cells.reserve(rows.size());
-        for (const BackupRow& r : rows) cells.push_back({std::to_string(r.DATE), std::to_string(r.TIME), r.FILENAME});
+        for (const BackupRow& r : rows)
+            cells.push_back({std::to_string(r.DATE), std::to_string(r.TIME), r.FILENAME});
         window_->ListSetRows(C::LIST, std::move(cells));
     }
     void Select(int row) override {
@@ -83,30 +85,48 @@ public:
     }
     void Warn(int warning, std::string_view table) override { (void)ShowWarning(warning, table); }
 
-private:
+  private:
     ui::Window* window_ = nullptr;
 };
 
 bool ListEventOf(int event, ListEvent& out) {
     switch (event) {
-    case ui::EVENT_NewSelection: out = ListEvent::NewSelection; return true;
-    case ui::EVENT_ScrollUp: out = ListEvent::ScrollUp; return true;
-    case ui::EVENT_ScrollDown: out = ListEvent::ScrollDown; return true;
-    case ui::EVENT_PageUp: out = ListEvent::PageUp; return true;
-    case ui::EVENT_PageDown: out = ListEvent::PageDown; return true;
-    case ui::EVENT_ScrollTop: out = ListEvent::ScrollTop; return true;
-    case ui::EVENT_ScrollBottom: out = ListEvent::ScrollBottom; return true;
-    case ui::EVENT_ScrollDrag: out = ListEvent::ScrollDrag; return true;
-    case ui::EVENT_AlertKey: out = ListEvent::AlertKey; return true;
-    default: return false;
+        case ui::EVENT_NewSelection:
+            out = ListEvent::NewSelection;
+            return true;
+        case ui::EVENT_ScrollUp:
+            out = ListEvent::ScrollUp;
+            return true;
+        case ui::EVENT_ScrollDown:
+            out = ListEvent::ScrollDown;
+            return true;
+        case ui::EVENT_PageUp:
+            out = ListEvent::PageUp;
+            return true;
+        case ui::EVENT_PageDown:
+            out = ListEvent::PageDown;
+            return true;
+        case ui::EVENT_ScrollTop:
+            out = ListEvent::ScrollTop;
+            return true;
+        case ui::EVENT_ScrollBottom:
+            out = ListEvent::ScrollBottom;
+            return true;
+        case ui::EVENT_ScrollDrag:
+            out = ListEvent::ScrollDrag;
+            return true;
+        case ui::EVENT_AlertKey:
+            out = ListEvent::AlertKey;
+            return true;
+        default:
+            return false;
     }
 }
 
 class RestoreWindowRun {
-public:
+  public:
     RestoreWindowRun()
-        : store_(BackupHistTable(), tables::BAC_BYDATETIME,
-                 [](tables::Table& t) { OpenTable(t, true); }),
+        : store_(BackupHistTable(), tables::BAC_BYDATETIME, [](tables::Table& t) { OpenTable(t, true); }),
           list_(store_, surface_, GLO.DIRLIST, GLO.PREFIX) {}
 
     void Run() {
@@ -122,7 +142,8 @@ public:
         }
         surface_.Attach(window_.get());
         theming::WindowOpened(themed, *window_);
-        BACKUPFOLDER_ = Cut(GetIni(kSection, "Folder", AddBackslash(LongPath()) + "Backups", GLO.INIFILE), 255);
+        BACKUPFOLDER_ =
+            Cut(GetIni(kSection, "Folder", AddBackslash(LongPath()) + "Backups", GLO.INIFILE), 255);
         window_->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
         window_->Bind(C::LOC_BACKUPFOLDER, &BACKUPFOLDER_, 255);
         window_->SetStatus(1, "Browsing Records");
@@ -143,30 +164,30 @@ public:
         window_.reset();
     }
 
-private:
+  private:
     void WindowEvent(int event) {
         switch (event) {
-        case ui::EVENT_OpenWindow:
-            if (!opened_) {
-                opened_ = true;
-                list_.Refresh(false);
-            }
-            window_->Select(C::GLO_DATAPATH);
-            break;
-        case ui::EVENT_GainFocus:
-            list_.Refresh(true);
-            break;
-        case ui::EVENT_Sized:
-            window_->Post(EVENT_DeferredRefresh);
-            break;
-        case EVENT_DeferredRefresh:
-            list_.Refresh(true);
-            break;
-        case ui::EVENT_CloseWindow:
-            list_.Close();
-            break;
-        default:
-            break;
+            case ui::EVENT_OpenWindow:
+                if (!opened_) {
+                    opened_ = true;
+                    list_.Refresh(false);
+                }
+                window_->Select(C::GLO_DATAPATH);
+                break;
+            case ui::EVENT_GainFocus:
+                list_.Refresh(true);
+                break;
+            case ui::EVENT_Sized:
+                window_->Post(EVENT_DeferredRefresh);
+                break;
+            case EVENT_DeferredRefresh:
+                list_.Refresh(true);
+                break;
+            case ui::EVENT_CloseWindow:
+                list_.Close();
+                break;
+            default:
+                break;
         }
     }
 
@@ -183,25 +204,25 @@ private:
             return;
         }
         if (control == C::SHEET1) {
-            if (event == ui::EVENT_Accepted || event == ui::EVENT_NewSelection || event == ui::EVENT_TabChanging ||
-                event == ui::EVENT_Selected)
+            if (event == ui::EVENT_Accepted || event == ui::EVENT_NewSelection ||
+                event == ui::EVENT_TabChanging || event == ui::EVENT_Selected)
                 list_.Refresh(false);
             return;
         }
         if (event != ui::EVENT_Accepted) return;
         switch (control) {
-        case C::RESTOREBUTTON:
-            RestoreSequence();
-            break;
-        case C::LOOKUPFILE:
-            FolderSequence();
-            break;
-        case C::CLOSEBUTTON:
-            list_.FetchHighlighted();
-            window_->Close();
-            break;
-        default:
-            break;
+            case C::RESTOREBUTTON:
+                RestoreSequence();
+                break;
+            case C::LOOKUPFILE:
+                FolderSequence();
+                break;
+            case C::CLOSEBUTTON:
+                list_.FetchHighlighted();
+                window_->Close();
+                break;
+            default:
+                break;
         }
     }
 
@@ -210,13 +231,15 @@ private:
         list_.FetchHighlighted();
         Host().Play(Sound::Exclamation);
         const int answer = Host().Message(
-            "WARNING! Restoring data will overwrite your existing data.|Are you sure that you wish to proceed?",
+            "WARNING! Restoring data will overwrite your existing data.|Are you sure that you wish to "
+            "proceed?",
             "Restore Data", Icon::Exclamation, BUTTON_YES | BUTTON_NO, BUTTON_NO);
         if (answer != BUTTON_YES) return;
         if (list_.Page().empty() || list_.Highlighted() == 0) {
-            Host().Message("There is no backup to restore.|Select a folder that holds backups, then the backup "
-                           "to restore.",
-                           "Restore Data", Icon::Information, BUTTON_OK, BUTTON_OK);
+            Host().Message(
+                "There is no backup to restore.|Select a folder that holds backups, then the backup "
+                "to restore.",
+                "Restore Data", Icon::Information, BUTTON_OK, BUTTON_OK);
             return;
         }
         tables::Table& t = BackupHistTable();

@@ -114,10 +114,11 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
         const int written = WriteSafetyArchive(request, targets, name, safetyPath);
         if (written < 0) {
             Host().Play(Sound::Exclamation);
-            Host().Message("The data has not been restored: the files it would replace could not be saved "
-                           "first.|Could not write " + safetyPath + ":|" + vkzip::ResultText(written) +
-                               " (" + std::to_string(written) + ")",
-                           "Restore Data", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
+            Host().Message(
+                "The data has not been restored: the files it would replace could not be saved "
+                "first.|Could not write " +
+                    safetyPath + ":|" + vkzip::ResultText(written) + " (" + std::to_string(written) + ")",
+                "Restore Data", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
             LSUZ_RESET();
             return outcome;
         }

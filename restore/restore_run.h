@@ -6,11 +6,11 @@
 namespace vk {
 
 struct ExtractionRequest {
-    std::string archivePath;  // folder and file name of the chosen archive
-    std::string destination;  // the data folder, ending in '\'
-    std::string password;     // blank: none
-    std::string backupFolder; // receives the safety archive
-    std::string prefix;       // archive-name prefix
+    std::string archivePath;   // folder and file name of the chosen archive
+    std::string destination;   // the data folder, ending in '\'
+    std::string password;      // blank: none
+    std::string backupFolder;  // receives the safety archive
+    std::string prefix;        // archive-name prefix
 };
 
 struct ExtractionOutcome {

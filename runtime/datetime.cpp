@@ -37,9 +37,9 @@ constexpr std::int32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
 
 constexpr std::array<std::string_view, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                        "Thursday", "Friday", "Saturday"};
-constexpr std::array<std::string_view, 12> kMonths = {"January", "February", "March",     "April",
-                                                      "May",     "June",     "July",      "August",
-                                                      "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> kMonths = {"January",   "February", "March",    "April",
+                                                      "May",       "June",     "July",     "August",
+                                                      "September", "October",  "November", "December"};
 
 std::string Two(int v) {
     char buf[16];
@@ -141,7 +141,9 @@ void HmsFromTime(Time time, int& hours, int& minutes, int& seconds, int& hundred
     hundredths = t % 100;
 }
 
-int Weekday(Date date) { return ((date % 7) + 7) % 7; }
+int Weekday(Date date) {
+    return ((date % 7) + 7) % 7;
+}
 
 std::string_view WeekdayName(int weekday) {
     if (weekday < 0 || weekday > 6) return {};

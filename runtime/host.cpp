@@ -5,7 +5,9 @@ namespace {
 HostServices* g_installed = nullptr;
 }
 
-HostServices& Host() { return g_installed != nullptr ? *g_installed : DefaultHost(); }
+HostServices& Host() {
+    return g_installed != nullptr ? *g_installed : DefaultHost();
+}
 
 HostServices* SetHost(HostServices* host) {
     HostServices* previous = g_installed;

@@ -15,9 +15,9 @@ enum class Sound { Stop, Exclamation, Asterisk, Beep };
 
 // File or folder chooser request.
 enum ChooserFlags : unsigned {
-    CHOOSE_FOLDER = 1,     // select a folder rather than a file
-    CHOOSE_LONGNAME = 2,   // return the long form
-    CHOOSE_KEEPDIR = 4,    // leave the process's current folder unchanged
+    CHOOSE_FOLDER = 1,    // select a folder rather than a file
+    CHOOSE_LONGNAME = 2,  // return the long form
+    CHOOSE_KEEPDIR = 4,   // leave the process's current folder unchanged
 };
 struct ChooserRequest {
     std::string title;
@@ -28,7 +28,7 @@ struct ChooserRequest {
 };
 
 class HostServices {
-public:
+  public:
     virtual ~HostServices() = default;
     // Text uses '|' as line break. Returns the button pressed (BUTTON_*).
     virtual int Message(std::string_view text, std::string_view caption, Icon icon, int buttons,

@@ -11,8 +11,9 @@ namespace vk {
 namespace {
 
 class ConsoleHost final : public HostServices {
-public:
-    int Message(std::string_view text, std::string_view caption, Icon, int buttons, int defaultButton) override {
+  public:
+    int Message(std::string_view text, std::string_view caption, Icon, int buttons,
+                int defaultButton) override {
         std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
                      static_cast<int>(text.size()), text.data());
         if (defaultButton != 0 && (buttons & defaultButton) != 0) return defaultButton;

@@ -45,7 +45,8 @@ int Paeth(int a, int b, int c) {
 
 std::uint32_t RgbImage::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
     return (std::uint32_t{pixels[i]} << 16) | (std::uint32_t{pixels[i + 1]} << 8) | pixels[i + 2];
 }
 
@@ -67,7 +68,8 @@ std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int width, int heig
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<std::uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return out;
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+        return out;
     packed.resize(packedSize);
 
     out.assign(std::begin(kSignature), std::end(kSignature));
@@ -109,7 +111,8 @@ bool DecodePng(const std::vector<std::uint8_t>& file, RgbImage& image) {
             if (length != 13) return false;
             width = Get32(data);
             height = Get32(data + 4);
-            if (data[8] != 8 || (data[9] != 2 && data[9] != 6) || data[10] != 0 || data[11] != 0 || data[12] != 0) {
+            if (data[8] != 8 || (data[9] != 2 && data[9] != 6) || data[10] != 0 || data[11] != 0 ||
+                data[12] != 0) {
                 return false;
             }
             channels = data[9] == 2 ? 3 : 4;
@@ -143,12 +146,22 @@ bool DecodePng(const std::vector<std::uint8_t>& file, RgbImage& image) {
             const int c = i >= bpp ? prev[i - bpp] : 0;
             int v = line[1 + i];
             switch (filter) {
-                case 0: break;
-                case 1: v += a; break;
-                case 2: v += b; break;
-                case 3: v += (a + b) / 2; break;
-                case 4: v += Paeth(a, b, c); break;
-                default: return false;
+                case 0:
+                    break;
+                case 1:
+                    v += a;
+                    break;
+                case 2:
+                    v += b;
+                    break;
+                case 3:
+                    v += (a + b) / 2;
+                    break;
+                case 4:
+                    v += Paeth(a, b, c);
+                    break;
+                default:
+                    return false;
             }
             cur[i] = static_cast<std::uint8_t>(v);
         }

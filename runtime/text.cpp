@@ -17,7 +17,9 @@ std::string LeftTrim(std::string_view s) {
     return std::string(s.substr(i));
 }
 
-std::string Cut(std::string_view s, std::size_t capacity) { return std::string(s.substr(0, capacity)); }
+std::string Cut(std::string_view s, std::size_t capacity) {
+    return std::string(s.substr(0, capacity));
+}
 
 std::string Pad(std::string_view s, std::size_t width) {
     std::string r(s.substr(0, width));
@@ -27,16 +29,20 @@ std::string Pad(std::string_view s, std::size_t width) {
 
 std::string Upper(std::string_view s) {
     std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(r.begin(), r.end(), r.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return r;
 }
 
 std::string Lower(std::string_view s) {
     std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(r.begin(), r.end(), r.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return r;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && Upper(a) == Upper(b); }
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && Upper(a) == Upper(b);
+}
 
 }  // namespace vk

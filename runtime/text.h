@@ -22,7 +22,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // CStr() is the zero-terminated copy handed to Win32 and the zip calls.
 template <std::size_t N>
 class FixedText {
-public:
+  public:
     static constexpr std::size_t kCapacity = N;
     FixedText() = default;
     FixedText(std::string_view s) { Set(s); }  // NOLINT(google-explicit-constructor)
@@ -41,7 +41,7 @@ public:
     bool Blank() const { return Clip(value_).empty(); }
     void Clear() { value_.clear(); }
 
-private:
+  private:
     std::string value_;
     std::string clipped_;
 };

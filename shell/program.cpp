@@ -1,7 +1,6 @@
 #include "shell/program.h"
 
 #include <windows.h>
-
 #include <commctrl.h>
 #include <ole2.h>
 

@@ -13,11 +13,11 @@ class Table;
 namespace vk {
 
 struct GlobalValues {
-    std::string DATAPATH;      // data folder, ends in '\'
-    std::string PROGRAMPATH;   // folder of the running executable, ends in '\'
-    std::string TEMPPATH;      // temporary folder, long form, ends in '\'
-    std::string PREFIX;        // archive-name prefix ("Wayledger")
-    std::string INIFILE;       // "VAULTKIT.INI"
+    std::string DATAPATH;           // data folder, ends in '\'
+    std::string PROGRAMPATH;        // folder of the running executable, ends in '\'
+    std::string TEMPPATH;           // temporary folder, long form, ends in '\'
+    std::string PREFIX;             // archive-name prefix ("Wayledger")
+    std::string INIFILE;            // "VAULTKIT.INI"
     std::vector<FFRecord> DIRLIST;  // the directory list
     int DIARYOPENCOUNT = 0;
     std::int32_t ZIPRESULT = 0;
@@ -30,7 +30,7 @@ struct MainWindowValues {
     std::string PASSWORD;           // Password parameter (100)
     std::string LASTBACKUP;         // last-backup text (50)
     bool BACKUPDONE = false;
-    std::string ARCHIVENAME;        // of the latest backup run (255)
+    std::string ARCHIVENAME;  // of the latest backup run (255)
     bool INCLUDEPROGRAM = false;
     bool LASTRUNRESULT = false;
     bool INITIALISED = false;

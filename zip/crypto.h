@@ -18,7 +18,7 @@ bool Pbkdf2Sha1(std::string_view password, std::span<const std::uint8_t> salt, u
 
 // Incremental HMAC-SHA1.
 class HmacSha1 {
-public:
+  public:
     static std::unique_ptr<HmacSha1> Create(std::span<const std::uint8_t> key);
     virtual ~HmacSha1() = default;
     virtual void Update(std::span<const std::uint8_t> data) = 0;
@@ -27,7 +27,7 @@ public:
 
 // AES in ECB mode on single 16-byte blocks (the CTR mode of WinZip AES is built on it).
 class AesEcb {
-public:
+  public:
     static std::unique_ptr<AesEcb> Create(std::span<const std::uint8_t> key);  // 16, 24 or 32 bytes
     virtual ~AesEcb() = default;
     // Encrypts `blocks` consecutive 16-byte blocks in place.

@@ -49,7 +49,8 @@ std::string Join(const std::string& destination, const std::string& relative) {
     return path;
 }
 
-int MakePlan(const std::string& archive, const std::string& destination, const ExtractOptions& o, Plan& plan) {
+int MakePlan(const std::string& archive, const std::string& destination, const ExtractOptions& o,
+             Plan& plan) {
     int rc = plan.reader.Open(archive, o.limits);
     if (rc != VKZ_OK) return rc;
     fileio::PathKind destKind = fileio::Kind(destination);
@@ -72,7 +73,8 @@ int MakePlan(const std::string& archive, const std::string& destination, const E
             if (rel.empty()) continue;  // the destination itself
         }
         std::string native;
-        if (!IsSafeRelativeName(rel) || !fileio::NativeName(rel, e.utf8, native) || !IsSafeRelativeName(native))
+        if (!IsSafeRelativeName(rel) || !fileio::NativeName(rel, e.utf8, native) ||
+            !IsSafeRelativeName(native))
             return VKZ_ERR_UNSAFE_NAME;
         // Every parent folder of the target, shallowest first.
         for (std::size_t p = native.find('/'); p != std::string::npos; p = native.find('/', p + 1)) {
@@ -115,7 +117,7 @@ int MakePlan(const std::string& archive, const std::string& destination, const E
 }
 
 class Extraction {
-public:
+  public:
     Extraction(Plan& plan, const std::string& destination, const ExtractOptions& o)
         : plan_(plan), destination_(destination), o_(o) {}
     ~Extraction() {
@@ -168,7 +170,7 @@ public:
         return VKZ_OK;
     }
 
-private:
+  private:
     int WriteTemporary(PlannedMember& m, std::uint64_t total) {
         const ZipEntry& e = plan_.reader.Entries()[m.index];
         if (o_.progress && !o_.progress(Percent(total), e.name)) return VKZ_ERR_CANCELLED;
@@ -202,7 +204,9 @@ private:
         // The restored file keeps the time of the original; a failure here costs nothing else.
         std::int64_t when = e.modifiedUtc;
         auto t = format::FromDosDateTime({e.dosTime, e.dosDate});
-        if (e.hasUtcTime || (t.month >= 1 && t.day >= 1 && fileio::LocalTimeToUtc(t.year, t.month, t.day, t.hour, t.minute, t.second, when)))
+        if (e.hasUtcTime ||
+            (t.month >= 1 && t.day >= 1 &&
+             fileio::LocalTimeToUtc(t.year, t.month, t.day, t.hour, t.minute, t.second, when)))
             (void)file->SetModified(when);
         if (!file->Close()) return VKZ_ERR_EXTRACT_WRITE;
         return VKZ_OK;
@@ -238,7 +242,8 @@ private:
 }  // namespace
 
 MemberMap MapDataFolder(const std::vector<ZipEntry>& entries) {
-    bool hasData = std::any_of(entries.begin(), entries.end(), [](const ZipEntry& e) { return StartsWithData(e.name); });
+    bool hasData =
+        std::any_of(entries.begin(), entries.end(), [](const ZipEntry& e) { return StartsWithData(e.name); });
     if (!hasData) return {};
     return [](const ZipEntry& e, std::string& target) {
         if (!StartsWithData(e.name)) return false;
@@ -247,7 +252,8 @@ MemberMap MapDataFolder(const std::vector<ZipEntry>& entries) {
     };
 }
 
-int ExtractArchive(const std::string& archive, const std::string& destination, const ExtractOptions& options) {
+int ExtractArchive(const std::string& archive, const std::string& destination,
+                   const ExtractOptions& options) {
     Plan plan;
     int rc = MakePlan(archive, destination, options, plan);
     if (rc != VKZ_OK) return rc;
@@ -262,8 +268,8 @@ int ExtractArchive(const std::string& archive, const std::string& destination, c
     return x.Run();
 }
 
-int ListTargetsToReplace(const std::string& archive, const std::string& destination, const ExtractOptions& options,
-                         std::vector<std::string>& targets) {
+int ListTargetsToReplace(const std::string& archive, const std::string& destination,
+                         const ExtractOptions& options, std::vector<std::string>& targets) {
     targets.clear();
     Plan plan;
     int rc = MakePlan(archive, destination, options, plan);

@@ -10,7 +10,7 @@
 namespace vkzip::fileio {
 
 class File {
-public:
+  public:
     // Opens an existing file for reading.
     static std::unique_ptr<File> OpenRead(const std::string& path);
     // Creates a new file for writing; fails when the path already exists (nothing is overwritten).

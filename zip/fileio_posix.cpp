@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
-#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 #include "zip/fileio.h"
 
@@ -16,7 +16,7 @@ namespace vkzip::fileio {
 namespace {
 
 class PosixFile final : public File {
-public:
+  public:
     explicit PosixFile(int fd) : fd_(fd) {}
     ~PosixFile() override {
         if (fd_ >= 0) ::close(fd_);
@@ -56,7 +56,7 @@ public:
     }
     bool DiskFull() const override { return diskFull_; }
     bool SetModified(std::int64_t utcSeconds) override {
-        struct timespec t[2] {};
+        struct timespec t[2]{};
         t[0].tv_sec = t[1].tv_sec = static_cast<time_t>(utcSeconds);
         return ::futimens(fd_, t) == 0;
     }
@@ -68,7 +68,7 @@ public:
         return rc == 0;
     }
 
-private:
+  private:
     int fd_;
     bool diskFull_ = false;
 };
@@ -106,9 +106,13 @@ bool MakeFolder(const std::string& path) {
     return errno == EEXIST && Kind(path) == PathKind::Folder;
 }
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+bool RemoveFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
 
-bool RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+bool RemoveFolder(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0;
+}
 
 bool ReplaceWith(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
@@ -141,7 +145,9 @@ bool SyncFolder(const std::string& path) {
     return ok;
 }
 
-bool CanReplace(const std::string&) { return true; }  // POSIX renames over open files
+bool CanReplace(const std::string&) {
+    return true;
+}  // POSIX renames over open files
 
 bool KeepCopy(const std::string& path, const std::string& copy) {
     if (::link(path.c_str(), copy.c_str()) == 0) return true;
@@ -195,7 +201,9 @@ bool LocalTimeToUtc(int year, int month, int day, int hour, int minute, int seco
     return true;
 }
 
-char Separator() { return '/'; }
+char Separator() {
+    return '/';
+}
 
 bool NativeName(const std::string& name, bool /*utf8*/, std::string& out) {
     out = name;

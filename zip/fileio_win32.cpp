@@ -10,7 +10,7 @@ namespace vkzip::fileio {
 namespace {
 
 class Win32File final : public File {
-public:
+  public:
     explicit Win32File(HANDLE h) : h_(h) {}
     ~Win32File() override {
         if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
@@ -68,7 +68,7 @@ public:
         return ok != 0;
     }
 
-private:
+  private:
     HANDLE h_;
     bool diskFull_ = false;
 };
@@ -78,16 +78,14 @@ bool ConvertCodePage(const std::string& in, UINT from, UINT to, std::string& out
         out.clear();
         return true;
     }
-    int wn = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), static_cast<int>(in.size()),
-                                 nullptr, 0);
+    int wn =
+        MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), static_cast<int>(in.size()), nullptr, 0);
     if (wn <= 0) return false;
     std::vector<wchar_t> wide(static_cast<std::size_t>(wn));
-    MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), static_cast<int>(in.size()), wide.data(),
-                        wn);
+    MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), static_cast<int>(in.size()), wide.data(), wn);
     // No best-fit mapping: it could turn a harmless character into '\', '/', ':' or '.'.
     BOOL usedDefault = FALSE;
-    int n = WideCharToMultiByte(to, WC_NO_BEST_FIT_CHARS, wide.data(), wn, nullptr, 0, nullptr,
-                                &usedDefault);
+    int n = WideCharToMultiByte(to, WC_NO_BEST_FIT_CHARS, wide.data(), wn, nullptr, 0, nullptr, &usedDefault);
     if (n <= 0 || usedDefault) return false;
     out.assign(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(to, WC_NO_BEST_FIT_CHARS, wide.data(), wn, out.data(), n, nullptr, &usedDefault);
@@ -108,8 +106,8 @@ std::unique_ptr<File> File::OpenRead(const std::string& path) {
 }
 
 std::unique_ptr<File> File::CreateNew(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32File>(h);
 }
@@ -134,7 +132,9 @@ bool RemoveFile(const std::string& path) {
     return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
 }
 
-bool RemoveFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+bool RemoveFolder(const std::string& path) {
+    return RemoveDirectoryA(path.c_str()) != 0;
+}
 
 bool ReplaceWith(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -143,20 +143,24 @@ bool ReplaceWith(const std::string& from, const std::string& to) {
 bool FlushFiles(const std::vector<std::string>& paths) {
     bool ok = true;
     for (const auto& p : paths) {
-        HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE || !FlushFileBuffers(h)) ok = false;
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
     return ok;
 }
 
-bool SyncFolder(const std::string&) { return true; }
+bool SyncFolder(const std::string&) {
+    return true;
+}
 
 bool CanReplace(const std::string& path) {
     // An exclusive open fails while any other handle is open on the file.
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_LOCK_VIOLATION;
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_LOCK_VIOLATION;
     CloseHandle(h);
     return true;
 }
@@ -188,13 +192,16 @@ bool LocalTimeToUtc(int year, int month, int day, int hour, int minute, int seco
     local.wSecond = static_cast<WORD>(second);
     SYSTEMTIME st;
     FILETIME ft;
-    if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &st) || !SystemTimeToFileTime(&st, &ft)) return false;
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &st) || !SystemTimeToFileTime(&st, &ft))
+        return false;
     std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
     utc = static_cast<std::int64_t>(ticks / 10000000ull) - 11644473600LL;
     return true;
 }
 
-char Separator() { return '\\'; }
+char Separator() {
+    return '\\';
+}
 
 bool NativeName(const std::string& name, bool utf8, std::string& out) {
     bool ascii = true;

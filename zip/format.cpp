@@ -315,9 +315,9 @@ DosDateTime ToDosDateTime(const CivilTime& t) {
     DosDateTime d;
     d.date = static_cast<std::uint16_t>(((c.year - 1980) << 9) | (std::clamp(c.month, 1, 12) << 5) |
                                         std::clamp(c.day, 1, 31));
-    d.time = static_cast<std::uint16_t>((std::clamp(c.hour, 0, 23) << 11) |
-                                        (std::clamp(c.minute, 0, 59) << 5) |
-                                        (std::clamp(c.second, 0, 59) / 2));
+    d.time =
+        static_cast<std::uint16_t>((std::clamp(c.hour, 0, 23) << 11) | (std::clamp(c.minute, 0, 59) << 5) |
+                                   (std::clamp(c.second, 0, 59) / 2));
     return d;
 }
 

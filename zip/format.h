@@ -70,7 +70,7 @@ inline void Put64(std::uint8_t* p, std::uint64_t v) {
 
 // Appends little-endian values to a byte buffer.
 class ByteWriter {
-public:
+  public:
     explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
     void U8(std::uint8_t v) { out_.push_back(v); }
     void U16(std::uint16_t v);
@@ -79,13 +79,13 @@ public:
     void Bytes(std::span<const std::uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
     void Text(const std::string& s) { out_.insert(out_.end(), s.begin(), s.end()); }
 
-private:
+  private:
     std::vector<std::uint8_t>& out_;
 };
 
 // Reads little-endian values from a byte range; past the end it reads zeros and ok() turns false.
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const std::uint8_t> in) : in_(in) {}
     std::uint8_t U8();
     std::uint16_t U16();
@@ -97,7 +97,7 @@ public:
     std::size_t pos() const { return pos_; }
     std::size_t remaining() const { return in_.size() - pos_; }
 
-private:
+  private:
     bool Take(std::size_t n);
     std::span<const std::uint8_t> in_;
     std::size_t pos_ = 0;

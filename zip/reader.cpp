@@ -17,19 +17,19 @@ using namespace format;
 constexpr std::size_t kChunk = 256 * 1024;
 
 class FileSource final : public ByteSource {
-public:
+  public:
     explicit FileSource(std::unique_ptr<fileio::File> f) : f_(std::move(f)) {}
     std::uint64_t Size() override { return f_->Size(); }
     std::int64_t ReadAt(std::uint64_t offset, void* buf, std::size_t n) override {
         return f_->ReadAt(offset, buf, n);
     }
 
-private:
+  private:
     std::unique_ptr<fileio::File> f_;
 };
 
 class MemorySource final : public ByteSource {
-public:
+  public:
     explicit MemorySource(std::span<const std::uint8_t> b) : b_(b) {}
     std::uint64_t Size() override { return b_.size(); }
     std::int64_t ReadAt(std::uint64_t offset, void* buf, std::size_t n) override {
@@ -39,7 +39,7 @@ public:
         return static_cast<std::int64_t>(m);
     }
 
-private:
+  private:
     std::span<const std::uint8_t> b_;
 };
 
@@ -48,7 +48,9 @@ bool ReadExact(ByteSource& s, std::uint64_t offset, void* buf, std::size_t n) {
     return s.ReadAt(offset, buf, n) == static_cast<std::int64_t>(n);
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool IsDeviceName(std::string_view component) {
     // Windows treats "CON.txt" or "nul .x" as the device: compare the part before the first dot,
@@ -77,7 +79,8 @@ bool IsSafeRelativeName(std::string_view name) {
     std::size_t start = 0;
     for (;;) {
         std::size_t slash = rest.find('/', start);
-        std::string_view c = rest.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view c =
+            rest.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (c.empty() || c == "." || c == "..") return false;
         // Windows drops trailing dots and blanks, which would make "..." or ".. " mean "..".
         if (c.back() == '.' || c.back() == ' ') return false;
@@ -113,7 +116,8 @@ int ZipReader::OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits
     if (size_ < kEndSize) return VKZ_ERR_NOT_ZIP;
 
     // The end record: the only one in the last 64 KiB that ends exactly at the end of the file.
-    std::size_t tailLen = static_cast<std::size_t>(std::min<std::uint64_t>(size_, kEndSize + kMaxCommentSize));
+    std::size_t tailLen =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size_, kEndSize + kMaxCommentSize));
     std::vector<std::uint8_t> tail(tailLen);
     std::uint64_t tailStart = size_ - tailLen;
     if (!ReadExact(*source_, tailStart, tail.data(), tailLen)) return VKZ_ERR_READ;
@@ -313,13 +317,15 @@ int ZipReader::CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t
     std::string localName = l.name;
     std::replace(localName.begin(), localName.end(), '\\', '/');
     constexpr std::uint16_t kCompared = kFlagEncrypted | kFlagDataDescriptor | kFlagStrongEncryption;
-    if (localName != e.name || l.method != centralMethod || (l.flags & kCompared) != (centralFlags & kCompared))
+    if (localName != e.name || l.method != centralMethod ||
+        (l.flags & kCompared) != (centralFlags & kCompared))
         return VKZ_ERR_CORRUPT;
     Zip64Values lv{l.uncompressedSize, l.compressedSize, 0, 0};
     if (!ApplyZip64Extra(l.extra, false, lv)) return VKZ_ERR_CORRUPT;
     if (centralFlags & kFlagDataDescriptor) {
         // Streamed members may leave the local fields zero; values given must still agree.
-        if ((l.crc32 != 0 && l.crc32 != e.crc32) || (lv.compressedSize != 0 && lv.compressedSize != e.compressedSize) ||
+        if ((l.crc32 != 0 && l.crc32 != e.crc32) ||
+            (lv.compressedSize != 0 && lv.compressedSize != e.compressedSize) ||
             (lv.uncompressedSize != 0 && lv.uncompressedSize != e.uncompressedSize))
             return VKZ_ERR_CORRUPT;
     } else if (l.crc32 != e.crc32 || lv.compressedSize != e.compressedSize ||
@@ -327,7 +333,8 @@ int ZipReader::CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t
         return VKZ_ERR_CORRUPT;
     }
     e.dataOffset = e.localHeaderOffset + used;
-    if (e.dataOffset > centralOffset_ || centralOffset_ - e.dataOffset < e.compressedSize) return VKZ_ERR_OVERLAP;
+    if (e.dataOffset > centralOffset_ || centralOffset_ - e.dataOffset < e.compressedSize)
+        return VKZ_ERR_OVERLAP;
     end = e.dataOffset + e.compressedSize;
     if (centralFlags & kFlagDataDescriptor) {
         std::uint8_t d[24] = {};
@@ -466,8 +473,10 @@ int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink
         int zr = inflate(&z, Z_NO_FLUSH);
         std::size_t have = out.size() - z.avail_out;
         if (have > 0 && (rc = emit(out.data(), have)) != VKZ_OK) return rc;
-        if (zr == Z_STREAM_END) streamEnd = true;
-        else if (have == 0) return VKZ_ERR_DECOMPRESS;  // truncated stream
+        if (zr == Z_STREAM_END)
+            streamEnd = true;
+        else if (have == 0)
+            return VKZ_ERR_DECOMPRESS;  // truncated stream
     }
     if (produced != e.uncompressedSize) return VKZ_ERR_CORRUPT;
     bool crcKept = !(e.encryption == Encryption::Aes && e.aesVersion == 2);

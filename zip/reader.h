@@ -46,8 +46,8 @@ struct ZipEntry {
     std::uint64_t localHeaderOffset = 0;
     std::uint64_t dataOffset = 0;  // first byte of the data after the local header
     Encryption encryption = Encryption::None;
-    int aesStrength = 0;      // 1..3
-    int aesVersion = 0;       // 1 = AE-1 (CRC checked), 2 = AE-2
+    int aesStrength = 0;  // 1..3
+    int aesVersion = 0;   // 1 = AE-1 (CRC checked), 2 = AE-2
 };
 
 // Receives a member's bytes in order; returns false to stop (the read then fails with
@@ -56,14 +56,14 @@ using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t n)>;
 
 // Where the archive's bytes come from.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     virtual std::uint64_t Size() = 0;
     virtual std::int64_t ReadAt(std::uint64_t offset, void* buf, std::size_t n) = 0;
 };
 
 class ZipReader {
-public:
+  public:
     ZipReader();
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
@@ -83,11 +83,11 @@ public:
     // Reads a member and discards it: checks password, data and CRC.
     [[nodiscard]] int Test(std::size_t index, std::string_view password) const;
 
-private:
+  private:
     int OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits& limits);
     int ReadCentral(const ReaderLimits& limits);
-    int CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t centralMethod,
-                   bool zip64Descriptor, std::uint64_t& end);
+    int CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t centralMethod, bool zip64Descriptor,
+                   std::uint64_t& end);
     std::unique_ptr<ByteSource> source_;
     std::uint64_t size_ = 0;
     std::uint64_t centralOffset_ = 0;

@@ -11,8 +11,10 @@ namespace {
 
 std::int64_t NumberAt(const FieldDef& f, const std::uint8_t* p) {
     switch (f.type) {
-        case FieldType::Byte: return p[0];
-        case FieldType::Short: return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+        case FieldType::Byte:
+            return p[0];
+        case FieldType::Short:
+            return static_cast<std::int16_t>(p[0] | (p[1] << 8));
         default: {
             std::uint32_t u = 0;
             for (int i = 3; i >= 0; --i) u = (u << 8) | p[i];
@@ -28,9 +30,12 @@ bool ParseHex(std::string_view s, std::uint64_t& value) {
     value = 0;
     for (char c : s) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
         value = (value << 4) | static_cast<unsigned>(d);
     }
     return true;
@@ -142,7 +147,9 @@ void MemoryTable::Close() {
     SetLastError(ERR_None);
 }
 
-void MemoryTable::BuildKeys() { SetLastError(open_ ? ERR_AlreadyOpen : ERR_None); }
+void MemoryTable::BuildKeys() {
+    SetLastError(open_ ? ERR_AlreadyOpen : ERR_None);
+}
 
 std::string MemoryTable::Send(std::string_view /*driverString*/) {
     SetLastError(ERR_None);
@@ -246,8 +253,12 @@ void MemoryTable::Step(Cursor& cursor, bool forward) {
             case Cursor::Mode::Reset:
                 it = forward ? rows_.lower_bound(cursor.id) : rows_.upper_bound(cursor.id);
                 break;
-            case Cursor::Mode::PastEnd: it = rows_.end(); break;
-            case Cursor::Mode::BeforeBegin: it = rows_.begin(); break;
+            case Cursor::Mode::PastEnd:
+                it = rows_.end();
+                break;
+            case Cursor::Mode::BeforeBegin:
+                it = rows_.begin();
+                break;
         }
         if (forward) {
             if (it != rows_.end()) found = it->first;
@@ -259,18 +270,26 @@ void MemoryTable::Step(Cursor& cursor, bool forward) {
         auto it = index.end();
         const std::uint8_t* probe = cursor.probe.data();
         switch (cursor.mode) {
-            case Cursor::Mode::Start: it = forward ? index.begin() : index.end(); break;
+            case Cursor::Mode::Start:
+                it = forward ? index.begin() : index.end();
+                break;
             case Cursor::Mode::Value:
                 it = forward ? index.lower_bound(Probe{probe, 0}) : index.upper_bound(Probe{probe, kHighest});
                 break;
             case Cursor::Mode::On:
-                it = forward ? index.upper_bound(Probe{probe, cursor.id}) : index.lower_bound(Probe{probe, cursor.id});
+                it = forward ? index.upper_bound(Probe{probe, cursor.id})
+                             : index.lower_bound(Probe{probe, cursor.id});
                 break;
             case Cursor::Mode::Reset:
-                it = forward ? index.lower_bound(Probe{probe, cursor.id}) : index.upper_bound(Probe{probe, cursor.id});
+                it = forward ? index.lower_bound(Probe{probe, cursor.id})
+                             : index.upper_bound(Probe{probe, cursor.id});
                 break;
-            case Cursor::Mode::PastEnd: it = index.end(); break;
-            case Cursor::Mode::BeforeBegin: it = index.begin(); break;
+            case Cursor::Mode::PastEnd:
+                it = index.end();
+                break;
+            case Cursor::Mode::BeforeBegin:
+                it = index.begin();
+                break;
         }
         if (forward) {
             if (it != index.end()) found = *it;
@@ -293,14 +312,19 @@ void MemoryTable::Step(Cursor& cursor, bool forward) {
     SetLastError(ERR_None);
 }
 
-void MemoryTable::Next() { Step(cursor_, true); }
-void MemoryTable::Previous() { Step(cursor_, false); }
+void MemoryTable::Next() {
+    Step(cursor_, true);
+}
+void MemoryTable::Previous() {
+    Step(cursor_, false);
+}
 
 std::string MemoryTable::PositionOf(int key, std::uint64_t id) const {
     auto it = rows_.find(id);
     if (id == 0) return {};
     char head[48];
-    std::snprintf(head, sizeof head, "K%X:%llX:", static_cast<unsigned>(key + 1), static_cast<unsigned long long>(id));
+    std::snprintf(head, sizeof head, "K%X:%llX:", static_cast<unsigned>(key + 1),
+                  static_cast<unsigned long long>(id));
     std::string text = head;
     if (key < 0 || it == rows_.end()) return text;
     std::string hex;
@@ -319,7 +343,9 @@ std::string MemoryTable::PositionOf(int key, std::uint64_t id) const {
     return text;
 }
 
-std::string MemoryTable::Position() const { return PositionOf(cursor_.key, cursor_.mode == Cursor::Mode::On ? cursor_.id : 0); }
+std::string MemoryTable::Position() const {
+    return PositionOf(cursor_.key, cursor_.mode == Cursor::Mode::On ? cursor_.id : 0);
+}
 
 void MemoryTable::RegetInto(Cursor& cursor, std::string_view position) {
     if (!CheckOpen()) return;
@@ -382,7 +408,11 @@ void MemoryTable::ResetInto(Cursor& cursor, std::string_view position) {
     SetLastError(ERR_None);
 }
 
-void MemoryTable::Reget(std::string_view position) { RegetInto(cursor_, position); }
-void MemoryTable::Reset(std::string_view position) { ResetInto(cursor_, position); }
+void MemoryTable::Reget(std::string_view position) {
+    RegetInto(cursor_, position);
+}
+void MemoryTable::Reset(std::string_view position) {
+    ResetInto(cursor_, position);
+}
 
 }  // namespace vk::tables

@@ -32,7 +32,7 @@ struct Cursor {
 };
 
 class MemoryTable : public Table {
-public:
+  public:
     MemoryTable(std::string name, TableDef def);
     ~MemoryTable() override;
 
@@ -58,8 +58,8 @@ public:
     // Key order at the record buffer's key values: Next reads the first record at or after them
     // in key order, Previous the last one at or before them.
     void SetKeyToValue(int key);
-    void Next();      // 33 at the end
-    void Previous();  // 33 at the beginning
+    void Next();                   // 33 at the end
+    void Previous();               // 33 at the beginning
     std::string Position() const;  // of the record read last through the table
     // Reads the record of a position into the buffer; 35 (buffer untouched) when it is gone.
     void Reget(std::string_view position);
@@ -67,7 +67,7 @@ public:
     // direction when it has been deleted since).
     void Reset(std::string_view position);
 
-private:
+  private:
     friend class View;
     struct Probe {
         const std::uint8_t* rec;

@@ -17,7 +17,9 @@ constexpr std::uint32_t kK[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-inline std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+inline std::uint32_t Rotr(std::uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ void Sha256::Block(const std::uint8_t* p) {
     }
     std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
     for (int i = 0; i < 64; ++i) {
-        const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
+        const std::uint32_t t1 =
+            h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
         const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
@@ -47,8 +50,14 @@ void Sha256::Block(const std::uint8_t* p) {
         b = a;
         a = t1 + t2;
     }
-    h_[0] += a; h_[1] += b; h_[2] += c; h_[3] += d;
-    h_[4] += e; h_[5] += f; h_[6] += g; h_[7] += h;
+    h_[0] += a;
+    h_[1] += b;
+    h_[2] += c;
+    h_[3] += d;
+    h_[4] += e;
+    h_[5] += f;
+    h_[6] += g;
+    h_[7] += h;
 }
 
 void Sha256::Update(const void* data, std::size_t size) {
@@ -95,7 +104,7 @@ namespace {
 
 // HMAC with the key's inner and outer states computed once, for the many rounds of PBKDF2.
 class Hmac {
-public:
+  public:
     explicit Hmac(std::string_view key) {
         std::uint8_t k[64] = {};
         if (key.size() > 64) {
@@ -121,14 +130,16 @@ public:
         return out.Final();
     }
 
-private:
+  private:
     Sha256 inner_;
     Sha256 outer_;
 };
 
 }  // namespace
 
-Sha256Digest HmacSha256(std::string_view key, const void* data, std::size_t size) { return Hmac(key).Mac(data, size); }
+Sha256Digest HmacSha256(std::string_view key, const void* data, std::size_t size) {
+    return Hmac(key).Mac(data, size);
+}
 
 std::vector<std::uint8_t> Pbkdf2Sha256(std::string_view password, const void* salt, std::size_t saltSize,
                                        std::uint32_t iterations, std::size_t length) {

@@ -11,12 +11,12 @@ namespace vk::tables {
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
 class Sha256 {
-public:
+  public:
     Sha256();
     void Update(const void* data, std::size_t size);
     Sha256Digest Final();
 
-private:
+  private:
     void Block(const std::uint8_t* p);
     std::uint32_t h_[8];
     std::uint8_t buffer_[64];

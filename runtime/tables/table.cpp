@@ -31,30 +31,51 @@ LastError& Last() {
 
 }  // namespace
 
-int ErrorCode() { return Last().code; }
+int ErrorCode() {
+    return Last().code;
+}
 
 std::string ErrorText() {
     switch (Last().code) {
-        case ERR_None: return "";
-        case ERR_NotFound: return "File Not Found";
-        case ERR_PathNotFound: return "Path Not Found";
-        case ERR_TooManyOpen: return "Too Many Open Files";
-        case ERR_AccessDenied: return "Access Denied";
-        case ERR_Locked: return "File Is Already Locked";
-        case ERR_EndOfTable: return "Record Not Available";
-        case ERR_RecordNotAvailable: return "Record Not Found";
-        case ERR_NotOpen: return "File Not Open";
-        case ERR_DuplicateKey: return "Creates Duplicate Key";
-        case ERR_BadKeyFile: return "Invalid Key File";
-        case ERR_InvalidFile: return "Invalid Record Declaration";
-        case ERR_AlreadyOpen: return "File Already Open";
-        case ERR_Driver: return "File System Error";
-        default: return "Unknown Error";
+        case ERR_None:
+            return "";
+        case ERR_NotFound:
+            return "File Not Found";
+        case ERR_PathNotFound:
+            return "Path Not Found";
+        case ERR_TooManyOpen:
+            return "Too Many Open Files";
+        case ERR_AccessDenied:
+            return "Access Denied";
+        case ERR_Locked:
+            return "File Is Already Locked";
+        case ERR_EndOfTable:
+            return "Record Not Available";
+        case ERR_RecordNotAvailable:
+            return "Record Not Found";
+        case ERR_NotOpen:
+            return "File Not Open";
+        case ERR_DuplicateKey:
+            return "Creates Duplicate Key";
+        case ERR_BadKeyFile:
+            return "Invalid Key File";
+        case ERR_InvalidFile:
+            return "Invalid Record Declaration";
+        case ERR_AlreadyOpen:
+            return "File Already Open";
+        case ERR_Driver:
+            return "File System Error";
+        default:
+            return "Unknown Error";
     }
 }
 
-std::string DriverErrorCode() { return Last().driverCode; }
-std::string DriverErrorText() { return Last().driverText; }
+std::string DriverErrorCode() {
+    return Last().driverCode;
+}
+std::string DriverErrorText() {
+    return Last().driverText;
+}
 
 void SetLastError(int code, std::string_view driverCode, std::string_view driverText) {
     LastError& last = Last();
@@ -96,15 +117,18 @@ std::int32_t Table::GetLong(int field) const {
     const FieldDef& f = def_.fields[field];
     const std::uint8_t* p = record_.data() + def_.Offset(field);
     switch (f.type) {
-        case FieldType::Byte: return p[0];
-        case FieldType::Short: return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+        case FieldType::Byte:
+            return p[0];
+        case FieldType::Short:
+            return static_cast<std::int16_t>(p[0] | (p[1] << 8));
         case FieldType::Long:
         case FieldType::Date:
         case FieldType::Time:
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                             (static_cast<std::uint32_t>(p[2]) << 16) |
-                                             (static_cast<std::uint32_t>(p[3]) << 24));
-        case FieldType::String: return 0;
+            return static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+        case FieldType::String:
+            return 0;
     }
     return 0;
 }
@@ -115,7 +139,9 @@ void Table::SetLong(int field, std::int32_t value) {
     std::uint8_t* p = record_.data() + def_.Offset(field);
     const auto u = static_cast<std::uint32_t>(value);
     switch (f.type) {
-        case FieldType::Byte: p[0] = static_cast<std::uint8_t>(u); break;
+        case FieldType::Byte:
+            p[0] = static_cast<std::uint8_t>(u);
+            break;
         case FieldType::Short:
             p[0] = static_cast<std::uint8_t>(u);
             p[1] = static_cast<std::uint8_t>(u >> 8);
@@ -125,7 +151,8 @@ void Table::SetLong(int field, std::int32_t value) {
         case FieldType::Time:
             for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
             break;
-        case FieldType::String: break;
+        case FieldType::String:
+            break;
     }
 }
 

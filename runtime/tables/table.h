@@ -19,7 +19,7 @@ struct FieldDef {
 };
 
 struct KeyPart {
-    int field;               // 0-based index into the fields
+    int field;  // 0-based index into the fields
     bool descending = false;
 };
 
@@ -45,14 +45,14 @@ enum ErrorCode : int {
     ERR_TooManyOpen = 4,
     ERR_AccessDenied = 5,
     ERR_Locked = 32,
-    ERR_EndOfTable = 33,        // no further record in the direction read
+    ERR_EndOfTable = 33,          // no further record in the direction read
     ERR_RecordNotAvailable = 35,  // a position whose record is gone; no current record
     ERR_NotOpen = 37,
     ERR_DuplicateKey = 40,
     ERR_BadKeyFile = 46,
     ERR_InvalidFile = 47,
     ERR_AlreadyOpen = 52,
-    ERR_Driver = 90,            // the driver's own code and text
+    ERR_Driver = 90,  // the driver's own code and text
 };
 
 // Open modes: access in the low nibble, sharing in the high one.
@@ -67,7 +67,7 @@ std::string DriverErrorText();
 void SetLastError(int code, std::string_view driverCode = {}, std::string_view driverText = {});
 
 class Table {
-public:
+  public:
     Table(std::string name, TableDef def);
     virtual ~Table();
     Table(const Table&) = delete;
@@ -96,7 +96,7 @@ public:
     std::string GetString(int field) const;  // blank-padded as stored
     void SetString(int field, std::string_view value);
 
-protected:
+  protected:
     std::string name_;
     TableDef def_;
     std::vector<std::uint8_t> record_;

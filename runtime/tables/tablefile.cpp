@@ -12,18 +12,30 @@ namespace vk::tables::tablefile {
 
 const char* DriverText(int code) {
     switch (code) {
-        case DRV_NotTableFile: return "Not a table file";
-        case DRV_Version: return "Unsupported table file version";
-        case DRV_BadHeader: return "Damaged table file header";
-        case DRV_BadSection: return "Damaged table section";
-        case DRV_BadData: return "Damaged table data";
-        case DRV_WrongOwner: return "Invalid owner password";
-        case DRV_TableExists: return "Table already exists";
-        case DRV_ForeignFile: return "File is not a table file of this program";
-        case DRV_DuplicateKey: return "Duplicate value in a unique key";
-        case DRV_TooLarge: return "Table file too large";
-        case DRV_ForeignKeys: return "Keys of a file of another format cannot be rebuilt";
-        default: return "Table driver error";
+        case DRV_NotTableFile:
+            return "Not a table file";
+        case DRV_Version:
+            return "Unsupported table file version";
+        case DRV_BadHeader:
+            return "Damaged table file header";
+        case DRV_BadSection:
+            return "Damaged table section";
+        case DRV_BadData:
+            return "Damaged table data";
+        case DRV_WrongOwner:
+            return "Invalid owner password";
+        case DRV_TableExists:
+            return "Table already exists";
+        case DRV_ForeignFile:
+            return "File is not a table file of this program";
+        case DRV_DuplicateKey:
+            return "Duplicate value in a unique key";
+        case DRV_TooLarge:
+            return "Table file too large";
+        case DRV_ForeignKeys:
+            return "Keys of a file of another format cannot be rebuilt";
+        default:
+            return "Table driver error";
     }
 }
 
@@ -40,11 +52,16 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
 
 namespace {
 
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Get32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+std::uint16_t Get16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
-std::uint64_t Get64(const std::uint8_t* p) { return Get32(p) | (std::uint64_t(Get32(p + 4)) << 32); }
+std::uint32_t Get32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+std::uint64_t Get64(const std::uint8_t* p) {
+    return Get32(p) | (std::uint64_t(Get32(p + 4)) << 32);
+}
 void Put16(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -66,12 +83,16 @@ std::string UpperAscii(std::string_view s) {
 
 bool ValidFieldSize(FieldType type, std::uint16_t size) {
     switch (type) {
-        case FieldType::Byte: return size == 1;
-        case FieldType::Short: return size == 2;
+        case FieldType::Byte:
+            return size == 1;
+        case FieldType::Short:
+            return size == 2;
         case FieldType::Long:
         case FieldType::Date:
-        case FieldType::Time: return size == 4;
-        case FieldType::String: return size >= 1;
+        case FieldType::Time:
+            return size == 4;
+        case FieldType::String:
+            return size >= 1;
     }
     return false;
 }
@@ -80,7 +101,8 @@ bool ValidFieldSize(FieldType type, std::uint16_t size) {
 TableDef DefOf(const TableImage& table) {
     TableDef def;
     for (const StoredField& f : table.fields) def.fields.push_back(FieldDef{f.name.c_str(), f.type, f.size});
-    for (const StoredKey& k : table.keys) def.keys.push_back(KeyDef{k.name.c_str(), k.parts, k.duplicates, k.nocase});
+    for (const StoredKey& k : table.keys)
+        def.keys.push_back(KeyDef{k.name.c_str(), k.parts, k.duplicates, k.nocase});
     return def;
 }
 
@@ -91,7 +113,7 @@ bool AllZero(const std::uint8_t* p, std::size_t n) {
 }
 
 class Reader {
-public:
+  public:
     Reader(const std::uint8_t* p, std::size_t n) : p_(p), n_(n) {}
     bool U8(std::uint8_t& v) {
         if (n_ - at_ < 1) return false;
@@ -113,7 +135,7 @@ public:
     }
     bool Done() const { return at_ == n_; }
 
-private:
+  private:
     const std::uint8_t* p_;
     std::size_t n_;
     std::size_t at_ = 0;
@@ -290,7 +312,8 @@ Status Parse(const std::uint8_t* data, std::size_t size, FileImage& out, int& dr
         t.keyData.resize(static_cast<std::size_t>(keyCount));
         for (std::size_t k = 0; k < keyCount; ++k) {
             t.keyData[k].resize(static_cast<std::size_t>(recordCount));
-            for (std::size_t r = 0; r < recordCount; ++r) t.keyData[k][r] = Get32(keys + 4 * (k * recordCount + r));
+            for (std::size_t r = 0; r < recordCount; ++r)
+                t.keyData[k][r] = Get32(keys + 4 * (k * recordCount + r));
         }
         for (const TableImage& other : out.tables)
             if (other.name == t.name) return fail(DRV_BadSection);
@@ -334,7 +357,8 @@ std::vector<std::uint8_t> Serialize(FileImage& file) {
         std::uint8_t* keys = p;
         for (std::size_t k = 0; k < t.keys.size(); ++k)
             for (std::size_t r = 0; r < t.recordCount; ++r) {
-                const std::uint32_t value = k < t.keyData.size() && r < t.keyData[k].size() ? t.keyData[k][r] : 0;
+                const std::uint32_t value =
+                    k < t.keyData.size() && r < t.keyData[k].size() ? t.keyData[k][r] : 0;
                 Put32(p, value);
                 p += 4;
             }
@@ -355,8 +379,10 @@ TableImage NewTable(std::string_view name, const TableDef& def, std::string_view
                     const std::array<std::uint8_t, 16>& salt, std::uint32_t iterations) {
     TableImage t;
     t.name = UpperAscii(name);
-    for (const FieldDef& f : def.fields) t.fields.push_back(StoredField{f.name ? f.name : "", f.type, f.size});
-    for (const KeyDef& k : def.keys) t.keys.push_back(StoredKey{k.name ? k.name : "", k.parts, k.duplicates, k.nocase});
+    for (const FieldDef& f : def.fields)
+        t.fields.push_back(StoredField{f.name ? f.name : "", f.type, f.size});
+    for (const KeyDef& k : def.keys)
+        t.keys.push_back(StoredKey{k.name ? k.name : "", k.parts, k.duplicates, k.nocase});
     t.recordSize = static_cast<std::uint32_t>(def.RecordSize());
     t.keyData.assign(t.keys.size(), {});
     if (!owner.empty()) {
@@ -381,7 +407,8 @@ bool LayoutMatches(const TableImage& table, const TableDef& def) {
     for (std::size_t i = 0; i < def.fields.size(); ++i) {
         const StoredField& s = table.fields[i];
         const FieldDef& d = def.fields[i];
-        if (s.type != d.type || s.size != d.size || UpperAscii(s.name) != UpperAscii(d.name ? d.name : "")) return false;
+        if (s.type != d.type || s.size != d.size || UpperAscii(s.name) != UpperAscii(d.name ? d.name : ""))
+            return false;
     }
     for (std::size_t i = 0; i < def.keys.size(); ++i) {
         const StoredKey& s = table.keys[i];
@@ -390,7 +417,8 @@ bool LayoutMatches(const TableImage& table, const TableDef& def) {
             s.nocase != d.nocase || s.parts.size() != d.parts.size())
             return false;
         for (std::size_t j = 0; j < d.parts.size(); ++j)
-            if (s.parts[j].field != d.parts[j].field || s.parts[j].descending != d.parts[j].descending) return false;
+            if (s.parts[j].field != d.parts[j].field || s.parts[j].descending != d.parts[j].descending)
+                return false;
     }
     return true;
 }
@@ -398,8 +426,8 @@ bool LayoutMatches(const TableImage& table, const TableDef& def) {
 bool OwnerMatches(const TableImage& table, std::string_view owner) {
     if (!table.verifier.present) return owner.empty();
     if (owner.empty()) return false;
-    const std::vector<std::uint8_t> hash = Pbkdf2Sha256(owner, table.verifier.salt.data(), table.verifier.salt.size(),
-                                                        table.verifier.iterations, 32);
+    const std::vector<std::uint8_t> hash = Pbkdf2Sha256(
+        owner, table.verifier.salt.data(), table.verifier.salt.size(), table.verifier.iterations, 32);
     std::uint8_t diff = 0;
     for (std::size_t i = 0; i < 32; ++i) diff |= static_cast<std::uint8_t>(hash[i] ^ table.verifier.hash[i]);
     return diff == 0;
@@ -421,8 +449,9 @@ bool KeyDataValid(const TableImage& table) {
             seen[rec] = true;
             if (r == 0) continue;
             const std::uint32_t prev = order[r - 1];
-            const int c = CompareByKey(def, def.keys[k], table.records.data() + std::size_t(prev) * table.recordSize,
-                                       table.records.data() + std::size_t(rec) * table.recordSize);
+            const int c =
+                CompareByKey(def, def.keys[k], table.records.data() + std::size_t(prev) * table.recordSize,
+                             table.records.data() + std::size_t(rec) * table.recordSize);
             if (c > 0 || (c == 0 && (!table.keys[k].duplicates || prev > rec))) return false;
         }
     }
@@ -437,7 +466,9 @@ bool BuildKeyData(TableImage& table) {
         std::vector<std::uint32_t>& order = table.keyData[k];
         order.resize(n);
         for (std::uint32_t r = 0; r < n; ++r) order[r] = r;
-        auto rec = [&table](std::uint32_t r) { return table.records.data() + std::size_t(r) * table.recordSize; };
+        auto rec = [&table](std::uint32_t r) {
+            return table.records.data() + std::size_t(r) * table.recordSize;
+        };
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
             return CompareByKey(def, def.keys[k], rec(a), rec(b)) < 0;
         });
@@ -453,7 +484,8 @@ bool AddRecord(TableImage& table, const std::uint8_t* record) {
     table.records.insert(table.records.end(), record, record + table.recordSize);
     ++table.recordCount;
     if (BuildKeyData(table)) return true;
-    table.records.erase(table.records.end() - static_cast<std::ptrdiff_t>(table.recordSize), table.records.end());
+    table.records.erase(table.records.end() - static_cast<std::ptrdiff_t>(table.recordSize),
+                        table.records.end());
     --table.recordCount;
     BuildKeyData(table);
     return false;

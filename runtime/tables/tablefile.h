@@ -56,11 +56,11 @@ struct StoredKey {
 
 struct LockMarker {
     bool held = false;
-    bool damaged = false;        // the block's checksum failed: held by an unknown owner
+    bool damaged = false;  // the block's checksum failed: held by an unknown owner
     std::uint32_t pid = 0;
-    std::uint64_t started = 0;   // the owner process's creation time (FILETIME)
-    std::int64_t lockedAt = 0;   // seconds since 1970-01-01 UTC
-    std::string machine;         // at most kMaxMachine characters
+    std::uint64_t started = 0;  // the owner process's creation time (FILETIME)
+    std::int64_t lockedAt = 0;  // seconds since 1970-01-01 UTC
+    std::string machine;        // at most kMaxMachine characters
 };
 
 struct Verifier {

@@ -2,7 +2,9 @@
 
 namespace vk::tables {
 
-View::View(MemoryTable& table, int key) : table_(table), key_(key) { cursor_.key = key; }
+View::View(MemoryTable& table, int key) : table_(table), key_(key) {
+    cursor_.key = key;
+}
 
 void View::Open() {
     if (open_) {
@@ -63,7 +65,9 @@ void View::Previous() {
     if (ErrorCode() == ERR_None) last_ = cursor_.id;
 }
 
-std::string View::Position() const { return table_.PositionOf(key_, last_); }
+std::string View::Position() const {
+    return table_.PositionOf(key_, last_);
+}
 
 void View::Reset(std::string_view position) {
     if (!Check()) return;

@@ -9,7 +9,7 @@
 namespace vk::tables {
 
 class View {
-public:
+  public:
     View(MemoryTable& table, int key);
     View(const View&) = delete;
     View& operator=(const View&) = delete;
@@ -31,7 +31,7 @@ public:
     // Re-reads a position's record (the view may be closed); 35, buffer untouched, once it is deleted.
     void Reget(std::string_view position);
 
-private:
+  private:
     bool Check();
 
     MemoryTable& table_;

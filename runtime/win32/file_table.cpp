@@ -18,7 +18,7 @@ constexpr std::uint64_t kMaxFileBytes = 512ull * 1024 * 1024;
 
 // Owns a file handle; closes it on every way out.
 class UniqueHandle {
-public:
+  public:
     explicit UniqueHandle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
     ~UniqueHandle() { Reset(); }
     UniqueHandle(const UniqueHandle&) = delete;
@@ -35,40 +35,50 @@ public:
         h_ = INVALID_HANDLE_VALUE;
     }
 
-private:
+  private:
     HANDLE h_;
 };
 
 std::string Win32Text(DWORD code) {
     char* buffer = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    const DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
     std::string text = n && buffer ? std::string(buffer, n) : "Windows error";
     if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
+    while (!text.empty() &&
+           (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     return text;
 }
 
-void DriverError(int code) { SetLastError(ERR_Driver, std::to_string(code), tf::DriverText(code)); }
+void DriverError(int code) {
+    SetLastError(ERR_Driver, std::to_string(code), tf::DriverText(code));
+}
 
 // Win32 errors as table errors. Opening treats a missing folder as a missing file, so that the
 // creation that follows reports the folder.
 void ReportWin32(DWORD code, bool opening) {
     switch (code) {
-        case ERROR_FILE_NOT_FOUND: SetLastError(ERR_NotFound); return;
+        case ERROR_FILE_NOT_FOUND:
+            SetLastError(ERR_NotFound);
+            return;
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_NAME:
         case ERROR_BAD_NETPATH:
             SetLastError(opening ? ERR_NotFound : ERR_PathNotFound);
             return;
-        case ERROR_TOO_MANY_OPEN_FILES: SetLastError(ERR_TooManyOpen); return;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            SetLastError(ERR_TooManyOpen);
+            return;
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT: SetLastError(ERR_AccessDenied); return;
-        default: SetLastError(ERR_Driver, std::to_string(code), Win32Text(code));
+        case ERROR_WRITE_PROTECT:
+            SetLastError(ERR_AccessDenied);
+            return;
+        default:
+            SetLastError(ERR_Driver, std::to_string(code), Win32Text(code));
     }
 }
 
@@ -80,15 +90,29 @@ struct ModeFlags {
 ModeFlags FlagsOf(int mode) {
     ModeFlags f{};
     switch (mode & 0x0F) {
-        case 0: f.access = GENERIC_READ; break;
-        case 1: f.access = GENERIC_WRITE; break;
-        default: f.access = GENERIC_READ | GENERIC_WRITE; break;
+        case 0:
+            f.access = GENERIC_READ;
+            break;
+        case 1:
+            f.access = GENERIC_WRITE;
+            break;
+        default:
+            f.access = GENERIC_READ | GENERIC_WRITE;
+            break;
     }
     switch ((mode >> 4) & 0x0F) {
-        case 1: f.share = 0; break;
-        case 3: f.share = FILE_SHARE_WRITE; break;
-        case 4: f.share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-        default: f.share = FILE_SHARE_READ; break;  // deny write
+        case 1:
+            f.share = 0;
+            break;
+        case 3:
+            f.share = FILE_SHARE_WRITE;
+            break;
+        case 4:
+            f.share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+            break;
+        default:
+            f.share = FILE_SHARE_READ;
+            break;  // deny write
     }
     return f;
 }
@@ -130,10 +154,12 @@ bool FileSize(HANDLE h, std::uint64_t& size) {
 
 // Writes `bytes` to a new file `temp`, flushed; the Win32 error, 0 on success.
 DWORD WriteTemp(const std::string& temp, const std::vector<std::uint8_t>& bytes) {
-    UniqueHandle h(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle h(
+        CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.Valid()) return GetLastError();
     DWORD written = 0;
-    if (!WriteFile(h.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written != bytes.size())
+    if (!WriteFile(h.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size())
         return GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
     if (!FlushFileBuffers(h.Get())) return GetLastError();
     return 0;
@@ -144,7 +170,8 @@ DWORD WriteTemp(const std::string& temp, const std::vector<std::uint8_t>& bytes)
 DWORD WriteReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replace) {
     const std::string temp = path + ".~" + std::to_string(GetCurrentProcessId()) + ".tmp";
     DWORD error = WriteTemp(temp, bytes);
-    if (!error && !MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)))
+    if (!error && !MoveFileExA(temp.c_str(), path.c_str(),
+                               MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)))
         error = GetLastError();
     if (error) DeleteFileA(temp.c_str());
     return error;
@@ -174,7 +201,8 @@ std::string MachineName() {
 bool SameText(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -184,7 +212,8 @@ LockOwner CurrentLockOwner() {
     LockOwner owner;
     owner.pid = GetCurrentProcessId();
     FILETIME created, exited, kernel, user;
-    if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) owner.started = FileTimeValue(created);
+    if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        owner.started = FileTimeValue(created);
     owner.machine = MachineName();
     return owner;
 }
@@ -197,7 +226,8 @@ int LockOwnerState(const LockOwner& owner) {
     int state = 1;
     DWORD exitCode = 0;
     FILETIME created, exited, kernel, user;
-    if (GetExitCodeProcess(h, &exitCode) && exitCode != STILL_ACTIVE) state = 0;
+    if (GetExitCodeProcess(h, &exitCode) && exitCode != STILL_ACTIVE)
+        state = 0;
     else if (GetProcessTimes(h, &created, &exited, &kernel, &user) && FileTimeValue(created) != owner.started)
         state = 0;  // the id now belongs to another process
     CloseHandle(h);
@@ -225,7 +255,8 @@ void FileTable::Open(int mode) {
     std::string file, tableName;
     SplitTableName(name_, file, tableName);
     const ModeFlags flags = FlagsOf(mode);
-    UniqueHandle h(CreateFileA(file.c_str(), flags.access, flags.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle h(CreateFileA(file.c_str(), flags.access, flags.share, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.Valid()) {
         ReportWin32(GetLastError(), true);
         return;
@@ -261,7 +292,8 @@ void FileTable::Open(int mode) {
     }
     tf::FileImage image;
     int driverCode = 0;
-    if (tf::Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, driverCode) != tf::Status::Ok) {
+    if (tf::Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, driverCode) !=
+        tf::Status::Ok) {
         DriverError(driverCode);
         return;
     }
@@ -322,7 +354,8 @@ bool FileTable::WriteMarker(bool held) {
     at.QuadPart = markerOffset_;
     DWORD written = 0;
     if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) ||
-        !WriteFile(h, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) || written != block.size())
+        !WriteFile(h, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) ||
+        written != block.size())
         return false;
     FlushFileBuffers(h);
     return true;
@@ -337,8 +370,8 @@ void FileTable::Create() {
     SplitTableName(name_, file, tableName);
     tf::FileImage image;
     bool replace = false;
-    UniqueHandle h(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle h(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (h.Valid()) {
         std::string bytes;
         DWORD error = 0;
@@ -412,18 +445,27 @@ void FileTable::BuildKeys() {
     }
     tf::FileImage image;
     int driverCode = 0;
-    const tf::Status status = tf::Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, driverCode);
+    const tf::Status status =
+        tf::Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, driverCode);
     tf::TableImage* table = status == tf::Status::Ok ? tf::FindTable(image, tableName) : nullptr;
     int outcome = ERR_None;
-    if (status == tf::Status::NotOurFormat) driverCode = tf::DRV_ForeignKeys, outcome = ERR_Driver;
-    else if (status != tf::Status::Ok) outcome = ERR_Driver;
-    else if (!table) outcome = ERR_NotFound;
-    else if (!tf::LayoutMatches(*table, def_)) outcome = ERR_InvalidFile;
-    else if (!tf::OwnerMatches(*table, owner_)) driverCode = tf::DRV_WrongOwner, outcome = ERR_Driver;
-    else if (!tf::BuildKeyData(*table)) driverCode = tf::DRV_DuplicateKey, outcome = ERR_Driver;
+    if (status == tf::Status::NotOurFormat)
+        driverCode = tf::DRV_ForeignKeys, outcome = ERR_Driver;
+    else if (status != tf::Status::Ok)
+        outcome = ERR_Driver;
+    else if (!table)
+        outcome = ERR_NotFound;
+    else if (!tf::LayoutMatches(*table, def_))
+        outcome = ERR_InvalidFile;
+    else if (!tf::OwnerMatches(*table, owner_))
+        driverCode = tf::DRV_WrongOwner, outcome = ERR_Driver;
+    else if (!tf::BuildKeyData(*table))
+        driverCode = tf::DRV_DuplicateKey, outcome = ERR_Driver;
     if (outcome != ERR_None) {
-        if (outcome == ERR_Driver) DriverError(driverCode);
-        else SetLastError(outcome);
+        if (outcome == ERR_Driver)
+            DriverError(driverCode);
+        else
+            SetLastError(outcome);
         return;
     }
     const std::vector<std::uint8_t> out = tf::Serialize(image);
@@ -432,7 +474,8 @@ void FileTable::BuildKeys() {
     // the move, which replaces the file in one step.
     error = WriteTemp(temp, out);
     h.Reset();
-    if (!error && !MoveFileExA(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!error &&
+        !MoveFileExA(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = GetLastError();
     if (error) {
         DeleteFileA(temp.c_str());

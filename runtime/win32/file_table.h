@@ -14,7 +14,7 @@
 namespace vk::tables {
 
 class FileTable : public Table {
-public:
+  public:
     // `name` is "file\!TABLE" (or a file holding one unnamed table); `owner` the owner password.
     FileTable(std::string name, TableDef def, std::string owner = {});
     ~FileTable() override;
@@ -42,7 +42,7 @@ public:
     void Lock();
     void Unlock();
 
-private:
+  private:
     bool WriteMarker(bool held);
 
     std::string owner_;

@@ -155,16 +155,25 @@ bool ChooseFile(const ChooserRequest& r, std::string& path) {
 }
 
 class Win32Host final : public HostServices {
-public:
+  public:
     int Message(std::string_view text, std::string_view caption, Icon icon, int buttons,
                 int defaultButton) override {
         UINT type = MB_TASKMODAL | MB_SETFOREGROUND;
         switch (icon) {
-            case Icon::Stop: type |= MB_ICONHAND; break;
-            case Icon::Question: type |= MB_ICONQUESTION; break;
-            case Icon::Exclamation: type |= MB_ICONEXCLAMATION; break;
-            case Icon::Information: type |= MB_ICONASTERISK; break;
-            case Icon::None: break;
+            case Icon::Stop:
+                type |= MB_ICONHAND;
+                break;
+            case Icon::Question:
+                type |= MB_ICONQUESTION;
+                break;
+            case Icon::Exclamation:
+                type |= MB_ICONEXCLAMATION;
+                break;
+            case Icon::Information:
+                type |= MB_ICONASTERISK;
+                break;
+            case Icon::None:
+                break;
         }
         const bool yes = (buttons & BUTTON_YES) != 0;
         const bool no = (buttons & BUTTON_NO) != 0;
@@ -189,10 +198,14 @@ public:
         const std::string t = Lines(text);
         const std::string c(caption);
         switch (MessageBoxA(GetActiveWindow(), t.c_str(), c.c_str(), type)) {
-            case IDYES: return BUTTON_YES;
-            case IDNO: return BUTTON_NO;
-            case IDCANCEL: return second != 0 ? second : first;
-            case IDOK: return first;
+            case IDYES:
+                return BUTTON_YES;
+            case IDNO:
+                return BUTTON_NO;
+            case IDCANCEL:
+                return second != 0 ? second : first;
+            case IDOK:
+                return first;
             default:
                 // The box could not be shown: take the answer a user pressing Enter would give.
                 return second != 0 && defaultButton == second ? second : first;
@@ -222,7 +235,8 @@ public:
         UINT id = 0;
         for (;;) {
             const std::size_t bar = all.find('|', start);
-            const std::string item = Clip(all.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            const std::string item =
+                Clip(all.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
             AppendMenuA(menu, MF_STRING, ++id, item.c_str());
             if (bar == std::string::npos) break;
             start = bar + 1;
@@ -231,16 +245,16 @@ public:
         HWND temporary = nullptr;
         if (owner == nullptr) {
             // A menu needs a window of this thread to report to.
-            temporary = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                        GetModuleHandleA(nullptr), nullptr);
+            temporary = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                        nullptr, GetModuleHandleA(nullptr), nullptr);
             owner = temporary;
         }
         POINT pt{};
         GetCursorPos(&pt);
         SetForegroundWindow(owner);
-        const int chosen = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN |
-                                                                     TPM_TOPALIGN | TPM_RIGHTBUTTON,
-                                                                 pt.x, pt.y, 0, owner, nullptr));
+        const int chosen = static_cast<int>(TrackPopupMenu(
+            menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, pt.x, pt.y,
+            0, owner, nullptr));
         // Lets the menu close properly when the user clicks elsewhere next time.
         PostMessageA(owner, WM_NULL, 0, 0);
         DestroyMenu(menu);
@@ -250,10 +264,18 @@ public:
 
     void Play(Sound sound) override {
         switch (sound) {
-            case Sound::Stop: MessageBeep(MB_ICONHAND); break;
-            case Sound::Exclamation: MessageBeep(MB_ICONEXCLAMATION); break;
-            case Sound::Asterisk: MessageBeep(MB_ICONASTERISK); break;
-            case Sound::Beep: MessageBeep(0xFFFFFFFF); break;
+            case Sound::Stop:
+                MessageBeep(MB_ICONHAND);
+                break;
+            case Sound::Exclamation:
+                MessageBeep(MB_ICONEXCLAMATION);
+                break;
+            case Sound::Asterisk:
+                MessageBeep(MB_ICONASTERISK);
+                break;
+            case Sound::Beep:
+                MessageBeep(0xFFFFFFFF);
+                break;
         }
     }
 

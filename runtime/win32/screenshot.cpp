@@ -6,7 +6,8 @@ namespace vk {
 namespace {
 
 void PumpPaints(HWND hwnd) {
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(hwnd, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     // Timers and posted repaints of themed controls run from the message queue.
     MSG msg;
     for (int i = 0; i < 200 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
@@ -65,7 +66,8 @@ bool CaptureWindow(HWND hwnd, RgbImage& image) {
             const auto* src = static_cast<const std::uint8_t*>(bits);
             for (int y = 0; y < h; ++y) {
                 const std::uint8_t* s = src + static_cast<std::size_t>(y) * stride;
-                std::uint8_t* d = &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3];
+                std::uint8_t* d =
+                    &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3];
                 for (int x = 0; x < w; ++x) {  // the DIB holds blue, green, red
                     d[x * 3] = s[x * 3 + 2];
                     d[x * 3 + 1] = s[x * 3 + 1];

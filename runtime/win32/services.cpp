@@ -14,7 +14,9 @@
 namespace vk {
 namespace {
 
-std::string Z(std::string_view s) { return std::string(s); }
+std::string Z(std::string_view s) {
+    return std::string(s);
+}
 
 // ---- command line ----
 
@@ -125,11 +127,17 @@ std::string TempNameIn(const std::string& folder) {
     return {};
 }
 
-std::string Clipped(std::string_view s) { return Clip(s); }
+std::string Clipped(std::string_view s) {
+    return Clip(s);
+}
 
-bool EndsWithSeparator(std::string_view s) { return !s.empty() && (s.back() == '\\' || s.back() == '/'); }
+bool EndsWithSeparator(std::string_view s) {
+    return !s.empty() && (s.back() == '\\' || s.back() == '/');
+}
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+DWORD Attributes(const std::string& path) {
+    return GetFileAttributesA(path.c_str());
+}
 
 }  // namespace
 
@@ -174,7 +182,8 @@ std::string ExecutablePath() {
 
 // ---- profiles ----
 
-std::string GetIni(std::string_view section, std::string_view key, std::string_view def, std::string_view file) {
+std::string GetIni(std::string_view section, std::string_view key, std::string_view def,
+                   std::string_view file) {
     const std::string s = Z(section), k = Z(key), d = Z(def), f = Z(file);
     std::string buf(512, '\0');
     for (;;) {
@@ -237,8 +246,8 @@ void Directory(std::vector<FFRecord>& list, std::string_view pattern, std::uint8
         r.FILESHORTNAME = Cut(fd.cAlternateFileName[0] != '\0' ? fd.cAlternateFileName : fd.cFileName, 13);
         LocalDateTime(fd.ftLastWriteTime, r.FILEDATE, r.FILETIME);
         r.FILESIZE = folder ? 0 : SizeOf(fd.nFileSizeHigh, fd.nFileSizeLow);
-        r.FILEATTRIB = static_cast<std::uint8_t>(fd.dwFileAttributes &
-                                                 (ff_READONLY | ff_HIDDEN | ff_SYSTEM | ff_DIRECTORY | ff_ARCHIVE));
+        r.FILEATTRIB = static_cast<std::uint8_t>(
+            fd.dwFileAttributes & (ff_READONLY | ff_HIDDEN | ff_SYSTEM | ff_DIRECTORY | ff_ARCHIVE));
         list.push_back(std::move(r));
     } while (FindNextFileA(h, &fd));
     FindClose(h);
@@ -373,14 +382,14 @@ std::string ShortPath(std::string_view path) {
 
 std::string SystemErrorText(unsigned long code) {
     char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    const DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
     std::string result;
     if (n != 0 && text != nullptr) result.assign(text, n);
     if (text != nullptr) LocalFree(text);
-    while (!result.empty() && (result.back() == '\r' || result.back() == '\n' || result.back() == ' ' ||
-                               result.back() == '.')) {
+    while (!result.empty() &&
+           (result.back() == '\r' || result.back() == '\n' || result.back() == ' ' || result.back() == '.')) {
         result.pop_back();
     }
     if (result.empty()) result = "Error " + std::to_string(code);
@@ -398,7 +407,9 @@ void WaitCursor(bool on) {
     SetCursor(LoadCursor(nullptr, on ? IDC_WAIT : IDC_ARROW));
 }
 
-bool WaitCursorActive() { return g_waitCursor; }
+bool WaitCursorActive() {
+    return g_waitCursor;
+}
 
 std::int32_t Today() {
     SYSTEMTIME st{};

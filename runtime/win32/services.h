@@ -20,7 +20,8 @@ void SetCommandLineForTest(std::string_view commandLine);
 std::string CommandLineParameters();
 
 // Profiles, through the Windows profile API: a file named without a folder lives in the Windows folder.
-std::string GetIni(std::string_view section, std::string_view key, std::string_view def, std::string_view file);
+std::string GetIni(std::string_view section, std::string_view key, std::string_view def,
+                   std::string_view file);
 bool PutIni(std::string_view section, std::string_view key, std::string_view value, std::string_view file);
 
 // Environment variables; blank when absent.

@@ -564,9 +564,13 @@ static void SetDisabled(Window::Impl& d, int control, bool disabled) {
     if (c->hwnd) EnableWindow(c->hwnd, disabled ? FALSE : TRUE);
 }
 
-void Window::Enable(int control) { SetDisabled(*impl_, control, false); }
+void Window::Enable(int control) {
+    SetDisabled(*impl_, control, false);
+}
 
-void Window::Disable(int control) { SetDisabled(*impl_, control, true); }
+void Window::Disable(int control) {
+    SetDisabled(*impl_, control, true);
+}
 
 void Window::Hide(int control) {
     Ctl* c = impl_->Find(control);

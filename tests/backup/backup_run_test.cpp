@@ -1,6 +1,6 @@
 // The backup run from the main window: files-in-use test, what is staged, and the outcome shown.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 // Emptying the staging folder, and the archive name.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 // OpenTable and the file driver on real files in a companion-application folder, under Wine.
-#include <gtest/gtest.h>
+#include "runtime/win32/file_table.h"
+
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -12,7 +14,6 @@
 #include "runtime/tables/diary.h"
 #include "runtime/tables/memory_table.h"
 #include "runtime/tables/tablefile.h"
-#include "runtime/win32/file_table.h"
 #include "support/companion_folder.h"
 #include "support/scripted_host.h"
 
@@ -70,7 +71,8 @@ tf::FileImage ParseFile(const Fixture& fx) {
     const std::string bytes = fx.app.ReadFile(kFile);
     tf::FileImage image;
     int code = 0;
-    EXPECT_EQ(tf::Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, code), tf::Status::Ok);
+    EXPECT_EQ(tf::Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, code),
+              tf::Status::Ok);
     return image;
 }
 
@@ -110,16 +112,30 @@ TEST(OpenTableOnFiles, EveryPath) {
     const Shown invalidKey{"Invalid Key", kName + " key file is invalid.  Do you want to rebuild the key?",
                            Icon::Question, BUTTON_YES | BUTTON_NO, BUTTON_YES};
     const std::vector<Case> cases = {
-        {"opened", true, [](Fixture&, FileTable& t) { t.Create(); }, {}, {}, nullptr,
+        {"opened",
+         true,
+         [](Fixture&, FileTable& t) { t.Create(); },
+         {},
+         {},
+         nullptr,
          [](Fixture&, FileTable& t) { EXPECT_FALSE(t.IsOpaque()); }},
-        {"already open", true,
+        {"already open",
+         true,
          [](Fixture&, FileTable& t) {
              t.Create();
              t.Open();
              ASSERT_EQ(tables::ErrorCode(), 0);
          },
-         {}, {}, nullptr, nullptr},
-        {"missing file created and opened", true, nullptr, {}, {}, nullptr,
+         {},
+         {},
+         nullptr,
+         nullptr},
+        {"missing file created and opened",
+         true,
+         nullptr,
+         {},
+         {},
+         nullptr,
          [](Fixture& fx, FileTable&) {
              tf::FileImage image = ParseFile(fx);
              ASSERT_EQ(image.tables.size(), 1u);
@@ -127,69 +143,105 @@ TEST(OpenTableOnFiles, EveryPath) {
              EXPECT_TRUE(tf::LayoutMatches(image.tables[0], tables::DiaryDef()));
              EXPECT_EQ(image.tables[0].recordCount, 0u);
          }},
-        {"missing DATA folder", false, nullptr, {},
-         {{"File Creation Error", "Error: (Path Not Found (3)) creating " + kName + kEnd}}, "File Creation Error!",
+        {"missing DATA folder",
+         false,
+         nullptr,
+         {},
+         {{"File Creation Error", "Error: (Path Not Found (3)) creating " + kName + kEnd}},
+         "File Creation Error!",
          [](Fixture& fx, FileTable&) { EXPECT_FALSE(fx.app.Exists("DATA")); }},
-        {"another layout", true,
-         [&](Fixture& fx, FileTable&) { Write(fx, DiaryWithRecords(OtherLayout(), owner, false)); }, {},
-         {{"Invalid File", "Error: (Invalid Record Declaration (47)) accessing " + kName + kEnd}}, "Invalid File!",
+        {"another layout",
+         true,
+         [&](Fixture& fx, FileTable&) { Write(fx, DiaryWithRecords(OtherLayout(), owner, false)); },
+         {},
+         {{"Invalid File", "Error: (Invalid Record Declaration (47)) accessing " + kName + kEnd}},
+         "Invalid File!",
          [](Fixture& fx, FileTable&) { EXPECT_EQ(fx.app.ReadFile(kFile), fx.before); }},
-        {"damaged keys, Yes rebuilds", true,
-         [&](Fixture& fx, FileTable&) { Write(fx, DiaryWithRecords(tables::DiaryDef(), owner, true)); }, {BUTTON_YES},
-         {invalidKey}, nullptr,
+        {"damaged keys, Yes rebuilds",
+         true,
+         [&](Fixture& fx, FileTable&) { Write(fx, DiaryWithRecords(tables::DiaryDef(), owner, true)); },
+         {BUTTON_YES},
+         {invalidKey},
+         nullptr,
          [&](Fixture& fx, FileTable& t) {
              t.Close();
              EXPECT_EQ(fx.app.ReadFile(kFile), DiaryWithRecords(tables::DiaryDef(), owner, false));
          }},
-        {"damaged keys, No", true,
-         [&](Fixture& fx, FileTable&) { Write(fx, DiaryWithRecords(tables::DiaryDef(), owner, true)); }, {BUTTON_NO},
-         {invalidKey}, "Invalid Key!",
+        {"damaged keys, No",
+         true,
+         [&](Fixture& fx, FileTable&) { Write(fx, DiaryWithRecords(tables::DiaryDef(), owner, true)); },
+         {BUTTON_NO},
+         {invalidKey},
+         "Invalid Key!",
          [](Fixture& fx, FileTable&) { EXPECT_EQ(fx.app.ReadFile(kFile), fx.before); }},
-        {"damaged keys that cannot be rebuilt", true,
-         [&](Fixture& fx, FileTable&) { Write(fx, DiaryWithDuplicateIds(owner)); }, {BUTTON_YES},
+        {"damaged keys that cannot be rebuilt",
+         true,
+         [&](Fixture& fx, FileTable&) { Write(fx, DiaryWithDuplicateIds(owner)); },
+         {BUTTON_YES},
          {invalidKey,
           {"Key Rebuild Error",
            "Error: (Duplicate value in a unique key (1009)) repairing key for " + kName + kEnd}},
          "Error Rebuilding Key!",
          [](Fixture& fx, FileTable&) { EXPECT_EQ(fx.app.ReadFile(kFile), fx.before); }},
-        {"lock left by a process that ended abnormally", true,
+        {"lock left by a process that ended abnormally",
+         true,
          [](Fixture& fx, FileTable& t) {
              t.Create();
              ASSERT_EQ(fx.holder.Hold(kName, 0x42, true), "ready");
              fx.holder.Kill();
          },
-         {}, {}, nullptr,
+         {},
+         {},
+         nullptr,
          [](Fixture& fx, FileTable&) { EXPECT_FALSE(ParseFile(fx).tables[0].lock.held); }},
-        {"lock of a running process", true,
+        {"lock of a running process",
+         true,
          [](Fixture& fx, FileTable& t) {
              t.Create();
              ASSERT_EQ(fx.holder.Hold(kName, 0x42, true), "ready");
          },
-         {}, {{"File Access Error", "File (" + kName + ") could not be opened.  Error: File Is Already Locked (32)."}},
+         {},
+         {{"File Access Error",
+           "File (" + kName + ") could not be opened.  Error: File Is Already Locked (32)."}},
          "Disk Error",
          [](Fixture& fx, FileTable&) {
              fx.holder.Release();
              EXPECT_FALSE(ParseFile(fx).tables[0].lock.held);  // its owner let it go on closing
          }},
-        {"held deny-all by another process", true,
+        {"held deny-all by another process",
+         true,
          [](Fixture& fx, FileTable& t) {
              t.Create();
              ASSERT_EQ(fx.holder.Hold(kName, 0x12), "ready");
          },
-         {}, {{"File Access Error", "File (" + kName + ") could not be opened.  Error: Access Denied (5)."}},
-         "Disk Error", nullptr},
-        // (A read-only file cannot stand in here: Wine running as root writes to it all the same.)
-        {"a folder in the file's place", true,
-         [](Fixture& fx, FileTable&) { ASSERT_TRUE(CreateDirectoryA(fx.app.PathOf(kFile).c_str(), nullptr)); }, {},
+         {},
          {{"File Access Error", "File (" + kName + ") could not be opened.  Error: Access Denied (5)."}},
-         "Disk Error", nullptr},
-        {"another owner password", true,
-         [](Fixture& fx, FileTable&) { Write(fx, DiaryWithRecords(tables::DiaryDef(), "not ours", false)); }, {},
+         "Disk Error",
+         nullptr},
+        // (A read-only file cannot stand in here: Wine running as root writes to it all the same.)
+        {"a folder in the file's place",
+         true,
+         [](Fixture& fx, FileTable&) {
+             ASSERT_TRUE(CreateDirectoryA(fx.app.PathOf(kFile).c_str(), nullptr));
+         },
+         {},
+         {{"File Access Error", "File (" + kName + ") could not be opened.  Error: Access Denied (5)."}},
+         "Disk Error",
+         nullptr},
+        {"another owner password",
+         true,
+         [](Fixture& fx, FileTable&) { Write(fx, DiaryWithRecords(tables::DiaryDef(), "not ours", false)); },
+         {},
          {{"File Access Error",
            "File (" + kName + ") could not be opened.  Error: Invalid owner password (1006)."}},
-         "Disk Error", nullptr},
-        {"the companion application's own file", true,
-         [](Fixture& fx, FileTable&) { Write(fx, std::string("tOpS\0\0\x01\x02 another format", 22)); }, {}, {}, nullptr,
+         "Disk Error",
+         nullptr},
+        {"the companion application's own file",
+         true,
+         [](Fixture& fx, FileTable&) { Write(fx, std::string("tOpS\0\0\x01\x02 another format", 22)); },
+         {},
+         {},
+         nullptr,
          [](Fixture& fx, FileTable& t) {
              EXPECT_TRUE(t.IsOpaque());
              t.Close();
@@ -233,8 +285,10 @@ TEST(FileTable, ExclusiveOpenFailsWhileTheTableIsHeldElsewhere) {
         SCOPED_TRACE(ours ? "our format" : "another format");
         test::CompanionFolder app;
         FileTable diary(kName, tables::DiaryDef(), tables::DiaryOwnerPassword());
-        if (ours) diary.Create();
-        else ASSERT_TRUE(app.WriteFile(kFile, "not a table file of ours"));
+        if (ours)
+            diary.Create();
+        else
+            ASSERT_TRUE(app.WriteFile(kFile, "not a table file of ours"));
         ASSERT_EQ(tables::ErrorCode(), 0);
 
         test::FileHolder holder;

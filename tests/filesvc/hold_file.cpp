@@ -31,10 +31,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     } else {
-        const DWORD access = (mode & 0xF) == 0 ? GENERIC_READ : (mode & 0xF) == 1 ? GENERIC_WRITE : GENERIC_READ | GENERIC_WRITE;
+        const DWORD access = (mode & 0xF) == 0   ? GENERIC_READ
+                             : (mode & 0xF) == 1 ? GENERIC_WRITE
+                                                 : GENERIC_READ | GENERIC_WRITE;
         const int deny = (mode >> 4) & 0xF;
-        const DWORD share = deny == 1 ? 0 : deny == 2 ? FILE_SHARE_READ : deny == 3 ? FILE_SHARE_WRITE : FILE_SHARE_READ | FILE_SHARE_WRITE;
-        file = CreateFileA(name.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD share = deny == 1   ? 0
+                            : deny == 2 ? FILE_SHARE_READ
+                            : deny == 3 ? FILE_SHARE_WRITE
+                                        : FILE_SHARE_READ | FILE_SHARE_WRITE;
+        file =
+            CreateFileA(name.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             std::printf("error %lu\n", GetLastError());
             return 2;

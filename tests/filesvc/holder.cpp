@@ -26,7 +26,9 @@ std::string HoldFileExe() {
 
 }  // namespace
 
-FileHolder::~FileHolder() { Release(); }
+FileHolder::~FileHolder() {
+    Release();
+}
 
 std::string FileHolder::Hold(const std::string& name, int mode, bool lock) {
     Release();
@@ -50,7 +52,8 @@ std::string FileHolder::Hold(const std::string& name, int mode, bool lock) {
     si.hStdOutput = outWrite;
     si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION pi{};
-    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    const BOOL started =
+        CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     CloseHandle(inRead);
     CloseHandle(outWrite);
     if (!started) {

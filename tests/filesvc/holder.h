@@ -7,7 +7,7 @@
 namespace vk::test {
 
 class FileHolder {
-public:
+  public:
     FileHolder() = default;
     ~FileHolder();
     FileHolder(const FileHolder&) = delete;
@@ -20,7 +20,7 @@ public:
     void Kill();
     bool Running() const { return process_ != nullptr; }
 
-private:
+  private:
     void* process_ = nullptr;
     void* input_ = nullptr;  // write end of the holder's standard input
 };

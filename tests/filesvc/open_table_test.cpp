@@ -15,7 +15,7 @@ using tables::SetLastError;
 
 // Each operation takes its outcome from its queue (90 carries a driver code and text).
 class ScriptedTable : public tables::Table {
-public:
+  public:
     ScriptedTable() : Table("DATA\\T.tps  ", tables::TableDef{}) {}
     std::deque<int> opens, creates, builds;
     std::vector<std::string> calls;
@@ -43,12 +43,14 @@ public:
     }
     bool IsOpen() const override { return open_; }
 
-private:
+  private:
     static void Take(std::deque<int>& q) {
         const int code = q.empty() ? 0 : q.front();
         if (!q.empty()) q.pop_front();
-        if (code == tables::ERR_Driver) SetLastError(code, "1006 ", "Invalid owner password  ");
-        else SetLastError(code);
+        if (code == tables::ERR_Driver)
+            SetLastError(code, "1006 ", "Invalid owner password  ");
+        else
+            SetLastError(code);
     }
     bool open_ = false;
 };
@@ -72,43 +74,123 @@ TEST(OpenTable, EveryPathByTheDriversAnswers) {
     const std::vector<Case> cases = {
         {"opened", true, {0}, {}, {}, {}, {"Open 42"}, {}, nullptr},
         {"already open", true, {52}, {}, {}, {}, {"Open 42"}, {}, nullptr},
-        {"lock released by Recover", true, {32, 0}, {}, {}, {}, {"Open 42", "Send Recover=10", "Open 42"}, {}, nullptr},
-        {"lock kept", true, {32, 32}, {}, {}, {}, {"Open 42", "Send Recover=10", "Open 42"},
-         {{"File Access Error", "File (DATA\\T.tps) could not be opened.  Error: File Is Already Locked (32)."}},
+        {"lock released by Recover",
+         true,
+         {32, 0},
+         {},
+         {},
+         {},
+         {"Open 42", "Send Recover=10", "Open 42"},
+         {},
+         nullptr},
+        {"lock kept",
+         true,
+         {32, 32},
+         {},
+         {},
+         {},
+         {"Open 42", "Send Recover=10", "Open 42"},
+         {{"File Access Error",
+           "File (DATA\\T.tps) could not be opened.  Error: File Is Already Locked (32)."}},
          "Disk Error"},
         {"missing, created", true, {2, 0}, {0}, {}, {}, {"Open 42", "Create", "Open 42"}, {}, nullptr},
-        {"missing, creation not allowed", false, {2}, {}, {}, {}, {"Open 42"},
+        {"missing, creation not allowed",
+         false,
+         {2},
+         {},
+         {},
+         {},
+         {"Open 42"},
          {{"File Creation Error",
            "Error: (File Not Found (2)) creating DATA\\T.tps.  Press OK to end this application."}},
          "File Creation Error!"},
-        {"missing, creation fails", true, {2}, {3}, {}, {}, {"Open 42", "Create"},
+        {"missing, creation fails",
+         true,
+         {2},
+         {3},
+         {},
+         {},
+         {"Open 42", "Create"},
          {{"File Creation Error",
            "Error: (Path Not Found (3)) creating DATA\\T.tps.  Press OK to end this application."}},
          "File Creation Error!"},
-        {"created, open fails", true, {2, 5}, {0}, {}, {}, {"Open 42", "Create", "Open 42"},
+        {"created, open fails",
+         true,
+         {2, 5},
+         {0},
+         {},
+         {},
+         {"Open 42", "Create", "Open 42"},
          {{"File Creation Error",
-           "Error: (Access Denied (5)) opening created file:DATA\\T.tps.  Press OK to end this application."}},
+           "Error: (Access Denied (5)) opening created file:DATA\\T.tps.  Press OK to end this "
+           "application."}},
          "File Creation Error!"},
-        {"layout differs", true, {47}, {}, {}, {}, {"Open 42"},
+        {"layout differs",
+         true,
+         {47},
+         {},
+         {},
+         {},
+         {"Open 42"},
          {{"Invalid File",
-           "Error: (Invalid Record Declaration (47)) accessing DATA\\T.tps.  Press OK to end this application."}},
+           "Error: (Invalid Record Declaration (47)) accessing DATA\\T.tps.  Press OK to end this "
+           "application."}},
          "Invalid File!"},
-        {"bad keys, Yes, rebuilt", true, {46, 0}, {}, {0}, {BUTTON_YES}, {"Open 42", "BuildKeys", "Open 42"},
-         {{"Invalid Key", "DATA\\T.tps key file is invalid.  Do you want to rebuild the key?"}}, nullptr},
-        {"bad keys, No", true, {46}, {}, {}, {BUTTON_NO}, {"Open 42"},
-         {{"Invalid Key", "DATA\\T.tps key file is invalid.  Do you want to rebuild the key?"}}, "Invalid Key!"},
-        {"bad keys, rebuild fails", true, {46}, {}, {5}, {BUTTON_YES}, {"Open 42", "BuildKeys"},
+        {"bad keys, Yes, rebuilt",
+         true,
+         {46, 0},
+         {},
+         {0},
+         {BUTTON_YES},
+         {"Open 42", "BuildKeys", "Open 42"},
+         {{"Invalid Key", "DATA\\T.tps key file is invalid.  Do you want to rebuild the key?"}},
+         nullptr},
+        {"bad keys, No",
+         true,
+         {46},
+         {},
+         {},
+         {BUTTON_NO},
+         {"Open 42"},
+         {{"Invalid Key", "DATA\\T.tps key file is invalid.  Do you want to rebuild the key?"}},
+         "Invalid Key!"},
+        {"bad keys, rebuild fails",
+         true,
+         {46},
+         {},
+         {5},
+         {BUTTON_YES},
+         {"Open 42", "BuildKeys"},
          {{"Invalid Key", "DATA\\T.tps key file is invalid.  Do you want to rebuild the key?"},
           {"Key Rebuild Error",
            "Error: (Access Denied (5)) repairing key for DATA\\T.tps.  Press OK to end this application."}},
          "Error Rebuilding Key!"},
-        {"bad keys, rebuilt, open fails", true, {46, 5}, {}, {0}, {BUTTON_YES}, {"Open 42", "BuildKeys", "Open 42"},
+        {"bad keys, rebuilt, open fails",
+         true,
+         {46, 5},
+         {},
+         {0},
+         {BUTTON_YES},
+         {"Open 42", "BuildKeys", "Open 42"},
          {{"Invalid Key", "DATA\\T.tps key file is invalid.  Do you want to rebuild the key?"},
           {"File Access Error", "File (DATA\\T.tps) could not be opened.  Error: Access Denied (5)."}},
          "Disk Error"},
-        {"access denied", true, {5}, {}, {}, {}, {"Open 42"},
-         {{"File Access Error", "File (DATA\\T.tps) could not be opened.  Error: Access Denied (5)."}}, "Disk Error"},
-        {"driver's own error", true, {90}, {}, {}, {}, {"Open 42"},
+        {"access denied",
+         true,
+         {5},
+         {},
+         {},
+         {},
+         {"Open 42"},
+         {{"File Access Error", "File (DATA\\T.tps) could not be opened.  Error: Access Denied (5)."}},
+         "Disk Error"},
+        {"driver's own error",
+         true,
+         {90},
+         {},
+         {},
+         {},
+         {"Open 42"},
          {{"File Access Error",
            "File (DATA\\T.tps) could not be opened.  Error: Invalid owner password (1006)."}},
          "Disk Error"},
@@ -152,7 +234,8 @@ TEST(OpenTable, PassesTheGivenOpenModeToEveryOpen) {
     table.opens = {32, 2, 0};
     table.creates = {0};
     OpenTable(table, true, tables::kOpenReadWriteDenyAll);
-    EXPECT_EQ(table.calls, (std::vector<std::string>{"Open 12", "Send Recover=10", "Open 12", "Create", "Open 12"}));
+    EXPECT_EQ(table.calls,
+              (std::vector<std::string>{"Open 12", "Send Recover=10", "Open 12", "Create", "Open 12"}));
 }
 
 TEST(ShowWarning, IconsButtonsDefaultsAndWhatFollows) {
@@ -190,8 +273,10 @@ TEST(ShowWarning, IconsButtonsDefaultsAndWhatFollows) {
         EXPECT_EQ(host.messages[0].icon, r.icon);
         EXPECT_EQ(host.messages[0].buttons, r.buttons);
         EXPECT_EQ(host.messages[0].defaultButton, r.defaultButton);
-        if (r.stop) EXPECT_EQ(stop, r.stop);
-        else EXPECT_EQ(result, r.result);
+        if (r.stop)
+            EXPECT_EQ(stop, r.stop);
+        else
+            EXPECT_EQ(result, r.result);
     }
     test::ScopedScriptedHost host;
     SetLastError(tables::ERR_EndOfTable);
@@ -200,11 +285,13 @@ TEST(ShowWarning, IconsButtonsDefaultsAndWhatFollows) {
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].caption, "Record Retrieval Error");
     EXPECT_EQ(host.messages[0].text,
-              "Error: (Record Not Available (33)) attempting to access a record from the BACKUPHIST file.  Returning "
+              "Error: (Record Not Available (33)) attempting to access a record from the BACKUPHIST file.  "
+              "Returning "
               "to previous window.");
     EXPECT_EQ(host.messages[1].caption, "View Open Error");
     EXPECT_EQ(host.messages[1].text,
-              "Error: (Record Not Available (33)) attempting to open the current VIEW. Filter and Range Limits ignored.");
+              "Error: (Record Not Available (33)) attempting to open the current VIEW. Filter and Range "
+              "Limits ignored.");
     EXPECT_EQ(ShowWarning(7, "X"), 0);  // not in the catalogue: nothing shown
     EXPECT_EQ(host.messages.size(), 2u);
 }

@@ -36,8 +36,8 @@ TEST_F(BrowseTest, FillListsArchivesAndFoldersOfOursNewestFirstByTheirOwnDate) {
     };
     OpenOn(10);
     EXPECT_EQ(surface_.patterns.back(), kPattern);
-    EXPECT_EQ(PageNames(), (Names{"WAYLEDGER-old.zip", "Wayledger Backup_20240101_000000.zip", "Wayledger archive.zip",
-                             "wayledger backup_20240307_090531.zip"}));
+    EXPECT_EQ(PageNames(), (Names{"WAYLEDGER-old.zip", "Wayledger Backup_20240101_000000.zip",
+                                  "Wayledger archive.zip", "wayledger backup_20240307_090531.zip"}));
     EXPECT_EQ(list_.Highlighted(), 1);
     EXPECT_EQ(BufferName(), "WAYLEDGER-old.zip");
     EXPECT_EQ(surface_.rows[0].DATE, 80010);
@@ -51,7 +51,8 @@ TEST_F(BrowseTest, AFolderWithoutArchivesGivesAnEmptyPageAndAClearedBuffer) {
     EXPECT_EQ(list_.Highlighted(), 0);
     EXPECT_EQ(BufferName(), "");
     EXPECT_EQ(table_.GetLong(tables::BAC_DATE), 0);
-    for (ListEvent e : {ListEvent::ScrollDown, ListEvent::PageDown, ListEvent::ScrollTop, ListEvent::ScrollBottom}) {
+    for (ListEvent e :
+         {ListEvent::ScrollDown, ListEvent::PageDown, ListEvent::ScrollTop, ListEvent::ScrollBottom}) {
         Do(e);
         EXPECT_TRUE(surface_.rows.empty());
         EXPECT_EQ(list_.Highlighted(), 0);
@@ -120,15 +121,16 @@ TEST_F(BrowseTest, ThumbDragNearTheOldestTopsUpTheLastPage) {
     OpenOn(4);
     Click(2);
     Do(ListEvent::ScrollDrag, 99);
-    EXPECT_EQ(PageNames(), (Names{"Wayledger Backup_1004.zip", "Wayledger Backup_1003.zip", "Wayledger Backup_1002.zip",
-                                 "Wayledger Backup_1001.zip"}));
+    EXPECT_EQ(PageNames(), (Names{"Wayledger Backup_1004.zip", "Wayledger Backup_1003.zip",
+                                  "Wayledger Backup_1002.zip", "Wayledger Backup_1001.zip"}));
     EXPECT_EQ(HighlightedName(), "Wayledger Backup_1001.zip");
 }
 
 TEST_F(BrowseTest, LineAndPageNavigationMovesThroughTheArchives) {
     Archives(7, 1);  // names 1007 (newest) .. 1001 (oldest)
     OpenOn(3);
-    EXPECT_EQ(PageNames(), (Names{"Wayledger Backup_1007.zip", "Wayledger Backup_1006.zip", "Wayledger Backup_1005.zip"}));
+    EXPECT_EQ(PageNames(),
+              (Names{"Wayledger Backup_1007.zip", "Wayledger Backup_1006.zip", "Wayledger Backup_1005.zip"}));
 
     Do(ListEvent::ScrollUp);  // at the newest: nothing changes
     EXPECT_EQ(list_.Highlighted(), 1);
@@ -138,12 +140,14 @@ TEST_F(BrowseTest, LineAndPageNavigationMovesThroughTheArchives) {
     Do(ListEvent::ScrollDown);
     EXPECT_EQ(list_.Highlighted(), 3);
     Do(ListEvent::ScrollDown);  // past the page: it shifts by one
-    EXPECT_EQ(PageNames(), (Names{"Wayledger Backup_1006.zip", "Wayledger Backup_1005.zip", "Wayledger Backup_1004.zip"}));
+    EXPECT_EQ(PageNames(),
+              (Names{"Wayledger Backup_1006.zip", "Wayledger Backup_1005.zip", "Wayledger Backup_1004.zip"}));
     EXPECT_EQ(list_.Highlighted(), 3);
     EXPECT_EQ(BufferName(), "Wayledger Backup_1004.zip");
 
     Do(ListEvent::PageDown);
-    EXPECT_EQ(PageNames(), (Names{"Wayledger Backup_1003.zip", "Wayledger Backup_1002.zip", "Wayledger Backup_1001.zip"}));
+    EXPECT_EQ(PageNames(),
+              (Names{"Wayledger Backup_1003.zip", "Wayledger Backup_1002.zip", "Wayledger Backup_1001.zip"}));
     EXPECT_EQ(list_.Highlighted(), 3);
 
     Click(1);
@@ -154,7 +158,8 @@ TEST_F(BrowseTest, LineAndPageNavigationMovesThroughTheArchives) {
     EXPECT_EQ(surface_.rows.front().FILENAME, "Wayledger Backup_1003.zip");
 
     Do(ListEvent::PageUp);
-    EXPECT_EQ(PageNames(), (Names{"Wayledger Backup_1006.zip", "Wayledger Backup_1005.zip", "Wayledger Backup_1004.zip"}));
+    EXPECT_EQ(PageNames(),
+              (Names{"Wayledger Backup_1006.zip", "Wayledger Backup_1005.zip", "Wayledger Backup_1004.zip"}));
     Do(ListEvent::PageUp);  // one archive left above: the highlight moves up the two rows unread
     EXPECT_EQ(surface_.rows.front().FILENAME, "Wayledger Backup_1007.zip");
     EXPECT_EQ(list_.Highlighted(), 1);
@@ -162,7 +167,8 @@ TEST_F(BrowseTest, LineAndPageNavigationMovesThroughTheArchives) {
     EXPECT_EQ(HighlightedName(), "Wayledger Backup_1007.zip");
 
     Do(ListEvent::ScrollBottom);
-    EXPECT_EQ(PageNames(), (Names{"Wayledger Backup_1003.zip", "Wayledger Backup_1002.zip", "Wayledger Backup_1001.zip"}));
+    EXPECT_EQ(PageNames(),
+              (Names{"Wayledger Backup_1003.zip", "Wayledger Backup_1002.zip", "Wayledger Backup_1001.zip"}));
     EXPECT_EQ(list_.Highlighted(), 3);
     Do(ListEvent::ScrollTop);
     EXPECT_EQ(HighlightedName(), "Wayledger Backup_1007.zip");
@@ -172,7 +178,7 @@ TEST_F(BrowseTest, LineAndPageNavigationMovesThroughTheArchives) {
 TEST_F(BrowseTest, ForcedRefreshPutsTheHighlightedArchiveAtTheHeadOfThePage) {
     Archives(9, 1);  // 1009 .. 1001
     OpenOn(4);
-    Click(3);  // 1007
+    Click(3);             // 1007
     list_.Refresh(true);  // the window regained the focus
     Pump();
     EXPECT_EQ(surface_.rows.front().FILENAME, "Wayledger Backup_1007.zip");
@@ -184,8 +190,8 @@ TEST_F(BrowseTest, ForcedRefreshPutsTheHighlightedArchiveAtTheHeadOfThePage) {
     Click(3);  // 1002
     list_.Refresh(true);
     Pump();
-    EXPECT_EQ(PageNames(), (Names{"Wayledger Backup_1004.zip", "Wayledger Backup_1003.zip", "Wayledger Backup_1002.zip",
-                             "Wayledger Backup_1001.zip"}));
+    EXPECT_EQ(PageNames(), (Names{"Wayledger Backup_1004.zip", "Wayledger Backup_1003.zip",
+                                  "Wayledger Backup_1002.zip", "Wayledger Backup_1001.zip"}));
     EXPECT_EQ(HighlightedName(), "Wayledger Backup_1002.zip");
 }
 
@@ -214,7 +220,8 @@ TEST_F(BrowseTest, AnArchiveAddedAfterARestoreJoinsTheListAboveTheHighlight) {
     Archives(6, 1);
     OpenOn(3);
     Click(2);  // 1005
-    surface_.folders["C:\\Backups\\Wayledger Before Restore_x.zip"] = {Entry("Wayledger Before Restore_x.zip", 80001, 5)};
+    surface_.folders["C:\\Backups\\Wayledger Before Restore_x.zip"] = {
+        Entry("Wayledger Before Restore_x.zip", 80001, 5)};
     list_.AddArchive("C:\\Backups\\", "Wayledger Before Restore_x.zip");
     Pump();
     EXPECT_EQ(HighlightedName(), "Wayledger Backup_1005.zip");
@@ -249,8 +256,8 @@ TEST_F(BrowseTest, RightClickHighlightsTheRowUnderTheMouse) {
     } cases[] = {
         {LISTKEY_MouseRight, 3, 3},
         {LISTKEY_AppsKey, 2, 2},
-        {LISTKEY_MouseRight, 0, 2},   // not on a row: stays
-        {LISTKEY_MouseLeft2, 4, 2},   // a double click does nothing
+        {LISTKEY_MouseRight, 0, 2},  // not on a row: stays
+        {LISTKEY_MouseLeft2, 4, 2},  // a double click does nothing
     };
     for (const Case& c : cases) {
         surface_.lastKey = c.key;

@@ -17,7 +17,7 @@
 namespace vk::test {
 
 class FakeListSurface : public BackupListSurface {
-public:
+  public:
     int visible = 5;
     std::vector<BackupRow> rows;
     int selection = 0;
@@ -61,10 +61,10 @@ public:
 
 // Passes every call to the real store; a test arms one failure of a view read or positioning.
 class FaultyStore : public BackupStore {
-public:
+  public:
     explicit FaultyStore(BackupStore& inner) : inner_(inner) {}
     int failReadAfter = -1;  // reads that succeed before the next one fails with a driver error
-    int failViewOpens = 0;  // view opens that fail from now on
+    int failViewOpens = 0;   // view opens that fail from now on
 
     tables::Table& Table() override { return inner_.Table(); }
     void Open() override { inner_.Open(); }
@@ -83,11 +83,13 @@ public:
         return inner_.ViewOpen();
     }
     int ViewNext(std::string& p) override { return Fault() ? tables::ERR_Driver : inner_.ViewNext(p); }
-    int ViewPrevious(std::string& p) override { return Fault() ? tables::ERR_Driver : inner_.ViewPrevious(p); }
+    int ViewPrevious(std::string& p) override {
+        return Fault() ? tables::ERR_Driver : inner_.ViewPrevious(p);
+    }
     int ViewReset(const std::string& p) override { return inner_.ViewReset(p); }
     int Reget(const std::string& p) override { return inner_.Reget(p); }
 
-private:
+  private:
     bool Fault() {
         if (failReadAfter < 0) return false;
         return failReadAfter-- == 0;
@@ -105,7 +107,7 @@ inline FFRecord Entry(std::string name, std::int32_t date, std::int32_t time, bo
 }
 
 class BrowseTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr const char* kFolder = "C:\\Backups";
     static constexpr const char* kPattern = "C:\\Backups\\*.zip";
 

@@ -28,20 +28,21 @@ inline void Put32(std::string& out, std::uint32_t v) {
 inline std::string RawZip(const std::vector<RawMember>& members) {
     std::string out, central;
     for (const RawMember& m : members) {
-        std::uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size()));
+        std::uint32_t crc =
+            crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size()));
         if (m.badCrc) crc ^= 0x5A5A5A5A;
         const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
         auto common = [&](std::string& s) {
-            Put16(s, 20);       // version needed
-            Put16(s, 0);        // flags
-            Put16(s, 0);        // stored
-            Put16(s, 0x6000);   // 12:00
-            Put16(s, 0x5867);   // 2024-03-07
+            Put16(s, 20);      // version needed
+            Put16(s, 0);       // flags
+            Put16(s, 0);       // stored
+            Put16(s, 0x6000);  // 12:00
+            Put16(s, 0x5867);  // 2024-03-07
             Put32(s, crc);
             Put32(s, static_cast<std::uint32_t>(m.data.size()));
             Put32(s, static_cast<std::uint32_t>(m.data.size()));
             Put16(s, static_cast<unsigned>(m.name.size()));
-            Put16(s, 0);        // extra
+            Put16(s, 0);  // extra
         };
         Put32(out, 0x04034b50);
         common(out);

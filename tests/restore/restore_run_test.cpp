@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "restore/restore_run.h"
+
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "raw_zip.h"
-#include "restore/restore_run.h"
 #include "runtime/datetime.h"
 #include "runtime/win32/services.h"
 #include "support/companion_folder.h"
@@ -23,7 +24,7 @@ TEST(SafetyArchiveName, IsPrefixBeforeRestoreDateAndTime) {
 }
 
 class ExtractionRunTest : public CompanionFolderTest {
-protected:
+  protected:
     void SetUp() override {
         CompanionFolderTest::SetUp();
         ASSERT_TRUE(MakeFolder(App().PathOf("Backups")));
@@ -92,7 +93,8 @@ TEST_F(ExtractionRunTest, RestoresDataFilesOnlyAndSavesWhatItReplaces) {
 
     // The safety archive undoes the restore.
     ASSERT_EQ(SafetyArchives(), (std::vector<std::string>{outcome.safetyArchive}));
-    EXPECT_TRUE(std::regex_match(outcome.safetyArchive, std::regex(R"(Wayledger Before Restore_\d{8}_\d{6}\.zip)")))
+    EXPECT_TRUE(
+        std::regex_match(outcome.safetyArchive, std::regex(R"(Wayledger Before Restore_\d{8}_\d{6}\.zip)")))
         << outcome.safetyArchive;
     const ExtractionOutcome undo = ExtractionRun(Request(outcome.safetyArchive));
     EXPECT_TRUE(undo.restored);
@@ -119,7 +121,8 @@ TEST_F(ExtractionRunTest, PasswordProtectedBackupsNeedTheRightPassword) {
         const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger secret.zip", c.password));
         EXPECT_FALSE(outcome.restored) << c.password;
         ASSERT_EQ(host_.messages.size(), 1u);
-        EXPECT_EQ(host_.messages[0].text, "Error extracting data - ERROR #: " + std::to_string(c.result)) << c.password;
+        EXPECT_EQ(host_.messages[0].text, "Error extracting data - ERROR #: " + std::to_string(c.result))
+            << c.password;
         EXPECT_EQ(host_.messages[0].caption, "");
         EXPECT_EQ(host_.messages[0].icon, Icon::None);
         ExpectDataUnchanged();
@@ -148,15 +151,18 @@ TEST_F(ExtractionRunTest, ALongPasswordRestoresTheBackupsWrittenWithIt) {
 }
 
 TEST_F(ExtractionRunTest, BrokenAndHostileArchivesChangeNothing) {
-    const std::string good = RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs"}});
+    const std::string good =
+        RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs"}});
     struct Case {
         const char* label;
         std::string bytes;
     } cases[] = {
         {"truncated", good.substr(0, good.size() / 2)},
-        {"bad crc", RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs", true}})},
+        {"bad crc",
+         RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs", true}})},
         {"traversal", RawZip({{"DATA/diary.wld", "replacement diary"}, {"..\\..\\evil.txt", "evil"}})},
-        {"data traversal", RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/../../evil.txt", "evil"}})},
+        {"data traversal",
+         RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/../../evil.txt", "evil"}})},
         {"absolute", RawZip({{"DATA/diary.wld", "replacement diary"}, {"C:\\evil.txt", "evil"}})},
         {"rooted", RawZip({{"DATA/diary.wld", "replacement diary"}, {"/evil.txt", "evil"}})},
         {"not a zip", std::string(300, 'x')},
@@ -182,7 +188,8 @@ TEST_F(ExtractionRunTest, TheSafetyArchiveKeepsAFileWhoseNameIsOutsideAscii) {
     char ansi[32] = {};
     BOOL lost = FALSE;
     ASSERT_GT(MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, 16), 0);
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, ansi, sizeof ansi, nullptr, &lost) <= 0 || lost)
+    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, ansi, sizeof ansi, nullptr, &lost) <= 0 ||
+        lost)
         GTEST_SKIP() << "the ANSI code page has no e acute";
     ASSERT_TRUE(App().WriteFile(std::string("DATA\\") + ansi, "cafe as it is now"));
     ASSERT_TRUE(App().WriteFile("stage\\cafe.tps", "cafe as backed up"));

@@ -1,7 +1,6 @@
 // The restore window with its real list: a scenario acts inside the window's own loop (idle hook)
 // while the scripted host answers the dialogs.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -47,7 +46,7 @@ bool SetChanged(const std::string& path, int y, int mo, int d, int h, int mi, in
 }
 
 class RestoreWindowTest : public CompanionFolderTest {
-protected:
+  protected:
     void SetUp() override {
         CompanionFolderTest::SetUp();
         backups_ = App().PathOf("Backups");
@@ -113,10 +112,10 @@ protected:
 TEST_F(RestoreWindowTest, ShowsTheFoldersArchivesNewestFirstByTheirOwnDate) {
     // Names and dates disagree: the files' own last change decides the order.
     for (int i = 0; i < 36; ++i)
-        Archive("Wayledger Backup_2023" + std::to_string(1000 + i) + ".zip", 2024, 1 + i % 12, 1 + i % 27, 8 + i % 10,
-                i, 0);
+        Archive("Wayledger Backup_2023" + std::to_string(1000 + i) + ".zip", 2024, 1 + i % 12, 1 + i % 27,
+                8 + i % 10, i, 0);
     Archive("WAYLEDGER-old.zip", 2024, 12, 30, 23, 59, 59);  // the newest
-    Archive("Backup_20240307.zip", 2025, 1, 1);               // not ours
+    Archive("Backup_20240307.zip", 2025, 1, 1);              // not ours
     ASSERT_TRUE(MakeFolder(backups_ + "\\Wayledger folder.zip"));
     ASSERT_TRUE(SetChanged(backups_ + "\\Wayledger folder.zip", 2020, 1, 1, 0, 0, 0));
     int visible = 0;
@@ -150,7 +149,8 @@ TEST_F(RestoreWindowTest, ScrollBarShowsWithExactlyAPageOfArchives) {
         bool shown;
     } cases[] = {{visible - 1, false}, {visible, true}};
     for (const Case& c : cases) {
-        for (int i = 0; i < c.archives; ++i) Archive("Wayledger " + std::to_string(i) + ".zip", 2024, 3, 1 + i % 28, 9, i / 28);
+        for (int i = 0; i < c.archives; ++i)
+            Archive("Wayledger " + std::to_string(i) + ".zip", 2024, 3, 1 + i % 28, 9, i / 28);
         Run({[&](ui::Window& w) { EXPECT_EQ(ScrollBarShown(w), c.shown) << c.archives << " archives"; }});
     }
 }
@@ -177,7 +177,9 @@ TEST_F(RestoreWindowTest, RestoreAfterYesReplacesDataKeepsASafetyArchiveAndWrite
     ASSERT_GE(host_.messages.size(), 2u);
     const ShownMessage& warning = host_.messages[0];
     EXPECT_EQ(warning.caption, "Restore Data");
-    EXPECT_EQ(warning.text, "WARNING! Restoring data will overwrite your existing data.|Are you sure that you wish to proceed?");
+    EXPECT_EQ(
+        warning.text,
+        "WARNING! Restoring data will overwrite your existing data.|Are you sure that you wish to proceed?");
     EXPECT_EQ(warning.icon, Icon::Exclamation);
     EXPECT_EQ(warning.buttons, BUTTON_YES | BUTTON_NO);
     EXPECT_EQ(warning.defaultButton, BUTTON_NO);

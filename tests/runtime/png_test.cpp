@@ -27,7 +27,8 @@ RgbImage Pattern(int w, int h) {
 TEST(PngTest, EncodedImagesDecodeToTheSamePixels) {
     for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {17, 9}, {640, 480}}) {
         const RgbImage in = Pattern(w, h);
-        const std::vector<std::uint8_t> file = EncodePng(in.pixels.data(), w, h, static_cast<std::size_t>(w) * 3);
+        const std::vector<std::uint8_t> file =
+            EncodePng(in.pixels.data(), w, h, static_cast<std::size_t>(w) * 3);
         ASSERT_GT(file.size(), 8u);
         RgbImage out;
         ASSERT_TRUE(DecodePng(file, out)) << w << "x" << h;

@@ -9,7 +9,8 @@ namespace {
 
 // A small piece of "program" of the kind the windows contain: ask, and act on the answer.
 int AskThenMaybeStop() {
-    const int answer = Host().Message("Files in use|Go on?", "Backup", Icon::Question, BUTTON_YES + BUTTON_NO, BUTTON_NO);
+    const int answer =
+        Host().Message("Files in use|Go on?", "Backup", Icon::Question, BUTTON_YES + BUTTON_NO, BUTTON_NO);
     if (answer == BUTTON_NO) Host().Stop("Stopped by the user");
     return answer;
 }
@@ -38,7 +39,9 @@ TEST(ScriptedHostTest, AnswersMessagesInTurnAndRecordsThem) {
 }
 
 TEST(ScriptedHostTest, EmptyScriptPressesTheDefault) {
-    const struct { int buttons, def, expected; } cases[] = {
+    const struct {
+        int buttons, def, expected;
+    } cases[] = {
         {BUTTON_OK, 0, BUTTON_OK},
         {BUTTON_YES + BUTTON_NO, BUTTON_NO, BUTTON_NO},
         {BUTTON_YES + BUTTON_NO, 0, BUTTON_YES},
@@ -47,7 +50,8 @@ TEST(ScriptedHostTest, EmptyScriptPressesTheDefault) {
     };
     ScopedScriptedHost host;
     for (const auto& c : cases) {
-        EXPECT_EQ(Host().Message("t", "c", Icon::None, c.buttons, c.def), c.expected) << c.buttons << "/" << c.def;
+        EXPECT_EQ(Host().Message("t", "c", Icon::None, c.buttons, c.def), c.expected)
+            << c.buttons << "/" << c.def;
     }
     std::string path = "unchanged";
     EXPECT_FALSE(Host().Choose({}, path));

@@ -2,8 +2,8 @@
 // scenario's steps act inside the window's event loop, one step each time the loop is idle.
 #include "shell/main_window.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>

@@ -1,8 +1,8 @@
 // The start-up work of the main window on its own: folders, settings, the last-backup line.
 #include "shell/startup.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>

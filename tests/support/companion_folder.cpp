@@ -1,15 +1,15 @@
 #include "tests/support/companion_folder.h"
 
-#include "tests/support/test_env.h"
-
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <system_error>
+
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
@@ -49,8 +49,8 @@ void RemoveTree(const std::string& path) {
     if (path.empty()) return;
     std::error_code ec;
     // Read-only files would stop the removal on Windows.
-    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(path, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code ignore;
         fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignore);
     }

@@ -11,7 +11,7 @@
 namespace vk::test {
 
 class CompanionFolder {
-public:
+  public:
     explicit CompanionFolder(bool withData = true, bool makeCurrent = true);
     ~CompanionFolder();
     CompanionFolder(const CompanionFolder&) = delete;
@@ -28,7 +28,7 @@ public:
     std::string ReadFile(std::string_view relative) const;
     bool Exists(std::string_view relative) const;
 
-private:
+  private:
     std::string root_;
     std::string previousCurrent_;
     bool madeCurrent_ = false;
@@ -41,13 +41,13 @@ void RemoveTree(const std::string& path);
 
 // GoogleTest fixture around CompanionFolder. Override WithData() to start without DATA.
 class CompanionFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { app_ = std::make_unique<CompanionFolder>(WithData()); }
     void TearDown() override { app_.reset(); }
     virtual bool WithData() const { return true; }
     CompanionFolder& App() { return *app_; }
 
-private:
+  private:
     std::unique_ptr<CompanionFolder> app_;
 };
 

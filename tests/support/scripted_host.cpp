@@ -77,7 +77,9 @@ int ScriptedHost::PopupMenu(std::string_view items) {
     return answer;
 }
 
-void ScriptedHost::Play(Sound sound) { sounds.push_back(sound); }
+void ScriptedHost::Play(Sound sound) {
+    sounds.push_back(sound);
+}
 
 void ScriptedHost::ShellOpen(std::uintptr_t owner, std::string_view path) {
     shellOpens.push_back({owner, std::string(path)});

@@ -47,7 +47,7 @@ struct ShellOpenCall {
 };
 
 class ScriptedHost : public HostServices {
-public:
+  public:
     // Script: answers taken in order, each by the next call of its kind.
     ScriptedHost& AnswerMessage(int button);
     ScriptedHost& AnswerChooser(std::string path);  // the user picks this path
@@ -87,7 +87,7 @@ public:
     [[noreturn]] void Stop(std::string_view text) override;
     [[noreturn]] void Exit(int code) override;
 
-private:
+  private:
     std::deque<int> messageAnswers_;
     std::deque<std::optional<std::string>> chooserAnswers_;
     std::deque<int> menuAnswers_;
@@ -98,22 +98,22 @@ int DefaultAnswer(int buttons, int defaultButton);
 
 // Installs a host for the lifetime of the object and puts the previous one back.
 class ScopedHost {
-public:
+  public:
     explicit ScopedHost(HostServices& host) : previous_(SetHost(&host)) {}
     ~ScopedHost() { SetHost(previous_); }
     ScopedHost(const ScopedHost&) = delete;
     ScopedHost& operator=(const ScopedHost&) = delete;
 
-private:
+  private:
     HostServices* previous_;
 };
 
 // A scripted host that is installed while it lives: the usual way for a test to get one.
 class ScopedScriptedHost : public ScriptedHost {
-public:
+  public:
     ScopedScriptedHost() : scope_(*this) {}
 
-private:
+  private:
     ScopedHost scope_;
 };
 

@@ -54,7 +54,9 @@ ScopedEnv::ScopedEnv(Raw, std::string name, std::optional<std::string> value)
 ScopedEnv::ScopedEnv(std::string name, std::string_view value)
     : ScopedEnv(Raw{}, std::move(name), std::optional<std::string>(std::string(value))) {}
 
-ScopedEnv ScopedEnv::Unset(std::string name) { return ScopedEnv(Raw{}, std::move(name), std::nullopt); }
+ScopedEnv ScopedEnv::Unset(std::string name) {
+    return ScopedEnv(Raw{}, std::move(name), std::nullopt);
+}
 
 ScopedEnv::ScopedEnv(ScopedEnv&& other) noexcept
     : name_(std::move(other.name_)), previous_(std::move(other.previous_)), active_(other.active_) {
@@ -72,7 +74,9 @@ std::vector<std::string>& CommandLineStack() {
     return stack;
 }
 // A blank line, not an empty one: empty means "the process's own command line".
-void Apply(const std::string& parameters) { SetCommandLineForTest(parameters.empty() ? " " : parameters); }
+void Apply(const std::string& parameters) {
+    SetCommandLineForTest(parameters.empty() ? " " : parameters);
+}
 }  // namespace
 
 ScopedCommandLine::ScopedCommandLine(std::string_view parameters) {

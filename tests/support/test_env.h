@@ -11,7 +11,7 @@ namespace vk::test {
 
 // Sets (or, with Unset, removes) an environment variable of this process and restores it afterwards.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(std::string name, std::string_view value);
     static ScopedEnv Unset(std::string name);
     ~ScopedEnv();
@@ -20,7 +20,7 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
     ScopedEnv& operator=(ScopedEnv&&) = delete;
 
-private:
+  private:
     struct Raw {};
     ScopedEnv(Raw, std::string name, std::optional<std::string> value);
     std::string name_;
@@ -37,7 +37,7 @@ void WriteEnv(const std::string& name, const std::optional<std::string>& value);
 // The parameters that vk::Command() parses while the object lives ("Password=x CHAIN=y.exe", without
 // the program's name); nested helpers restore in turn.
 class ScopedCommandLine {
-public:
+  public:
     explicit ScopedCommandLine(std::string_view parameters);
     ~ScopedCommandLine();
     ScopedCommandLine(const ScopedCommandLine&) = delete;

@@ -1,7 +1,8 @@
 // Extraction into a folder: targets, mapping, replacement and the all-or-nothing rule.
+#include "zip/extract.h"
+
 #include <gtest/gtest.h>
 
-#include "zip/extract.h"
 #include "zip/lsuz.h"
 #include "zip/support/temp_folder.h"
 #include "zip/support/zip_builder.h"
@@ -20,7 +21,7 @@ void Put(const std::string& path, const std::string& text) {
 }
 
 class Extract : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { std::filesystem::create_directory(root.path() / "dest"); }
     std::string Archive(std::vector<MemberSpec> members) {
         testing::WriteFile(archive, Build(ArchiveSpec{.members = std::move(members)}).bytes);
@@ -33,8 +34,10 @@ protected:
 };
 
 TEST_F(Extract, WritesEveryMemberAndCreatesItsFolders) {
-    Archive({{.name = "DATA/diary.tps", .data = "d"}, {.name = "x/y/z.wld", .data = "z", .method = 0},
-             {.name = "empty/"}, {.name = "top.exe", .data = std::string(100000, 'e')}});
+    Archive({{.name = "DATA/diary.tps", .data = "d"},
+             {.name = "x/y/z.wld", .data = "z", .method = 0},
+             {.name = "empty/"},
+             {.name = "top.exe", .data = std::string(100000, 'e')}});
     ASSERT_EQ(ExtractArchive(archive, dest, {}), VKZ_OK);
     EXPECT_EQ(DestTree(), (Tree{"DATA", "DATA/diary.tps", "x", "x/y", "x/y/z.wld", "empty", "top.exe"}));
     EXPECT_EQ(ReadFileText(dest + "/DATA/diary.tps"), "d");
@@ -65,7 +68,8 @@ TEST_F(Extract, ReplacesOrKeepsExistingFilesAndLeavesOthersAlone) {
 
 TEST_F(Extract, ALaterBadMemberReplacesNothingAndRemovesWhatItMade) {
     Put(dest + "/a.tps", "old a");
-    Archive({{.name = "a.tps", .data = "new a"}, {.name = "new/c.tps", .data = "c"},
+    Archive({{.name = "a.tps", .data = "new a"},
+             {.name = "new/c.tps", .data = "c"},
              {.name = "z.tps", .data = "zzz", .crc = 77}});
     EXPECT_EQ(ExtractArchive(archive, dest, {}), VKZ_ERR_CRC);
     EXPECT_EQ(ReadFileText(dest + "/a.tps"), "old a");
@@ -73,7 +77,8 @@ TEST_F(Extract, ALaterBadMemberReplacesNothingAndRemovesWhatItMade) {
 }
 
 TEST_F(Extract, ReportsProgressByBytesUpToTheEnd) {
-    Archive({{.name = "a.tps", .data = std::string(6u << 20, 'a')}, {.name = "b.tps", .data = std::string(6u << 20, 'b')}});
+    Archive({{.name = "a.tps", .data = std::string(6u << 20, 'a')},
+             {.name = "b.tps", .data = std::string(6u << 20, 'b')}});
     ExtractOptions o;
     std::vector<int> seen;
     std::set<std::string> names;
@@ -157,8 +162,12 @@ struct DataMapCase {
 
 TEST_F(Extract, DataFolderMapsOntoTheDestination) {
     const DataMapCase cases[] = {
-        {"data backup", {"DATA/", "DATA/diary.tps", "DATA/upg_progpath.tps"}, {"diary.tps", "upg_progpath.tps"}},
-        {"program and data: root members left out", {"vaultkit.exe", "upg.tps", "DATA/diary.tps"}, {"diary.tps"}},
+        {"data backup",
+         {"DATA/", "DATA/diary.tps", "DATA/upg_progpath.tps"},
+         {"diary.tps", "upg_progpath.tps"}},
+        {"program and data: root members left out",
+         {"vaultkit.exe", "upg.tps", "DATA/diary.tps"},
+         {"diary.tps"}},
         {"folder name in other case", {"data/diary.tps", "Data/jobs.wld"}, {"diary.tps", "jobs.wld"}},
         {"no DATA members: restored as they are", {"diary.tps", "jobs.wld"}, {"diary.tps", "jobs.wld"}},
         {"nested under DATA", {"DATA/sub/x.tps"}, {"sub", "sub/x.tps"}},
@@ -167,7 +176,8 @@ TEST_F(Extract, DataFolderMapsOntoTheDestination) {
         std::filesystem::remove_all(dest);
         std::filesystem::create_directory(dest);
         std::vector<MemberSpec> members;
-        for (const auto& n : c.names) members.push_back({.name = n, .data = n.back() == '/' ? "" : "content"});
+        for (const auto& n : c.names)
+            members.push_back({.name = n, .data = n.back() == '/' ? "" : "content"});
         Archive(members);
         ExtractOptions o;
         o.mapDataFolder = true;
@@ -214,7 +224,8 @@ TEST_F(Extract, CallSetRefusesBadSettings) {
 TEST_F(Extract, CallSetRestoresDataFilesAsTheRestoreAsksIt) {
     Put(dest + "/diary.tps", "old diary");
     Put(dest + "/notes.tps", "not in the archive");
-    Archive({{.name = "vaultkit.exe", .data = "program"}, {.name = "DATA/diary.tps", .data = "new diary"},
+    Archive({{.name = "vaultkit.exe", .data = "program"},
+             {.name = "DATA/diary.tps", .data = "new diary"},
              {.name = "DATA/jobs.wld", .data = "jobs", .crypt = testing::Crypt::Aes, .password = "pw"}});
     LSUZ_RESET();
     ASSERT_EQ(LSUZ_ZIPNAME(archive.c_str()), 1);
@@ -242,7 +253,9 @@ TEST_F(Extract, CallSetRestoresDataFilesAsTheRestoreAsksIt) {
 }
 
 TEST_F(Extract, CallSetIncludePatternsSelectMembers) {
-    Archive({{.name = "DATA/diary.tps", .data = "d"}, {.name = "DATA/jobs.wld", .data = "j"}, {.name = "x.exe", .data = "x"}});
+    Archive({{.name = "DATA/diary.tps", .data = "d"},
+             {.name = "DATA/jobs.wld", .data = "j"},
+             {.name = "x.exe", .data = "x"}});
     LSUZ_RESET();
     ASSERT_EQ(LSUZ_ZIPNAME(archive.c_str()), 1);
     ASSERT_EQ(LSUZ_INCLUDE("data\\*.TPS x.exe"), 1);

@@ -1,7 +1,6 @@
 // Windows: a data file held open by another program (the companion application still running)
 // cannot be replaced; every file, including those already replaced, must come back as it was.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include "zip/extract.h"
@@ -31,7 +30,8 @@ TEST(ExtractWin32, AFileInUseRollsBackTheFilesAlreadyReplaced) {
                                                               MemberSpec{.name = "b.tps", .data = "new b"},
                                                               MemberSpec{.name = "c.tps", .data = "new c"}}})
                                     .bytes);
-    HANDLE held = CreateFileA((dest + "\\b.tps").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held =
+        CreateFileA((dest + "\\b.tps").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     int rc = ExtractArchive(archive, dest, {});
     CloseHandle(held);

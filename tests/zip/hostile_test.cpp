@@ -20,7 +20,9 @@ using testing::MemberSpec;
 const char kOld[] = "old contents of keep.tps";
 
 // A member that a careless extractor would write before it meets the hostile one.
-MemberSpec Keep() { return MemberSpec{.name = "keep.tps", .data = std::string(5000, 'n')}; }
+MemberSpec Keep() {
+    return MemberSpec{.name = "keep.tps", .data = std::string(5000, 'n')};
+}
 
 std::vector<std::uint8_t> WithMember(MemberSpec m) {
     return Build(ArchiveSpec{.members = {Keep(), std::move(m)}}).bytes;
@@ -31,7 +33,8 @@ std::vector<std::uint8_t> Named(const std::string& name) {
 }
 
 std::vector<std::uint8_t> Truncated(std::function<std::size_t(const testing::BuiltArchive&)> at) {
-    auto a = Build(ArchiveSpec{.members = {Keep(), MemberSpec{.name = "b.tps", .data = std::string(3000, 'b')}}});
+    auto a =
+        Build(ArchiveSpec{.members = {Keep(), MemberSpec{.name = "b.tps", .data = std::string(3000, 'b')}}});
     a.bytes.resize(at(a));
     return a.bytes;
 }
@@ -59,8 +62,11 @@ std::vector<std::uint8_t> TrailingGarbage() {
 }
 
 std::vector<std::uint8_t> Symlink() {
-    return WithMember(MemberSpec{.name = "link.tps", .data = "../../etc/passwd", .method = 0,
-                                 .versionMadeBy = 0x0314, .externalAttributes = 0120777u << 16});
+    return WithMember(MemberSpec{.name = "link.tps",
+                                 .data = "../../etc/passwd",
+                                 .method = 0,
+                                 .versionMadeBy = 0x0314,
+                                 .externalAttributes = 0120777u << 16});
 }
 
 struct HostileCase {
@@ -113,7 +119,7 @@ const HostileCase kCases[] = {
      VKZ_ERR_CORRUPT},
     {"truncated to nothing", [] { return Truncated([](auto&) { return 0; }); }, VKZ_ERR_NOT_ZIP},
     {"truncated in a local header", [] { return Truncated([](auto&) { return 12; }); }, VKZ_ERR_NOT_ZIP},
-    {"truncated in member data", [](){ return Truncated([](auto& a) { return a.localOffsets[1] + 40; }); },
+    {"truncated in member data", []() { return Truncated([](auto& a) { return a.localOffsets[1] + 40; }); },
      VKZ_ERR_NOT_ZIP},
     {"truncated in the directory", [] { return Truncated([](auto& a) { return a.centralOffset + 50; }); },
      VKZ_ERR_NOT_ZIP},
@@ -129,25 +135,40 @@ const HostileCase kCases[] = {
      },
      VKZ_ERR_CORRUPT},
     {"deflate stream cut short",
-     [] { return WithMember({.name = "b.tps", .data = std::string(20000, 'q') + "tail", .truncatePayload = 3}); },
+     [] {
+         return WithMember({.name = "b.tps", .data = std::string(20000, 'q') + "tail", .truncatePayload = 3});
+     },
      VKZ_ERR_DECOMPRESS},
     {"bad CRC", [] { return WithMember({.name = "b.tps", .data = "data", .crc = 0xDEADBEEF}); }, VKZ_ERR_CRC},
     {"data longer than declared",
      [] { return WithMember({.name = "b.tps", .data = std::string(9000, 'z'), .uncompressedSize = 100}); },
      VKZ_ERR_CORRUPT},
     {"bad AES code",
-     [] { return WithMember({.name = "b.tps", .data = "secret", .crypt = Crypt::Aes, .password = "pw",
-                             .corruptAesCode = true}); },
+     [] {
+         return WithMember({.name = "b.tps",
+                            .data = "secret",
+                            .crypt = Crypt::Aes,
+                            .password = "pw",
+                            .corruptAesCode = true});
+     },
      VKZ_ERR_AUTH, "pw"},
     {"AE-1 member with a bad CRC",
-     [] { return WithMember({.name = "b.tps", .data = "secret", .crypt = Crypt::Aes, .password = "pw",
-                             .aesVersion = 1, .crc = 0x12345678}); },
+     [] {
+         return WithMember({.name = "b.tps",
+                            .data = "secret",
+                            .crypt = Crypt::Aes,
+                            .password = "pw",
+                            .aesVersion = 1,
+                            .crc = 0x12345678});
+     },
      VKZ_ERR_CRC, "pw"},
     {"AES wrong password",
      [] { return WithMember({.name = "b.tps", .data = "secret", .crypt = Crypt::Aes, .password = "pw"}); },
      VKZ_ERR_WRONG_PASSWORD, "other"},
     {"traditional encryption wrong password",
-     [] { return WithMember({.name = "b.tps", .data = "secret", .crypt = Crypt::ZipCrypto, .password = "pw"}); },
+     [] {
+         return WithMember({.name = "b.tps", .data = "secret", .crypt = Crypt::ZipCrypto, .password = "pw"});
+     },
      VKZ_ERR_WRONG_PASSWORD, "other"},
     {"encrypted without a password",
      [] { return WithMember({.name = "b.tps", .data = "secret", .crypt = Crypt::Aes, .password = "pw"}); },
@@ -155,13 +176,17 @@ const HostileCase kCases[] = {
     {"unsupported method (bzip2)", [] { return WithMember({.name = "b.tps", .data = "BZh9", .method = 12}); },
      VKZ_ERR_UNSUPPORTED},
     {"member larger than the limit",
-     [] { return WithMember({.name = "b.tps", .data = "x", .zip64 = true, .uncompressedSize = 17ull << 30}); },
+     [] {
+         return WithMember({.name = "b.tps", .data = "x", .zip64 = true, .uncompressedSize = 17ull << 30});
+     },
      VKZ_ERR_TOO_LARGE},
     {"expansion no deflate stream can reach",
-     [] { return WithMember({.name = "b.tps", .data = std::string(1000, 'r'), .uncompressedSize = 900u << 20}); },
+     [] {
+         return WithMember({.name = "b.tps", .data = std::string(1000, 'r'), .uncompressedSize = 900u << 20});
+     },
      VKZ_ERR_TOO_LARGE},
-    {"two members, one file",
-     [] { return WithMember({.name = "KEEP.TPS", .data = "second"}); }, VKZ_ERR_DUPLICATE},
+    {"two members, one file", [] { return WithMember({.name = "KEEP.TPS", .data = "second"}); },
+     VKZ_ERR_DUPLICATE},
 };
 
 class HostileArchive : public ::testing::TestWithParam<HostileCase> {};

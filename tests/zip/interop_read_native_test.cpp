@@ -11,9 +11,13 @@
 namespace vkzip {
 namespace {
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
-int Shell(const std::string& cmd) { return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& cmd) {
+    return std::system(("(" + cmd + ") >/dev/null 2>&1").c_str());
+}
 
 void Put(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());
@@ -26,7 +30,8 @@ void MakeSource(const std::filesystem::path& src) {
     std::string noise(70000, '\0');
     for (char& c : noise) c = static_cast<char>(rng());
     std::string text;
-    for (int i = 0; text.size() < 600000; ++i) text += "Removal job " + std::to_string(i) + ", 3 crew, truck " + std::to_string(i % 7) + "\n";
+    for (int i = 0; text.size() < 600000; ++i)
+        text += "Removal job " + std::to_string(i) + ", 3 crew, truck " + std::to_string(i % 7) + "\n";
     Put(src / "upg.tps", "program settings");
     Put(src / "DATA" / "diary.tps", text);
     Put(src / "DATA" / "noise.wld", noise);
@@ -94,11 +99,13 @@ TEST_P(Interop, ExtractsToIdenticalBytes) {
     EXPECT_EQ(testing::ListTree(dest), testing::ListTree(src));
     for (const auto& rel : testing::ListTree(src)) {
         if (std::filesystem::is_directory(src / rel)) continue;
-        EXPECT_TRUE(testing::ReadFileText((src / rel).string()) == testing::ReadFileText((dest / rel).string()))
+        EXPECT_TRUE(testing::ReadFileText((src / rel).string()) ==
+                    testing::ReadFileText((dest / rel).string()))
             << c.what << ": " << rel;
         // Restored files keep their time of last change (DOS time stamps have two-second steps).
         auto age = std::filesystem::last_write_time(src / rel) - std::filesystem::last_write_time(dest / rel);
-        EXPECT_LE(std::chrono::abs(std::chrono::duration_cast<std::chrono::seconds>(age)).count(), 2) << c.what << ": " << rel;
+        EXPECT_LE(std::chrono::abs(std::chrono::duration_cast<std::chrono::seconds>(age)).count(), 2)
+            << c.what << ": " << rel;
     }
 }
 
@@ -124,10 +131,12 @@ TEST(InteropStreamed, TraditionalEncryptionWithDataDescriptor) {
     ASSERT_EQ(r.Entries().size(), 1u);
     EXPECT_NE(r.Entries()[0].flags & 0x0008, 0);
     std::string out;
-    EXPECT_EQ(r.Read(0, "pw", [&](const std::uint8_t* p, std::size_t n) {
-        out.append(reinterpret_cast<const char*>(p), n);
-        return true;
-    }), VKZ_OK);
+    EXPECT_EQ(r.Read(0, "pw",
+                     [&](const std::uint8_t* p, std::size_t n) {
+                         out.append(reinterpret_cast<const char*>(p), n);
+                         return true;
+                     }),
+              VKZ_OK);
     EXPECT_TRUE(out == text);
     EXPECT_EQ(r.Test(0, "wrong"), VKZ_ERR_WRONG_PASSWORD);
 }

@@ -1,7 +1,8 @@
 // Reading good archives of every kind the reader accepts, and the name rules.
+#include "zip/reader.h"
+
 #include <gtest/gtest.h>
 
-#include "zip/reader.h"
 #include "zip/support/zip_builder.h"
 
 namespace vkzip {
@@ -14,7 +15,8 @@ using testing::MemberSpec;
 
 std::string Text(int n) {
     std::string s;
-    for (int i = 0; s.size() < static_cast<std::size_t>(n); ++i) s += "job " + std::to_string(i * 7919 % 1000) + ";";
+    for (int i = 0; s.size() < static_cast<std::size_t>(n); ++i)
+        s += "job " + std::to_string(i * 7919 % 1000) + ";";
     s.resize(static_cast<std::size_t>(n));
     return s;
 }
@@ -35,12 +37,31 @@ const GoodCase kGood[] = {
     {"traditional, check byte from the CRC",
      {.name = "a.tps", .data = Text(7000), .crypt = Crypt::ZipCrypto, .password = "Qorv"}},
     {"traditional, check byte from the time",
-     {.name = "a.tps", .data = Text(7000), .crypt = Crypt::ZipCrypto, .password = "Qorv", .descriptor = true}},
-    {"traditional, stored", {.name = "a.tps", .data = Text(70), .method = 0, .crypt = Crypt::ZipCrypto, .password = "p"}},
-    {"AES-128 AE-1", {.name = "a.tps", .data = Text(9000), .crypt = Crypt::Aes, .password = "pw", .aesStrength = 1, .aesVersion = 1}},
-    {"AES-192 AE-2", {.name = "a.tps", .data = Text(9000), .crypt = Crypt::Aes, .password = "pw", .aesStrength = 2}},
-    {"AES-256 AE-2", {.name = "a.tps", .data = Text(600000), .crypt = Crypt::Aes, .password = "pw", .aesStrength = 3}},
-    {"AES-256 AE-1 stored", {.name = "a.tps", .data = Text(100), .method = 0, .crypt = Crypt::Aes, .password = "pw", .aesVersion = 1}},
+     {.name = "a.tps",
+      .data = Text(7000),
+      .crypt = Crypt::ZipCrypto,
+      .password = "Qorv",
+      .descriptor = true}},
+    {"traditional, stored",
+     {.name = "a.tps", .data = Text(70), .method = 0, .crypt = Crypt::ZipCrypto, .password = "p"}},
+    {"AES-128 AE-1",
+     {.name = "a.tps",
+      .data = Text(9000),
+      .crypt = Crypt::Aes,
+      .password = "pw",
+      .aesStrength = 1,
+      .aesVersion = 1}},
+    {"AES-192 AE-2",
+     {.name = "a.tps", .data = Text(9000), .crypt = Crypt::Aes, .password = "pw", .aesStrength = 2}},
+    {"AES-256 AE-2",
+     {.name = "a.tps", .data = Text(600000), .crypt = Crypt::Aes, .password = "pw", .aesStrength = 3}},
+    {"AES-256 AE-1 stored",
+     {.name = "a.tps",
+      .data = Text(100),
+      .method = 0,
+      .crypt = Crypt::Aes,
+      .password = "pw",
+      .aesVersion = 1}},
     {"backslash separators", {.name = "DATA\\diary.tps", .data = Text(100)}},
 };
 
@@ -48,7 +69,8 @@ class GoodArchive : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodArchive, ReadsBackTheSameBytes) {
     const GoodCase& c = GetParam();
-    auto built = Build(ArchiveSpec{.members = {MemberSpec{.name = "first.wld", .data = "x"}, c.member}, .zip64End = c.zip64End});
+    auto built = Build(ArchiveSpec{.members = {MemberSpec{.name = "first.wld", .data = "x"}, c.member},
+                                   .zip64End = c.zip64End});
     ZipReader r;
     ASSERT_EQ(r.OpenMemory(built.bytes), VKZ_OK) << c.what;
     ASSERT_EQ(r.Entries().size(), 2u);
@@ -58,10 +80,13 @@ TEST_P(GoodArchive, ReadsBackTheSameBytes) {
     EXPECT_EQ(e.name, expectedName);
     EXPECT_EQ(e.uncompressedSize, c.member.data.size());
     std::string out;
-    EXPECT_EQ(r.Read(1, c.member.password, [&](const std::uint8_t* p, std::size_t n) {
-        out.append(reinterpret_cast<const char*>(p), n);
-        return true;
-    }), VKZ_OK) << c.what;
+    EXPECT_EQ(r.Read(1, c.member.password,
+                     [&](const std::uint8_t* p, std::size_t n) {
+                         out.append(reinterpret_cast<const char*>(p), n);
+                         return true;
+                     }),
+              VKZ_OK)
+        << c.what;
     EXPECT_TRUE(out == c.member.data) << c.what;
 }
 
@@ -103,14 +128,18 @@ TEST(ZipReader, MissingFileCannotBeOpened) {
 
 TEST(SafeNames, AcceptsOrdinaryNames) {
     for (const char* n : {"diary.tps", "DATA/diary.tps", "DATA/", "a b/c.d.tps", "CONFIG.tps", "console.tps",
-                          "com10.tps", "nul_backup.tps", ".hidden", "\xC3\xBC" "ber.tps", "..data.tps"})
+                          "com10.tps", "nul_backup.tps", ".hidden",
+                          "\xC3\xBC"
+                          "ber.tps",
+                          "..data.tps"})
         EXPECT_TRUE(IsSafeRelativeName(n)) << n;
 }
 
 TEST(SafeNames, RefusesWhatLeavesTheFolderOrNamesADevice) {
-    for (const char* n : {"", "/", "../a", "a/../b", "a/..", "./a", "a//b", "/a", "\\a", "c:a", "a:b", "CON",
-                          "con.tps", "Aux", "prn.x.y", "COM9", "lpt1.tps", "nul .tps", "a.", "a ", "a/b./c",
-                          "a\tb", "a|b", "a*b", "a?b", "a\"b", "a<b", "a\\b"})
+    for (const char* n :
+         {"",       "/",    "../a",    "a/../b", "a/..",    "./a",  "a//b",     "/a",       "\\a", "c:a",
+          "a:b",    "CON",  "con.tps", "Aux",    "prn.x.y", "COM9", "lpt1.tps", "nul .tps", "a.",  "a ",
+          "a/b./c", "a\tb", "a|b",     "a*b",    "a?b",     "a\"b", "a<b",      "a\\b"})
         EXPECT_FALSE(IsSafeRelativeName(n)) << n;
 }
 

@@ -31,11 +31,13 @@ TEST(VkzipTool, ListsTestsAndExtracts) {
     if (Tool().empty() || !std::filesystem::exists(Tool())) GTEST_SKIP() << "vkzip not built";
     testing::TempFolder root;
     std::string archive = root / "set.zip";
-    testing::WriteFile(archive, Build(ArchiveSpec{.members = {MemberSpec{.name = "DATA/diary.tps", .data = "diary"},
-                                                              MemberSpec{.name = "secret.wld", .data = "s",
-                                                                         .crypt = testing::Crypt::Aes,
-                                                                         .password = "pw"}}})
-                                    .bytes);
+    testing::WriteFile(archive,
+                       Build(ArchiveSpec{.members = {MemberSpec{.name = "DATA/diary.tps", .data = "diary"},
+                                                     MemberSpec{.name = "secret.wld",
+                                                                .data = "s",
+                                                                .crypt = testing::Crypt::Aes,
+                                                                .password = "pw"}}})
+                           .bytes);
     std::string out;
     auto log = root.path() / "out.txt";
     EXPECT_EQ(Vkzip("list '" + archive + "'", log, out), 0);

@@ -1,7 +1,7 @@
 // The Windows side of the writer: progress messages sent to the window of LSZIP_INIT from the calling
 // thread, ANSI names, and sources that other programs hold open.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "tests/zip/writer_fixture.h"
 #include "zip/lszip.h"

@@ -5,7 +5,6 @@
 // Exit status: 0 done (or the condition holds), 1 the condition failed or timed out (a message on
 // stderr says what was missing), 2 bad usage.
 #include <windows.h>
-
 #include <commctrl.h>
 
 #include <algorithm>

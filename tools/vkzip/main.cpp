@@ -19,12 +19,13 @@ int VkzipCreate(int argc, char** argv);
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: vkzip create [options] ARCHIVE SPEC...   (vkzip create with no arguments says more)\n"
-                 "       vkzip list ARCHIVE\n"
-                 "       vkzip test [--password P] ARCHIVE\n"
-                 "       vkzip extract [--password P] ARCHIVE DEST\n"
-                 "The password may also come from the environment variable VKZIP_PASSWORD.\n");
+    std::fprintf(
+        stderr,
+        "usage: vkzip create [options] ARCHIVE SPEC...   (vkzip create with no arguments says more)\n"
+        "       vkzip list ARCHIVE\n"
+        "       vkzip test [--password P] ARCHIVE\n"
+        "       vkzip extract [--password P] ARCHIVE DEST\n"
+        "The password may also come from the environment variable VKZIP_PASSWORD.\n");
     return 2;
 }
 
@@ -57,9 +58,12 @@ const char* MethodName(const vkzip::ZipEntry& e) {
 
 const char* EncryptionName(const vkzip::ZipEntry& e) {
     switch (e.encryption) {
-        case vkzip::Encryption::ZipCrypto: return "zipcrypto";
-        case vkzip::Encryption::Aes: return e.aesStrength == 1 ? "aes128" : e.aesStrength == 2 ? "aes192" : "aes256";
-        default: return "-";
+        case vkzip::Encryption::ZipCrypto:
+            return "zipcrypto";
+        case vkzip::Encryption::Aes:
+            return e.aesStrength == 1 ? "aes128" : e.aesStrength == 2 ? "aes192" : "aes256";
+        default:
+            return "-";
     }
 }
 
@@ -68,13 +72,14 @@ int List(const Args& a) {
     vkzip::ZipReader r;
     int rc = r.Open(a.positional[0]);
     if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0]);
-    std::printf("%12s %12s %-7s %-9s %-19s %s\n", "size", "compressed", "method", "crypt", "modified", "name");
+    std::printf("%12s %12s %-7s %-9s %-19s %s\n", "size", "compressed", "method", "crypt", "modified",
+                "name");
     for (const auto& e : r.Entries()) {
         auto t = vkzip::format::FromDosDateTime({e.dosTime, e.dosDate});
         std::printf("%12llu %12llu %-7s %-9s %04d-%02d-%02d %02d:%02d:%02d %s\n",
                     static_cast<unsigned long long>(e.uncompressedSize),
-                    static_cast<unsigned long long>(e.compressedSize), MethodName(e), EncryptionName(e), t.year,
-                    t.month, t.day, t.hour, t.minute, t.second, e.name.c_str());
+                    static_cast<unsigned long long>(e.compressedSize), MethodName(e), EncryptionName(e),
+                    t.year, t.month, t.day, t.hour, t.minute, t.second, e.name.c_str());
     }
     return 0;
 }

@@ -16,10 +16,10 @@ TEST(Declarations, DiaryIs59FieldsOf3220BytesWithElevenKeysInOrder) {
     EXPECT_STREQ(def.fields.front().name, "DIA:DIARYID");
     EXPECT_STREQ(def.fields[18].name, "DIA:STORAGE");  // the right-hand column starts here
     EXPECT_STREQ(def.fields.back().name, "DIA:USERLASTAMENDED");
-    const char* keys[] = {"DIA:BYDIARYID",         "DIA:BYBLOCKIDDATE",     "DIA:BYDATETIME",
-                          "DIA:BYDATECUSNAME",     "DIA:BYDATETYPECUSNAME", "DIA:BYDATETIMECREATED",
-                          "DIA:BYTYPEDATETIME",    "DIA:BYTYPEDATECUSNAME", "DIA:BYDATETIMEAMENDED",
-                          "DIA:BYTRUCKDATETIME",   "DIA:BYDRIVERDATETIME"};
+    const char* keys[] = {"DIA:BYDIARYID",       "DIA:BYBLOCKIDDATE",     "DIA:BYDATETIME",
+                          "DIA:BYDATECUSNAME",   "DIA:BYDATETYPECUSNAME", "DIA:BYDATETIMECREATED",
+                          "DIA:BYTYPEDATETIME",  "DIA:BYTYPEDATECUSNAME", "DIA:BYDATETIMEAMENDED",
+                          "DIA:BYTRUCKDATETIME", "DIA:BYDRIVERDATETIME"};
     ASSERT_EQ(def.keys.size(), 11u);
     for (std::size_t i = 0; i < 11; ++i) EXPECT_STREQ(def.keys[i].name, keys[i]);
     // Components by name, for two keys that mix the columns.

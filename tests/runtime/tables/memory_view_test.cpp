@@ -12,7 +12,7 @@ namespace vk::tables {
 namespace {
 
 class BackupHistTest : public ::testing::Test {
-protected:
+  protected:
     BackupHistTest() : table_(kBackupHistName, BackupHistDef()), view_(table_, BAC_BYDATETIME) {}
     void SetUp() override {
         table_.Open();
@@ -76,7 +76,7 @@ TEST_F(BackupHistTest, PositioningAtAValueFindsTheFirstRecordAtOrAfterItInKeyOrd
         {100, 300, "b1", "b2"},              // equal values: the first of them forward, the last backward
         {99, 900, "c", "b2"},                // between dates
         {99, 800, "c", "c"},
-        {97, 1, nullptr, "d"},               // below the oldest
+        {97, 1, nullptr, "d"},  // below the oldest
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.date) + "/" + std::to_string(c.time));
@@ -254,13 +254,13 @@ TEST(MemoryTableKeys, ComponentsCompareByTypeDirectionAndCase) {
         bool nocase, descName;
         int expect;  // sign
     } cases[] = {
-        {"ab", 0, 0, "ab  ", 0, 0, false, false, 0},   // blank padding is no difference
-        {"Zz", 0, 0, "aa", 0, 0, false, false, -1},    // byte order: capitals first
-        {"Zz", 0, 0, "aa", 0, 0, true, false, 1},      // nocase
+        {"ab", 0, 0, "ab  ", 0, 0, false, false, 0},  // blank padding is no difference
+        {"Zz", 0, 0, "aa", 0, 0, false, false, -1},   // byte order: capitals first
+        {"Zz", 0, 0, "aa", 0, 0, true, false, 1},     // nocase
         {"abc", 0, 0, "ABC", 0, 0, true, false, 0},
-        {"ab", -5, 0, "ab", 3, 0, false, false, -1},   // signed short
-        {"ab", 1, 200, "ab", 1, 7, false, false, 1},   // unsigned byte
-        {"a", 0, 0, "b", 0, 0, false, true, 1},        // descending
+        {"ab", -5, 0, "ab", 3, 0, false, false, -1},  // signed short
+        {"ab", 1, 200, "ab", 1, 7, false, false, 1},  // unsigned byte
+        {"a", 0, 0, "b", 0, 0, false, true, 1},       // descending
     };
     for (const Case& c : cases) {
         KeyDef key{"K", {{0, c.descName}, {1, false}, {2, false}}, true, c.nocase};

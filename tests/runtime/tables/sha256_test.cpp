@@ -1,8 +1,8 @@
+#include "runtime/tables/sha256.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "runtime/tables/sha256.h"
 
 namespace vk::tables {
 namespace {
@@ -34,7 +34,8 @@ TEST(Sha256, KnownDigests) {
     for (const Case& c : cases) EXPECT_EQ(Hex(Sha256Of(c.input.data(), c.input.size())), c.digest);
     // Fed in uneven pieces.
     Sha256 s;
-    for (std::size_t i = 0; i < thousand.size(); i += 7) s.Update(thousand.data() + i, std::min<std::size_t>(7, thousand.size() - i));
+    for (std::size_t i = 0; i < thousand.size(); i += 7)
+        s.Update(thousand.data() + i, std::min<std::size_t>(7, thousand.size() - i));
     EXPECT_EQ(Hex(s.Final()), cases[2].digest);
 }
 
@@ -49,16 +50,19 @@ TEST(Sha256, HmacAndPbkdf2KnownVectors) {
         std::string derived;
     } cases[] = {
         {"passwd", "salt", 1, 64,
-         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c71b845b1e30bd50"
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c7"
+         "1b845b1e30bd50"
          "9112041d3a19783"},
         {"Password", "NaCl", 80000, 64,
-         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56a1d425a1225833549adb841b51c9b3176a272bdebba1d07"
+         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56a1d425a1225833549adb841b51c9b3176a2"
+         "72bdebba1d07"
          "8478f62b397f33c8d"},
         {std::string(100, 'k'), "salt", 2, 40,  // a key longer than a block is hashed first
          "2c1357648009149f57e4d5544c3435bbca87a6b231300fa3abb2a89b50f56ec3eb3e22ce8267e0fe"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Hex(Pbkdf2Sha256(c.password, c.salt.data(), c.salt.size(), c.iterations, c.length)), c.derived);
+        EXPECT_EQ(Hex(Pbkdf2Sha256(c.password, c.salt.data(), c.salt.size(), c.iterations, c.length)),
+                  c.derived);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "runtime/tables/tablefile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 
 #include "runtime/tables/diary.h"
 #include "runtime/tables/memory_table.h"
-#include "runtime/tables/tablefile.h"
 
 namespace vk::tables::tablefile {
 namespace {
@@ -87,9 +88,21 @@ TEST(TableFile, DamageIsReportedByKind) {
         {"truncated", [](auto& b, auto&) { b.pop_back(); }, Status::Damaged, DRV_BadHeader},
         {"header only", [](auto& b, auto&) { b.resize(20); }, Status::Damaged, DRV_BadHeader},
         {"header bit", [](auto& b, auto&) { b[12] ^= 1; }, Status::Damaged, DRV_BadHeader},
-        {"newer version", [](auto& b, auto&) { b[8] = 2; FixFileHeader(b); }, Status::Damaged, DRV_Version},
-        {"trailing bytes", [](auto& b, auto&) { b.push_back(0); b[16]++; FixFileHeader(b); }, Status::Damaged, DRV_BadHeader},
-        {"section header", [](auto& b, auto& s) { b[s.Section(0) + 16] ^= 1; }, Status::Damaged, DRV_BadSection},
+        {"newer version",
+         [](auto& b, auto&) {
+             b[8] = 2;
+             FixFileHeader(b);
+         },
+         Status::Damaged, DRV_Version},
+        {"trailing bytes",
+         [](auto& b, auto&) {
+             b.push_back(0);
+             b[16]++;
+             FixFileHeader(b);
+         },
+         Status::Damaged, DRV_BadHeader},
+        {"section header", [](auto& b, auto& s) { b[s.Section(0) + 16] ^= 1; }, Status::Damaged,
+         DRV_BadSection},
         {"record byte", [](auto& b, auto& s) { b[s.KeyData() - 5] ^= 0x20; }, Status::Damaged, DRV_BadData},
         {"verifier byte", [](auto& b, auto& s) { b[s.Section(0) + 140] ^= 1; }, Status::Damaged, DRV_BadData},
     };
@@ -137,7 +150,10 @@ TEST(TableFile, LayoutMismatchesAreFound) {
     EXPECT_TRUE(LayoutMatches(t, DiaryDef()));
     std::vector<std::function<void(TableDef&)>> changes = {
         [](TableDef& d) { d.fields[5].size = 251; },
-        [](TableDef& d) { d.fields[0].type = FieldType::Short; d.fields[0].size = 4; },
+        [](TableDef& d) {
+            d.fields[0].type = FieldType::Short;
+            d.fields[0].size = 4;
+        },
         [](TableDef& d) { d.fields.pop_back(); },
         [](TableDef& d) { d.fields[3].name = "DIA:OTHER"; },
         [](TableDef& d) { d.keys[2].parts[1].descending = true; },

@@ -3,7 +3,6 @@
 #include "runtime/host.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,12 +71,12 @@ HWND WaitForWindow(DWORD thread, const std::string& title, const char* className
 
 // Runs `act` on a thread of its own while the calling thread shows a dialog.
 class Watcher {
-public:
+  public:
     explicit Watcher(std::function<void(DWORD)> act)
         : thread_([act, main = GetCurrentThreadId()] { act(main); }) {}
     ~Watcher() { thread_.join(); }
 
-private:
+  private:
     std::thread thread_;
 };
 
@@ -99,10 +98,10 @@ struct MessageCase {
 };
 
 class Win32HostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        owner_ = CreateWindowExA(0, "STATIC", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200, nullptr,
-                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+        owner_ = CreateWindowExA(0, "STATIC", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(owner_, nullptr);
         SetActiveWindow(owner_);
     }
@@ -136,7 +135,8 @@ TEST_F(Win32HostTest, MessageBoxShowsTextButtonsAndDefaultAndReturnsThePressedBu
                 seen.hasNo = GetDlgItem(box, IDNO) != nullptr;
                 for (int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
                     HWND b = GetDlgItem(box, id);
-                    if (b != nullptr && (GetWindowLongA(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) seen.defaultId = id;
+                    if (b != nullptr && (GetWindowLongA(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                        seen.defaultId = id;
                 }
                 PostMessageA(box, WM_COMMAND, MAKEWPARAM(c.press, BN_CLICKED), 0);
             });
@@ -200,7 +200,8 @@ TEST_F(FolderChooserTest, ChoosesAFolderOrCancelsAndKeepsTheCurrentFolder) {
     const std::string start = LongPath(App().Root());
     ASSERT_TRUE(SetPath("DATA"));
     const std::string current = Path();
-    const ChooserRequest request{"Select Folder", start, "Folders|*.*", CHOOSE_FOLDER | CHOOSE_LONGNAME | CHOOSE_KEEPDIR, 0};
+    const ChooserRequest request{"Select Folder", start, "Folders|*.*",
+                                 CHOOSE_FOLDER | CHOOSE_LONGNAME | CHOOSE_KEEPDIR, 0};
     for (const int press : {IDOK, IDCANCEL}) {
         std::string path = "unchanged";
         bool chosen = false;
@@ -252,7 +253,8 @@ DWORD RunChild(const std::string& end, const std::string& marker) {
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 9999;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 9999;
     WaitForSingleObject(pi.hProcess, 60000);
     DWORD code = 9999;
     GetExitCodeProcess(pi.hProcess, &code);
@@ -274,7 +276,8 @@ TEST_F(ChildProcessTest, RunStartsTheProgramWithoutACommandInterpreter) {
     test::ScopedEnv m("VKCORE_CHILD_MARKER", marker);
     test::ScopedEnv e("VKCORE_CHILD_END", "exit7");
     // Were this handed to cmd.exe, "&" would start a second command that creates the file.
-    const std::string line = "\"" + ExecutablePath() + "\" --gtest_filter=HostChild.* & echo x > injected.txt";
+    const std::string line =
+        "\"" + ExecutablePath() + "\" --gtest_filter=HostChild.* & echo x > injected.txt";
     ASSERT_TRUE(DefaultHost().Run(line));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!App().Exists("marker.txt") && std::chrono::steady_clock::now() < end) {

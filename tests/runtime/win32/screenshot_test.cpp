@@ -1,7 +1,6 @@
 #include "runtime/win32/screenshot.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,10 +25,12 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-std::uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+std::uint32_t Rgb(COLORREF c) {
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
 
 class ScreenshotTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         WNDCLASSA wc{};
         wc.lpfnWndProc = Proc;
@@ -37,11 +38,11 @@ protected:
         wc.lpszClassName = "VkScreenshotTest";
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         RegisterClassA(&wc);
-        top_ = CreateWindowExA(0, wc.lpszClassName, "Screenshot", WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr,
-                               nullptr, wc.hInstance, nullptr);
+        top_ = CreateWindowExA(0, wc.lpszClassName, "Screenshot", WS_OVERLAPPEDWINDOW, 50, 50, 300, 200,
+                               nullptr, nullptr, wc.hInstance, nullptr);
         ASSERT_NE(top_, nullptr);
-        child_ = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top_, nullptr,
-                                 wc.hInstance, nullptr);
+        child_ = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top_,
+                                 nullptr, wc.hInstance, nullptr);
         SetWindowLongPtrA(child_, GWLP_USERDATA, 1);
     }
     void TearDown() override {

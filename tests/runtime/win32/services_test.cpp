@@ -1,7 +1,6 @@
 #include "runtime/win32/services.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,9 +95,10 @@ TEST(EnvironmentTest, SetReadAndRemove) {
 // ---- profiles ----
 
 class WindowsFolderIni : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        name_ = "vkcore" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount()) + ".ini";
+        name_ =
+            "vkcore" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount()) + ".ini";
         char dir[MAX_PATH] = {};
         GetWindowsDirectoryA(dir, MAX_PATH);
         full_ = std::string(dir) + "\\" + name_;
@@ -164,7 +164,7 @@ const FFRecord* Find(const std::vector<FFRecord>& list, const std::string& name)
 }
 
 class DirectoryTest : public CompanionFolderTest {
-protected:
+  protected:
     void SetUp() override {
         CompanionFolderTest::SetUp();
         ASSERT_TRUE(App().WriteFile("DATA\\Diary.wld", "diary"));
@@ -187,15 +187,20 @@ TEST_F(DirectoryTest, WildcardAndMaskChooseTheEntries) {
         std::set<std::string> names;
     } cases[] = {
         {"DATA\\*.tps", 0, {"jobs.tps", "UPPER.TPS", "Customer accounts 2022.tps", "hidden.tps"}},
-        {"DATA\\*.tps", ff_DIRECTORY, {"jobs.tps", "UPPER.TPS", "Customer accounts 2022.tps", "hidden.tps", "folder.tps"}},
+        {"DATA\\*.tps",
+         ff_DIRECTORY,
+         {"jobs.tps", "UPPER.TPS", "Customer accounts 2022.tps", "hidden.tps", "folder.tps"}},
         {"DATA\\*.wld", 0, {"Diary.wld"}},
-        {"DATA\\*.*", ff_DIRECTORY,
-         {"Diary.wld", "jobs.tps", "UPPER.TPS", "Customer accounts 2022.tps", "notes.txt", "hidden.tps", "folder.tps",
+        {"DATA\\*.*",
+         ff_DIRECTORY,
+         {"Diary.wld", "jobs.tps", "UPPER.TPS", "Customer accounts 2022.tps", "notes.txt", "hidden.tps",
+          "folder.tps", "jobs.tpsold"}},
+        {"DATA\\*",
+         0,
+         {"Diary.wld", "jobs.tps", "UPPER.TPS", "Customer accounts 2022.tps", "notes.txt", "hidden.tps",
           "jobs.tpsold"}},
-        {"DATA\\*", 0,
-         {"Diary.wld", "jobs.tps", "UPPER.TPS", "Customer accounts 2022.tps", "notes.txt", "hidden.tps", "jobs.tpsold"}},
         {"DATA\\jobs.tps", 0, {"jobs.tps"}},
-        {"*.*", 0, {}},                          // only folders at the top
+        {"*.*", 0, {}},                            // only folders at the top
         {"*.*", ff_DIRECTORY, {"DATA", "empty"}},  // never "." or ".."
         {"DATA\\j?bs.tps", 0, {"jobs.tps"}},
         {"empty\\*.*", ff_DIRECTORY, {}},
@@ -216,7 +221,7 @@ TEST_F(DirectoryTest, RecordsCarryShortNameLocalTimeSizeAndAttributes) {
     SetLocalWriteTime(App().PathOf("DATA\\jobs.tps"), 1999, 12, 31, 23, 59, 58);
 
     std::vector<FFRecord> list;
-    list.push_back(FFRecord{"kept", "KEPT", 1, 1, 1, 0});  // the listing appends
+    list.push_back(FFRecord{"kept", "KEPT", 1, 1, 1, 0});   // the listing appends
     Directory(list, App().Data() + "\\*.*", ff_DIRECTORY);  // folder part absolute, not the current one
     ASSERT_EQ(list.front().FILENAME, "kept");
 
@@ -285,7 +290,7 @@ TEST(PathTest, RootKeepsItsBackslash) {
 // ---- copying ----
 
 class CopyTest : public CompanionFolderTest {
-protected:
+  protected:
     // No temporary file left beside a target.
     void ExpectNoLeftovers(const std::string& folder) {
         std::vector<FFRecord> list;
@@ -303,12 +308,13 @@ TEST_F(CopyTest, CopiesAFileTheOtherProgramHoldsOpenForWriting) {
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     // A reader that does not allow writers is refused while the file is held (what a plain copy does).
-    HANDLE plain = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE plain =
+        CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(plain, INVALID_HANDLE_VALUE);
     if (plain != INVALID_HANDLE_VALUE) CloseHandle(plain);
     ASSERT_TRUE(MakeFolder("stage"));
 
-    EXPECT_TRUE(CopyFileTo(source, "stage")) << SystemErrorText(GetLastError());         // into a folder
+    EXPECT_TRUE(CopyFileTo(source, "stage")) << SystemErrorText(GetLastError());            // into a folder
     EXPECT_TRUE(CopyFileTo(source, "stage\\copy.wld")) << SystemErrorText(GetLastError());  // to a file
     CloseHandle(held);
 
@@ -317,7 +323,8 @@ TEST_F(CopyTest, CopiesAFileTheOtherProgramHoldsOpenForWriting) {
         std::vector<FFRecord> list;
         Directory(list, App().PathOf(copy), 0);
         ASSERT_EQ(list.size(), 1u) << copy;
-        EXPECT_EQ(Format(list[0].FILEDATE, "D06") + " " + Format(list[0].FILETIME, "T04"), "01/06/2021 08:00:00")
+        EXPECT_EQ(Format(list[0].FILEDATE, "D06") + " " + Format(list[0].FILETIME, "T04"),
+                  "01/06/2021 08:00:00")
             << "the time of last change is kept";
     }
     ExpectNoLeftovers(App().PathOf("stage"));
@@ -339,8 +346,8 @@ TEST_F(CopyTest, FailureLeavesTheTargetAsItWas) {
     ASSERT_TRUE(App().WriteFile("DATA\\jobs.tps", "x"));
     EXPECT_FALSE(CopyFileTo("DATA\\jobs.tps", "no such folder\\jobs.tps"));
     // A source locked against reading too (deny all) cannot be copied, and says so.
-    HANDLE locked = CreateFileA(App().PathOf("DATA\\jobs.tps").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+    HANDLE locked = CreateFileA(App().PathOf("DATA\\jobs.tps").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(CopyFileTo("DATA\\jobs.tps", "stage\\jobs.tps"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));

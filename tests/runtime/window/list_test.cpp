@@ -1,6 +1,6 @@
 // The page-loaded list: its format, what it shows, the events at its edges, armed keys, resizing.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "runtime/datetime.h"
 #include "runtime/win32/ui_listformat.h"

@@ -1,6 +1,6 @@
 // Properties by number, read and written, on the gallery window (which holds every kind).
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "resources/gallery_layout.h"
 #include "resources/resource_ids.h"

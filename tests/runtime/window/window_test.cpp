@@ -1,8 +1,8 @@
 // Windows from layouts: positions, the event loop, bound entries, states, sheets, modality.
 #include "runtime/win32/window.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 // commctrl.h needs windows.h before it
 #include <commctrl.h>
 

@@ -24,7 +24,8 @@ TempFolder::~TempFolder() {
 
 std::set<std::string> ListTree(const std::filesystem::path& root) {
     std::set<std::string> out;
-    for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator(); ++it)
+    for (auto it = std::filesystem::recursive_directory_iterator(root);
+         it != std::filesystem::recursive_directory_iterator(); ++it)
         out.insert(std::filesystem::relative(it->path(), root).generic_string());
     return out;
 }

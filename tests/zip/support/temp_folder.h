@@ -7,7 +7,7 @@
 namespace vkzip::testing {
 
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -15,7 +15,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string operator/(const std::string& rel) const { return (path_ / rel).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

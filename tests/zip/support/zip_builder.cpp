@@ -15,7 +15,8 @@ using namespace vkzip::format;
 
 std::vector<std::uint8_t> Deflate(const std::string& data) {
     z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflate");
+    if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflate");
     std::vector<std::uint8_t> out(deflateBound(&z, data.size()) + 16);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z.avail_in = static_cast<uInt>(data.size());
@@ -41,8 +42,8 @@ struct Encoded {
 Encoded Encode(const MemberSpec& m) {
     Encoded e;
     e.uncompressed = m.data.size();
-    e.crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()),
-                                             static_cast<uInt>(m.data.size())));
+    e.crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size())));
     if (m.method == 8) {
         e.payload = Deflate(m.data);
     } else {
@@ -58,7 +59,8 @@ Encoded Encode(const MemberSpec& m) {
         zipcrypto::Keys keys(m.password);
         std::uint8_t header[zipcrypto::kHeaderLength];
         for (std::size_t i = 0; i < sizeof header; ++i) header[i] = static_cast<std::uint8_t>(0x35 + 7 * i);
-        header[11] = m.descriptor ? static_cast<std::uint8_t>(m.dosTime >> 8) : static_cast<std::uint8_t>(e.crc >> 24);
+        header[11] =
+            m.descriptor ? static_cast<std::uint8_t>(m.dosTime >> 8) : static_cast<std::uint8_t>(e.crc >> 24);
         keys.Encrypt(header, sizeof header);
         keys.Encrypt(e.payload.data(), e.payload.size());
         e.payload.insert(e.payload.begin(), header, header + sizeof header);
@@ -114,7 +116,8 @@ BuiltArchive Build(const ArchiveSpec& plan) {
         if (m.zip64) {
             l.versionNeeded = 45;
             l.compressedSize = l.uncompressedSize = k32Max;
-            WriteZip64Extra(l.extra, {m.descriptor ? 0 : e.uncompressed, m.descriptor ? 0 : e.payload.size()});
+            WriteZip64Extra(l.extra,
+                            {m.descriptor ? 0 : e.uncompressed, m.descriptor ? 0 : e.payload.size()});
         }
         WriteLocalHeader(b, l);
         b.insert(b.end(), e.payload.begin(), e.payload.end());
@@ -168,8 +171,8 @@ BuiltArchive Build(const ArchiveSpec& plan) {
 namespace {
 
 // Appends a central entry for a member whose local header is at `offset`.
-void AddCentral(std::vector<std::uint8_t>& central, const std::string& name, std::uint16_t method, std::uint32_t crc,
-                std::uint64_t comp, std::uint64_t uncomp, std::uint64_t offset) {
+void AddCentral(std::vector<std::uint8_t>& central, const std::string& name, std::uint16_t method,
+                std::uint32_t crc, std::uint64_t comp, std::uint64_t uncomp, std::uint64_t offset) {
     CentralHeader c;
     c.method = method;
     c.crc32 = crc;
@@ -199,8 +202,8 @@ std::vector<std::uint8_t> BuildStoredOverlap() {
     std::string inner = "inner member data";
     LocalHeader li;
     li.name = "inner.tps";
-    li.crc32 = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(inner.data()),
-                                                static_cast<uInt>(inner.size())));
+    li.crc32 = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(inner.data()), static_cast<uInt>(inner.size())));
     li.compressedSize = li.uncompressedSize = static_cast<std::uint32_t>(inner.size());
     std::vector<std::uint8_t> innerRecord;
     WriteLocalHeader(innerRecord, li);
@@ -224,8 +227,8 @@ std::vector<std::uint8_t> BuildQuotedOverlap(int members) {
     // The kernel: one deflate stream of a large run, shared by every member.
     std::string run(1 << 20, 'a');
     std::vector<std::uint8_t> kernel = Deflate(run);
-    std::uint32_t kernelCrc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(run.data()),
-                                                               static_cast<uInt>(run.size())));
+    std::uint32_t kernelCrc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(run.data()), static_cast<uInt>(run.size())));
     // Built back to front: member i's data = stored block quoting member i+1's local header, then
     // member i+1's data.
     struct Built {
@@ -265,8 +268,8 @@ std::vector<std::uint8_t> BuildQuotedOverlap(int members) {
         quoted.insert(quoted.end(), data.begin(), data.end());
         plainPrefix.insert(plainPrefix.begin(), m.header.begin(), m.header.end());
         std::string plain(plainPrefix.begin(), plainPrefix.end());
-        crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(plain.data()),
-                                               static_cast<uInt>(plain.size())));
+        crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(plain.size())));
         crc = static_cast<std::uint32_t>(crc32_combine(crc, kernelCrc, static_cast<z_off_t>(run.size())));
         uncompressed = plain.size() + run.size();
         data = std::move(quoted);
@@ -285,7 +288,8 @@ std::vector<std::uint8_t> BuildQuotedOverlap(int members) {
     std::vector<std::uint8_t> central;
     for (int i = 0; i < members; ++i) {
         const Built& m = built[static_cast<std::size_t>(i)];
-        AddCentral(central, m.name, 8, m.crc, m.data.size(), m.uncompressed, offsets[static_cast<std::size_t>(i)]);
+        AddCentral(central, m.name, 8, m.crc, m.data.size(), m.uncompressed,
+                   offsets[static_cast<std::size_t>(i)]);
     }
     Finish(b, central, static_cast<std::uint16_t>(members));
     return b;

@@ -27,8 +27,8 @@ struct MemberSpec {
     // Deliberate faults.
     std::optional<std::string> localName = {};
     std::optional<std::uint16_t> localMethod = {};
-    std::optional<std::uint32_t> crc = {};        // both headers
-    std::optional<std::uint32_t> localCrc = {};   // local header only
+    std::optional<std::uint32_t> crc = {};               // both headers
+    std::optional<std::uint32_t> localCrc = {};          // local header only
     std::optional<std::uint64_t> uncompressedSize = {};  // both headers
     bool corruptAesCode = false;
     std::size_t truncatePayload = 0;  // drop this many bytes from the end of the payload (sizes follow)
