@@ -6,17 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "app/state.h"
 #include "backup/progress_window.h"
 #include "resources/main_window_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/host.h"
+#include "runtime/paths.h"
 #include "runtime/tables/table.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
-#include "shell/main_window.h"
-#include "shell/paths.h"
-#include "shell/state.h"
 #include "zip/result.h"
 
 namespace vk {
@@ -96,7 +95,7 @@ std::string ArchiveName(std::string_view prefix, Date today, Time now) {
     return Clip(prefix) + " Backup_" + Format(today, "D12") + "_" + Format(now, "T05") + ".zip";
 }
 
-void CheckFilesInUse(ui::Window& mainWindow) {
+InUseAnswer CheckFilesInUse() {
     tables::Table& diary = DiaryTable();
     diary.Close();
     diary.Open(tables::kOpenReadWriteDenyAll);
@@ -108,9 +107,10 @@ void CheckFilesInUse(ui::Window& mainWindow) {
             "safer |to perform a backup when no-one else is using|the software.||Do you wish to perform a "
             "backup now?",
             "Files in use", Icon::Information, BUTTON_YES | BUTTON_NO, BUTTON_YES);
-        if (answer != BUTTON_YES) CloseMainWindow(mainWindow);
+        if (answer != BUTTON_YES) return InUseAnswer::Stop;
     }
     diary.Close();
+    return InUseAnswer::GoOn;
 }
 
 void EmptyFolder(const std::string& path) {
@@ -128,9 +128,9 @@ void EmptyFolder(const std::string& path) {
     GLO.DIRLIST.clear();
 }
 
-void RunBackup(ui::Window& mainWindow, bool includeProgram) {
+BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
     LOC.INCLUDEPROGRAM = includeProgram;
-    CheckFilesInUse(mainWindow);
+    if (CheckFilesInUse() == InUseAnswer::Stop) return BackupOutcome::Stopped;
 
     LOC.BACKUPDONE = false;
     mainWindow.WaitCursor(true);
@@ -210,6 +210,7 @@ void RunBackup(ui::Window& mainWindow, bool includeProgram) {
         Repaint(mainWindow);
         Host().Message(text, "Backup Error", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
     }
+    return LOC.LASTRUNRESULT ? BackupOutcome::Written : BackupOutcome::Failed;
 }
 
 }  // namespace vk

@@ -11,10 +11,17 @@ class Window;
 
 namespace vk {
 
-// One backup run; the outcome is left in the main window's controls and in LOC.
-void RunBackup(ui::Window& mainWindow, bool includeProgram);
-// Returns when the run may go on; when the user declines, closes the main window and ends the program.
-void CheckFilesInUse(ui::Window& mainWindow);
+// The user's answer when the data files are in use elsewhere (no question when they are free).
+enum class InUseAnswer { GoOn, Stop };
+// How a backup run ended. Stopped: the data files were in use and the user chose not to go on; the
+// main window then closes and the program ends (the shell does that).
+enum class BackupOutcome { Written, Failed, Stopped };
+
+// One backup run; besides the outcome, the result is shown in the main window's controls and kept in
+// LOC. A stopped run leaves the main window as it was.
+[[nodiscard]] BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram);
+// Asks whether to go on when DIARY cannot be opened for sole use.
+[[nodiscard]] InUseAnswer CheckFilesInUse();
 // Deletes the plain files of a folder, except help files (.CHM) and never at a drive root.
 void EmptyFolder(const std::string& path);
 

@@ -10,16 +10,17 @@
 #include <memory>
 #include <string>
 
+#include "app/password.h"
+#include "app/settings.h"
+#include "app/state.h"
 #include "backup/zip_calls.h"
 #include "resources/progress_window_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/host.h"
+#include "runtime/paths.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
-#include "shell/paths.h"
-#include "shell/startup.h"
-#include "shell/state.h"
 #include "theming/hooks.h"
 #include "zip/result.h"
 
@@ -31,7 +32,6 @@ using C = ProgressWindowCtl;
 
 constexpr std::size_t kZipPathMax = 254;
 constexpr std::size_t kIncludeMax = 1023;
-constexpr std::size_t kPasswordMax = 64;
 constexpr std::size_t kFileNameShown = 126;
 constexpr int kOptionsPlain = 128;
 constexpr int kOptionPassword = 16;
@@ -112,16 +112,11 @@ class InputBlocked {
     HWND hwnd_;
 };
 
-ZipEncryption EncryptionSetting() {
-    std::string value = Clip(GetIni(kIniSection, "Encryption", "AES256", GLO.INIFILE));
-    return EqualsNoCase(LeftTrim(value), "ZipCrypto") ? ZipEncryption::ZipCrypto : ZipEncryption::Aes256;
-}
-
 void RecordRun(std::string_view destination) {
     // Folder first, then the moment of the attempt (also after a failed write).
-    (void)PutIni(kIniSection, "Folder", Clip(destination), GLO.INIFILE);
-    (void)PutIni(kIniSection, "Time", Format(Clock(), "T01"), GLO.INIFILE);
-    (void)PutIni(kIniSection, "Date", Format(Today(), "D06"), GLO.INIFILE);
+    (void)settings::SetBackupFolder(destination);
+    const Time now = Clock();
+    (void)settings::SetLastBackup(Today(), now);
 }
 
 // The zip run: include, password, write. Returns the success flag; false without reaching the write
@@ -131,7 +126,7 @@ bool ZipRun(ui::Window& window, std::string_view password, std::string_view dest
     const ZipWriterCalls& zip = ZipWriter();
     std::string zipPath = AddBackslash(destination) + Clip(archiveName);
     std::string include = Cut(fileSpec, kIncludeMax);
-    std::string secret = Cut(Clip(password), kPasswordMax);
+    std::string secret = ArchivePassword(password);
     int options = kOptionsPlain + (secret.empty() ? 0 : kOptionPassword);
 
     if (zip.include(include.c_str()) == 0) {
@@ -143,7 +138,7 @@ bool ZipRun(ui::Window& window, std::string_view password, std::string_view dest
     Repaint(window);
     if (!secret.empty()) {
         (void)zip.password(secret.c_str());
-        (void)zip.encryption(EncryptionSetting());
+        (void)zip.encryption(settings::Encryption());
     }
     // A path cut to fit would name another file: refuse it instead of writing there.
     if (zipPath.size() > kZipPathMax) {

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-namespace vk {
+#include "app/settings.h"
 
-enum class ZipEncryption { Aes256, ZipCrypto };
+namespace vk {
 
 struct ZipWriterCalls {
     void (*reset)();

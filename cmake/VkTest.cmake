@@ -1,11 +1,11 @@
 # vk_add_test(NAME <name> SOURCES <src...> LIBS <lib...> [GUI] [TIMEOUT <s>])
-# One GoogleTest executable, registered with ctest. Under the win32 preset ctest runs it
+# One GoogleTest executable with the tests' main (tests/support/test_main.cpp), registered with ctest. Under the win32 preset ctest runs it
 # through CMAKE_CROSSCOMPILING_EMULATOR (wine); GUI tests need a display (the test script
 # runs the win32 suite under xvfb-run).
 function(vk_add_test)
   cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gtest)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vk_test_main GTest::gtest)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   if(WIN32)
     # A console program, so gtest's output reaches ctest.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "runtime/paths.h"
 #include "runtime/tables/backuphist.h"
 #include "runtime/tables/table.h"
 #include "runtime/text.h"
-#include "shell/paths.h"
 
 namespace vk {
 

@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
+#include "app/state.h"
 #include "filesvc/filesvc.h"
 #include "resources/restore_window_layout.h"
 #include "restore/backup_list.h"
 #include "restore/backup_store.h"
 #include "restore/restore_run.h"
 #include "runtime/host.h"
+#include "runtime/paths.h"
 #include "runtime/tables/backuphist.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
-#include "shell/paths.h"
-#include "shell/state.h"
 #include "theming/hooks.h"
 
 namespace vk {
@@ -25,7 +26,6 @@ namespace {
 using C = RestoreWindowCtl;
 
 constexpr int EVENT_DeferredRefresh = ui::EVENT_User + 1;
-constexpr const char* kSection = "Copy Data Files";
 
 static_assert(int{LISTKEY_MouseLeft2} == int{ui::KEY_MouseLeft2} &&
               int{LISTKEY_MouseRight} == int{ui::KEY_MouseRight} &&
@@ -142,8 +142,7 @@ class RestoreWindowRun {
         }
         surface_.Attach(window_.get());
         theming::WindowOpened(themed, *window_);
-        BACKUPFOLDER_ =
-            Cut(GetIni(kSection, "Folder", AddBackslash(LongPath()) + "Backups", GLO.INIFILE), 255);
+        BACKUPFOLDER_ = settings::BackupFolder();
         window_->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
         window_->Bind(C::LOC_BACKUPFOLDER, &BACKUPFOLDER_, 255);
         window_->SetStatus(1, "Browsing Records");
@@ -255,7 +254,7 @@ class RestoreWindowRun {
         if (diaryOpen) diary.Close();
         const ExtractionOutcome outcome = ExtractionRun(request);
         if (diaryOpen) OpenTable(diary, true);
-        (void)PutIni(kSection, "Folder", Clip(BACKUPFOLDER_), GLO.INIFILE);
+        (void)settings::SetBackupFolder(BACKUPFOLDER_);
         if (!outcome.safetyArchive.empty()) list_.AddArchive(BACKUPFOLDER_, outcome.safetyArchive);
     }
 

@@ -2,11 +2,12 @@
 
 #include <vector>
 
+#include "app/password.h"
 #include "runtime/datetime.h"
 #include "runtime/host.h"
+#include "runtime/paths.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
-#include "shell/paths.h"
 #include "zip/lsuz.h"
 #include "zip/lszip_state.h"
 #include "zip/result.h"
@@ -25,12 +26,6 @@ void Refused(const std::string& text) {
 void ExtractError(int result) {
     Host().Message("Error extracting data - ERROR #: " + std::to_string(result), "", Icon::None, BUTTON_OK,
                    BUTTON_OK);
-}
-
-// The backup run protects its archives with the first 64 characters of the password; the restore
-// and the safety archive take the same.
-std::string ArchivePassword(const std::string& password) {
-    return Cut(Clip(password), 64);
 }
 
 // The path of `target` below `folder` ('/' separators), or empty when it does not lie below it.

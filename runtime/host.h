@@ -1,6 +1,7 @@
 // Everything a user sees or that leaves the process goes through one interface, so that tests can
-// script the answers and record what was shown. Production implementation: runtime/win32/host_win32.*;
-// scripted implementation for tests: tests/support/scripted_host.*.
+// script the answers and record what was shown. Production implementation: runtime/win32/host_win32.h
+// (installed by the program's entry point and by the tests' main); scripted implementation for tests:
+// tests/support/scripted_host.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -49,11 +50,12 @@ class HostServices {
     [[noreturn]] virtual void Exit(int code) = 0;
 };
 
-// The host in force: the production one unless a test installed another.
+// The host in force: the one installed last; the console stand-in while none is.
 HostServices& Host();
-// Installs a host (nullptr restores the production one). Returns the previous one.
+// Installs a host (nullptr: none, the console stand-in answers). Returns the previous one.
 HostServices* SetHost(HostServices* host);
-// The production implementation; defined per platform (Win32, or a native stand-in for portable tests).
-HostServices& DefaultHost();
+// Answers every question with its default and prints to the standard error what would have been
+// shown; Stop and Exit end the process. Portable, for programs and tests without a window host.
+HostServices& ConsoleStandIn();
 
 }  // namespace vk

@@ -3,17 +3,17 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/state.h"
 #include "backup/backup.h"
 #include "resources/main_window_layout.h"
 #include "restore/restore.h"
 #include "runtime/datetime.h"
 #include "runtime/host.h"
+#include "runtime/paths.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
-#include "shell/paths.h"
 #include "shell/startup.h"
-#include "shell/state.h"
 #include "theming/hooks.h"
 
 namespace vk {
@@ -24,7 +24,7 @@ using C = MainWindowCtl;
 
 constexpr int EVENT_DeferredRedisplay = ui::EVENT_User + 1;
 
-// The open main window's themed-window manager, for CloseMainWindow called from a backup run.
+// The open main window's themed-window manager, for CloseMainWindow called when a backup run stops.
 theming::ThemedWindow* g_themed = nullptr;
 
 struct ThemedScope {
@@ -73,7 +73,7 @@ void ChooseFolder(ui::Window& window) {
 
 void StartBackup(ui::Window& window, bool includeProgram) {
     LOC.INCLUDEPROGRAM = includeProgram;
-    RunBackup(window, includeProgram);
+    if (RunBackup(window, includeProgram) == BackupOutcome::Stopped) CloseMainWindow(window);
     LOC.LASTBACKUP = LastBackupText();
     window.Display(C::LOC_LASTBACKUP);
 }

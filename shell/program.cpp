@@ -4,8 +4,8 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "app/state.h"
 #include "shell/main_window.h"
-#include "shell/state.h"
 
 namespace vk {
 

@@ -1,10 +1,11 @@
 #include "shell/startup.h"
 
+#include "app/settings.h"
+#include "app/state.h"
 #include "runtime/host.h"
+#include "runtime/paths.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
-#include "shell/paths.h"
-#include "shell/state.h"
 
 namespace vk {
 
@@ -59,18 +60,15 @@ std::string TemporaryFolder() {
 }
 
 std::string BackupFolder() {
-    std::string def = AddBackslash(LongForm({})) + "Backups";
-    std::string folder = Cut(Clip(GetIni(kIniSection, "Folder", def, GLO.INIFILE)), 255);
-    // A key left blank names no folder: archives would land in whatever folder is current.
-    if (folder.empty()) folder = Cut(def, 255);
+    std::string folder = settings::BackupFolder();
     (void)MakeFolder(folder);
     return folder;
 }
 
 std::string LastBackupText() {
-    std::string time = Cut(Clip(GetIni(kIniSection, "Time", "", GLO.INIFILE)), 20);
+    std::string time = settings::LastBackupTime();
     if (Clip(time).empty()) return {};
-    std::string date = Cut(Clip(GetIni(kIniSection, "Date", "", GLO.INIFILE)), 20);
+    std::string date = settings::LastBackupDate();
     return Cut("Last Backup: " + Clip(date) + " @ " + Clip(time), 50);
 }
 

@@ -5,8 +5,6 @@
 
 namespace vk {
 
-inline constexpr const char* kIniSection = "Copy Data Files";
-
 // Current folder (long form) + "\DATA\".
 std::string DataFolder();
 // Folder of the running executable, ending in '\'; empty when its path holds no '\'.
@@ -14,16 +12,11 @@ std::string ProgramFolder();
 // The scratch folder from TEMP, TMP or the fallback folder, long form, ending in '\'. Shows the
 // "Error creating temporary folder" message and stops the program when none can be had.
 std::string TemporaryFolder();
-// The backup folder from the settings file, or the default under the current folder; created
-// (one level) when missing.
+// The backup folder of the settings (missing or blank: the default under the current folder);
+// created (one level) when missing.
 std::string BackupFolder();
 // "Last Backup: <date> @ <time>" from the settings file; blank when no time is recorded.
 std::string LastBackupText();
-
-// Opens DIARY unless the open count says it is open, and counts the open.
-void OpenDiary();
-// Lowers the open count and closes DIARY when it reaches zero.
-void CloseDiary();
 
 // Tests: the parent of the fallback scratch folder ("c:\temp" unless set; empty view restores it).
 void SetTempFallbackForTest(std::string_view parent);

@@ -1,4 +1,6 @@
 // The production host: real message boxes, choosers, menus, sounds, the shell and new processes.
+#include "runtime/win32/host_win32.h"
+
 #include <windows.h>
 #include <commdlg.h>
 #include <shellapi.h>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/host.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
 
@@ -316,7 +317,7 @@ class Win32Host final : public HostServices {
 
 }  // namespace
 
-HostServices& DefaultHost() {
+HostServices& ProductionHost() {
     static Win32Host host;
     return host;
 }

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/state.h"
 #include "backup/backup.h"
 #include "backup/progress_window.h"
 #include "resources/main_window_layout.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
-#include "shell/state.h"
 #include "tests/backup/backup_test_support.h"
 #include "tests/support/companion_folder.h"
 #include "tests/support/scripted_host.h"
@@ -150,7 +150,7 @@ TEST_F(BackupRunTest, StagesTheFilesOfEachKindOfRun) {
         zip.calls.clear();
         stagedBytes.clear();
 
-        RunBackup(*window, c.includeProgram);
+        (void)RunBackup(*window, c.includeProgram);
 
         Names root = c.root, data = c.data;
         std::sort(root.begin(), root.end());
@@ -180,7 +180,7 @@ TEST_F(BackupRunTest, StagesTheFilesOfEachKindOfRun) {
 TEST_F(BackupRunTest, SuccessShowsTheTickAndOffersTheNewSet) {
     ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
     zip.executeResult = 3;
-    RunBackup(*window, false);
+    EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Written);
     EXPECT_TRUE(LOC.LASTRUNRESULT);
     EXPECT_TRUE(LOC.BACKUPDONE);
     EXPECT_EQ(window->Text(M::PROGRESSTEXT), "Backup Successfully Completed");
@@ -198,7 +198,7 @@ TEST_F(BackupRunTest, SuccessShowsTheTickAndOffersTheNewSet) {
 TEST_F(BackupRunTest, FailedWriteShowsTheCrossAndTheSignedCode) {
     ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
     zip.executeResult = -5;
-    RunBackup(*window, true);
+    EXPECT_EQ(RunBackup(*window, true), BackupOutcome::Failed);
     EXPECT_FALSE(LOC.LASTRUNRESULT);
     EXPECT_FALSE(LOC.BACKUPDONE);
     EXPECT_EQ(window->Text(M::PROGRESSTEXT), "There was a problem creating the backup file.");
@@ -246,7 +246,7 @@ TEST_F(BackupRunTest, IncompleteSetFailsTheRunAndNamesTheFile) {
         HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, c.share, nullptr, OPEN_EXISTING,
                                   0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        RunBackup(*window, false);
+        EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Failed);
         CloseHandle(held);
         EXPECT_EQ(zip.Find("execute"), nullptr);
         EXPECT_FALSE(LOC.LASTRUNRESULT);
@@ -270,7 +270,7 @@ TEST_F(BackupRunTest, NoArchiveWhenTheStagingFolderCannotBeEntered) {
     ASSERT_TRUE(test::WriteAt(temp, "not a folder", "x"));
     GLO.TEMPPATH = temp + "\\not a folder\\";
     zip.executeResult = 3;
-    RunBackup(*window, false);
+    EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Failed);
     EXPECT_EQ(zip.Find("execute"), nullptr);
     EXPECT_FALSE(LOC.LASTRUNRESULT);
     EXPECT_FALSE(LOC.BACKUPDONE);
@@ -278,7 +278,7 @@ TEST_F(BackupRunTest, NoArchiveWhenTheStagingFolderCannotBeEntered) {
     EXPECT_EQ(host.LastMessage().caption, "Backup Error");
 }
 
-TEST_F(BackupRunTest, DiaryInUseAsksAndNoEndsTheProgram) {
+TEST_F(BackupRunTest, DiaryInUseAsksAndNoStopsTheRunBeforeItTouchesAnything) {
     ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
     HANDLE held = CreateFileA(app.PathOf("DATA\\Diary.wld").c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -287,8 +287,15 @@ TEST_F(BackupRunTest, DiaryInUseAsksAndNoEndsTheProgram) {
         if (m.caption == "Files in use") return BUTTON_NO;
         return std::nullopt;
     };
-    EXPECT_THROW(RunBackup(*window, false), test::ProgramStopped);
+    const std::string progressBefore = window->Text(M::PROGRESSTEXT);
+    const bool exitBefore = Enabled(M::EXIT), backupBefore = Enabled(M::STARTBUTTON2);
+    EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Stopped);
     CloseHandle(held);
+    // The main window is left as it was for the shell to close.
+    EXPECT_EQ(window->Text(M::PROGRESSTEXT), progressBefore);
+    EXPECT_EQ(Enabled(M::EXIT), exitBefore);
+    EXPECT_EQ(Enabled(M::STARTBUTTON2), backupBefore);
+    EXPECT_FALSE(IsFolder(Staging())) << "nothing staged";
     ASSERT_GE(host.messages.size(), 1u);
     const test::ShownMessage& q = host.messages[0];
     EXPECT_EQ(q.caption, "Files in use");
@@ -306,7 +313,7 @@ TEST_F(BackupRunTest, DiaryInUseAsksAndNoEndsTheProgram) {
 
 TEST_F(BackupRunTest, FreeDiaryAsksNothing) {
     ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
-    RunBackup(*window, false);
+    EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Written);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_NE(zip.Find("execute"), nullptr);
 }

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/state.h"
 #include "runtime/win32/services.h"
-#include "shell/state.h"
 
 namespace vk::test {
 

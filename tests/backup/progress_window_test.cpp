@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/state.h"
 #include "resources/progress_window_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
-#include "shell/state.h"
 #include "tests/backup/backup_test_support.h"
 #include "tests/support/companion_folder.h"
 #include "tests/support/scripted_host.h"

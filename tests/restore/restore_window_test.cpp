@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
+#include "app/state.h"
 #include "raw_zip.h"
 #include "resources/restore_window_layout.h"
 #include "restore/backup_store.h"
 #include "restore/restore.h"
+#include "runtime/paths.h"
 #include "runtime/tables/backuphist.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
-#include "shell/state.h"
 #include "support/companion_folder.h"
 #include "support/scripted_host.h"
 #include "support/test_env.h"
@@ -138,6 +140,26 @@ TEST_F(RestoreWindowTest, ShowsTheFoldersArchivesNewestFirstByTheirOwnDate) {
         },
     });
     EXPECT_GT(visible, 5);
+}
+
+TEST_F(RestoreWindowTest, MissingOrBlankFolderSettingListsTheDefaultFolder) {
+    // The default is "Backups" under the current folder, which is where the fixture's backups are.
+    const std::string shownDefault = AddBackslash(LongPath(App().Root())) + "Backups";
+    Archive("Wayledger Backup_20240307_090531.zip", 2024, 3, 7);
+    struct Case {
+        const char* what;
+        const char* value;  // nullptr: no key
+    };
+    for (const Case c : {Case{"no key", nullptr}, Case{"empty", ""}, Case{"blanks", "   "}}) {
+        if (c.value)
+            ASSERT_TRUE(PutIni(settings::kSection, "Folder", c.value, ini_));
+        else
+            ASSERT_TRUE(WritePrivateProfileStringA(settings::kSection, "Folder", nullptr, ini_.c_str()));
+        Run({[&](ui::Window& w) {
+            EXPECT_EQ(w.Text(C::LOC_BACKUPFOLDER), shownDefault) << c.what;
+            EXPECT_EQ(Highlighted(), "Wayledger Backup_20240307_090531.zip") << c.what;
+        }});
+    }
 }
 
 TEST_F(RestoreWindowTest, ScrollBarShowsWithExactlyAPageOfArchives) {

@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
+#include "app/state.h"
 #include "ini_guard.h"
 #include "resources/main_window_layout.h"
 #include "runtime/datetime.h"
+#include "runtime/paths.h"
 #include "runtime/tables/table.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
-#include "shell/paths.h"
 #include "shell/program.h"
 #include "shell/startup.h"
-#include "shell/state.h"
 #include "support/companion_folder.h"
 #include "support/scripted_host.h"
 #include "support/test_env.h"
@@ -92,8 +93,8 @@ class MainWindowTest : public test::CompanionFolderTest {
 };
 
 TEST_F(MainWindowTest, OpensWithTheFoldersClockAndLastBackupAndWarnsOnClose) {
-    ASSERT_TRUE(PutIni(kIniSection, "Date", "25/10/2022", "VAULTKIT.INI"));
-    ASSERT_TRUE(PutIni(kIniSection, "Time", "09:05", "VAULTKIT.INI"));
+    ASSERT_TRUE(PutIni(settings::kSection, "Date", "25/10/2022", "VAULTKIT.INI"));
+    ASSERT_TRUE(PutIni(settings::kSection, "Time", "09:05", "VAULTKIT.INI"));
     std::string dataShown, folderShown, lastShown, zone2, zone3;
     HWND focus = nullptr, closeButton = nullptr;
     int timer = 0;
@@ -184,6 +185,30 @@ TEST_F(MainWindowTest, CloseMainWindowFromInsideTheLoopWarnsAndEndsTheProgram) {
     EXPECT_FALSE(DiaryTable().IsOpen());
 }
 
+TEST_F(MainWindowTest, DecliningABackupOfFilesInUseClosesTheWindowAndEndsTheProgram) {
+    host_.onMessage = [](const test::ShownMessage& m) -> std::optional<int> {
+        if (m.caption == "Files in use") return BUTTON_NO;
+        return std::nullopt;
+    };
+    HANDLE held = INVALID_HANDLE_VALUE;
+    Outcome outcome = RunProgramWith({[&](ui::Window& w) {
+        // DIARY exists now (the window made it); another process holds it.
+        held = CreateFileA(App().PathOf("DATA\\Diary.wld").c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        Press(w, C::STARTBUTTON2);
+    }});
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    ASSERT_TRUE(outcome.stopped) << "the program ends inside the run";
+    EXPECT_EQ(outcome.stopped->code, 0);
+    ASSERT_EQ(host_.messages.size(), 2u);
+    EXPECT_EQ(host_.messages[0].caption, "Files in use");
+    EXPECT_EQ(host_.messages[1].caption, "No Backup Performed");
+    EXPECT_EQ(GLO.DIARYOPENCOUNT, 0);
+    EXPECT_FALSE(DiaryTable().IsOpen());
+    EXPECT_EQ(GetIni(settings::kSection, "Time", "<none>", "VAULTKIT.INI"), "<none>") << "no run recorded";
+}
+
 TEST_F(MainWindowTest, FolderChooserChangesTheShownFolderOnlyOnOk) {
     struct Case {
         const char* what;
@@ -211,7 +236,7 @@ TEST_F(MainWindowTest, FolderChooserChangesTheShownFolderOnlyOnOk) {
         EXPECT_EQ(r.start, BackupsFolder());
         EXPECT_EQ(r.filter, "All Files|*.*");
         EXPECT_EQ(r.flags, unsigned(CHOOSE_FOLDER | CHOOSE_LONGNAME | CHOOSE_KEEPDIR));
-        EXPECT_EQ(GetIni(kIniSection, "Folder", "<none>", "VAULTKIT.INI"), "<none>")
+        EXPECT_EQ(GetIni(settings::kSection, "Folder", "<none>", "VAULTKIT.INI"), "<none>")
             << c.what << ": the choice is not written to the settings file";
     }
 }

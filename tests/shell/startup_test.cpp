@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "app/settings.h"
+#include "app/state.h"
 #include "ini_guard.h"
+#include "runtime/paths.h"
 #include "runtime/win32/services.h"
-#include "shell/paths.h"
-#include "shell/state.h"
 #include "support/companion_folder.h"
 #include "support/scripted_host.h"
 #include "support/test_env.h"
@@ -134,14 +135,14 @@ TEST_F(StartupTest, BackupFolderDefaultsUnderTheCurrentFolderAndIsMade) {
 
 TEST_F(StartupTest, BackupFolderFromTheSettingsFile) {
     const std::string configured = App().PathOf("Elsewhere");
-    ASSERT_TRUE(PutIni(kIniSection, "Folder", configured, "VAULTKIT.INI"));
+    ASSERT_TRUE(PutIni(settings::kSection, "Folder", configured, "VAULTKIT.INI"));
     EXPECT_EQ(BackupFolder(), configured);
     EXPECT_TRUE(IsFolder(configured));
     EXPECT_FALSE(IsFolder(App().PathOf("Backups")));
 }
 
 TEST_F(StartupTest, BlankFolderInTheSettingsFileMeansTheDefault) {
-    ASSERT_TRUE(PutIni(kIniSection, "Folder", "   ", "VAULTKIT.INI"));
+    ASSERT_TRUE(PutIni(settings::kSection, "Folder", "   ", "VAULTKIT.INI"));
     EXPECT_EQ(BackupFolder(), AddBackslash(LongPath(App().Root())) + "Backups");
 }
 
@@ -162,8 +163,8 @@ TEST_F(StartupTest, LastBackupLineComesFromTimeAndDate) {
         {"01234567890123456789xx", "09:05", "Last Backup: 01234567890123456789 @ 09:05"},
     };
     for (const Case& c : cases) {
-        WritePrivateProfileStringA(kIniSection, "Date", c.date, "VAULTKIT.INI");
-        WritePrivateProfileStringA(kIniSection, "Time", c.time, "VAULTKIT.INI");
+        WritePrivateProfileStringA(settings::kSection, "Date", c.date, "VAULTKIT.INI");
+        WritePrivateProfileStringA(settings::kSection, "Time", c.time, "VAULTKIT.INI");
         EXPECT_EQ(LastBackupText(), c.expected)
             << "Date " << (c.date ? c.date : "(absent)") << ", Time " << (c.time ? c.time : "(absent)");
     }

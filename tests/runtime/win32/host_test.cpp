@@ -1,7 +1,5 @@
 // The production host against real Win32 dialogs: a watcher thread finds the box or chooser the
 // host shows, reads it and presses a button, the way a user would.
-#include "runtime/host.h"
-
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "runtime/text.h"
+#include "runtime/win32/host_win32.h"
 #include "runtime/win32/services.h"
 #include "tests/support/companion_folder.h"
 #include "tests/support/test_env.h"
@@ -140,8 +139,8 @@ TEST_F(Win32HostTest, MessageBoxShowsTextButtonsAndDefaultAndReturnsThePressedBu
                 }
                 PostMessageA(box, WM_COMMAND, MAKEWPARAM(c.press, BN_CLICKED), 0);
             });
-            result = DefaultHost().Message("First line|Second line", "Host test", Icon::Question, c.buttons,
-                                           c.defaultButton);
+            result = ProductionHost().Message("First line|Second line", "Host test", Icon::Question,
+                                              c.buttons, c.defaultButton);
         }
         ASSERT_TRUE(seen.found);
         EXPECT_EQ(result, c.expected);
@@ -175,7 +174,7 @@ TEST_F(Win32HostTest, PopupMenuReturnsTheItemOrZero) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
             });
-            result = DefaultHost().PopupMenu("View Backup Folder|Open Archive|Properties");
+            result = ProductionHost().PopupMenu("View Backup Folder|Open Archive|Properties");
         }
         EXPECT_EQ(result, c.expected) << c.keys.size() << " keys";
     }
@@ -216,7 +215,7 @@ TEST_F(FolderChooserTest, ChoosesAFolderOrCancelsAndKeepsTheCurrentFolder) {
                 if (press == IDOK) SetDlgItemTextA(dialog, 1152, "Backup sets");
                 closed = PressAndWaitForClose(dialog, press);
             });
-            chosen = DefaultHost().Choose(request, path);
+            chosen = ProductionHost().Choose(request, path);
         }
         ASSERT_TRUE(found) << "no chooser titled \"Select Folder\" appeared";
         ASSERT_TRUE(closed);
@@ -242,8 +241,8 @@ TEST(HostChild, ReportAndEnd) {
         out << GetCommandLineA();
     }
     const std::string how = GetEnv("VKCORE_CHILD_END");
-    if (how == "exit7") DefaultHost().Exit(7);
-    if (how == "stop") DefaultHost().Stop("   ");
+    if (how == "exit7") ProductionHost().Exit(7);
+    if (how == "stop") ProductionHost().Stop("   ");
 }
 
 DWORD RunChild(const std::string& end, const std::string& marker) {
@@ -278,7 +277,7 @@ TEST_F(ChildProcessTest, RunStartsTheProgramWithoutACommandInterpreter) {
     // Were this handed to cmd.exe, "&" would start a second command that creates the file.
     const std::string line =
         "\"" + ExecutablePath() + "\" --gtest_filter=HostChild.* & echo x > injected.txt";
-    ASSERT_TRUE(DefaultHost().Run(line));
+    ASSERT_TRUE(ProductionHost().Run(line));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!App().Exists("marker.txt") && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -288,8 +287,8 @@ TEST_F(ChildProcessTest, RunStartsTheProgramWithoutACommandInterpreter) {
     EXPECT_NE(App().ReadFile("marker.txt").find("& echo x > injected.txt"), std::string::npos)
         << "the rest of the line reaches the program as its own arguments";
     EXPECT_FALSE(App().Exists("injected.txt"));
-    EXPECT_FALSE(DefaultHost().Run("no_such_program_vk.exe"));
-    EXPECT_FALSE(DefaultHost().Run("   "));
+    EXPECT_FALSE(ProductionHost().Run("no_such_program_vk.exe"));
+    EXPECT_FALSE(ProductionHost().Run("   "));
 }
 
 }  // namespace

@@ -39,5 +39,9 @@ extern MainWindowValues LOC;
 
 // The companion application's DIARY table ("DATA\\Diary.wld\\!DIARY").
 tables::Table& DiaryTable();
+// Opens DIARY unless the open count says it is open, and counts the open.
+void OpenDiary();
+// Lowers the open count and closes DIARY when it reaches zero.
+void CloseDiary();
 
 }  // namespace vk

@@ -1,4 +1,4 @@
-#include "shell/state.h"
+#include "app/state.h"
 
 namespace vk {
 

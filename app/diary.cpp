@@ -1,9 +1,8 @@
 #include "runtime/tables/diary.h"
 
+#include "app/state.h"
 #include "filesvc/filesvc.h"
 #include "runtime/win32/file_table.h"
-#include "shell/startup.h"
-#include "shell/state.h"
 
 namespace vk {
 

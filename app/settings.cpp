@@ -1,0 +1,56 @@
+#include "app/settings.h"
+
+#include "app/state.h"
+#include "runtime/paths.h"
+#include "runtime/text.h"
+#include "runtime/win32/services.h"
+
+namespace vk::settings {
+
+namespace {
+
+std::string Read(std::string_view key, std::string_view def) {
+    return GetIni(kSection, key, def, GLO.INIFILE);
+}
+
+bool Write(std::string_view key, std::string_view value) {
+    return PutIni(kSection, key, value, GLO.INIFILE);
+}
+
+}  // namespace
+
+std::string DefaultBackupFolder() {
+    return AddBackslash(Clip(LongPath())) + "Backups";
+}
+
+std::string BackupFolder() {
+    const std::string def = DefaultBackupFolder();
+    std::string folder = Cut(Clip(Read("Folder", def)), kFolderMax);
+    if (folder.empty()) folder = Cut(def, kFolderMax);
+    return folder;
+}
+
+bool SetBackupFolder(std::string_view folder) {
+    return Write("Folder", Clip(folder));
+}
+
+std::string LastBackupDate() {
+    return Cut(Clip(Read("Date", "")), kMomentMax);
+}
+
+std::string LastBackupTime() {
+    return Cut(Clip(Read("Time", "")), kMomentMax);
+}
+
+bool SetLastBackup(Date date, Time time) {
+    const bool timeWritten = Write("Time", Format(time, "T01"));
+    const bool dateWritten = Write("Date", Format(date, "D06"));
+    return timeWritten && dateWritten;
+}
+
+ZipEncryption Encryption() {
+    const std::string value = Clip(Read("Encryption", "AES256"));
+    return EqualsNoCase(LeftTrim(value), "ZipCrypto") ? ZipEncryption::ZipCrypto : ZipEncryption::Aes256;
+}
+
+}  // namespace vk::settings

@@ -1,0 +1,41 @@
+// The program's settings: the section "Copy Data Files" of the settings file (GLO.INIFILE). Every key
+// of the section is read and written here and nowhere else.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "runtime/datetime.h"
+
+namespace vk {
+
+enum class ZipEncryption { Aes256, ZipCrypto };
+
+namespace settings {
+
+inline constexpr const char* kSection = "Copy Data Files";
+inline constexpr std::size_t kFolderMax = 255;
+inline constexpr std::size_t kMomentMax = 20;
+
+// "Backups" under the current folder (long form).
+std::string DefaultBackupFolder();
+// "Folder": the backup folder, at most kFolderMax characters. Missing or blank, it is the default
+// folder: a blank folder would put the archives and their listing at the root of the current drive
+// (AddBackslash of a blank path is "\").
+std::string BackupFolder();
+// Writes "Folder" (without trailing blanks). False when the settings file could not be written.
+[[nodiscard]] bool SetBackupFolder(std::string_view folder);
+
+// "Date" and "Time": the moment of the latest backup attempt, as written (blank when none), at most
+// kMomentMax characters each.
+std::string LastBackupDate();
+std::string LastBackupTime();
+// Writes "Time" (format T01), then "Date" (format D06). False when either could not be written.
+[[nodiscard]] bool SetLastBackup(Date date, Time time);
+
+// "Encryption": "ZipCrypto" (any case, leading blanks allowed) chooses ZipCrypto; anything else,
+// AES-256.
+ZipEncryption Encryption();
+
+}  // namespace settings
+}  // namespace vk
