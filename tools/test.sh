@@ -6,6 +6,9 @@ bash "$VK_ROOT/tools/setup.sh"
 cd "$VK_ROOT"
 jobs=$(nproc)
 
+# The form of the tree first: no library includes or links a layer above it.
+python3 "$VK_ROOT/tools/check_layers.py" "$VK_ROOT"
+
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 native_rc=0
