@@ -62,9 +62,13 @@ bool IsDeviceName(std::string_view component) {
     static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
     for (const char* n : kNames)
         if (up == n) return true;
-    if (up.size() == 4 && (up.compare(0, 3, "COM") == 0 || up.compare(0, 3, "LPT") == 0) && up[3] >= '0' &&
-        up[3] <= '9')
-        return true;
+    if (up.size() < 4 || (up.compare(0, 3, "COM") != 0 && up.compare(0, 3, "LPT") != 0)) return false;
+    std::string_view digit = std::string_view(up).substr(3);
+    if (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') return true;
+    // Windows also reserves the superscript digits one to three: in UTF-8 (C2 B9, C2 B2, C2 B3) and in
+    // the ANSI code page, where a native name carries them as the single bytes B9, B2, B3.
+    for (std::string_view super : {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3", "\xB9", "\xB2", "\xB3"})
+        if (digit == super) return true;
     return false;
 }
 

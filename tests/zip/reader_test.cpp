@@ -131,15 +131,17 @@ TEST(SafeNames, AcceptsOrdinaryNames) {
                           "com10.tps", "nul_backup.tps", ".hidden",
                           "\xC3\xBC"
                           "ber.tps",
-                          "..data.tps"})
+                          "..data.tps", "COM\xC2\xB9x.tps", "LPT\xC2\xB4.tps", "COM\xC2\xB9\xC2\xB2"})
         EXPECT_TRUE(IsSafeRelativeName(n)) << n;
 }
 
 TEST(SafeNames, RefusesWhatLeavesTheFolderOrNamesADevice) {
-    for (const char* n :
-         {"",       "/",    "../a",    "a/../b", "a/..",    "./a",  "a//b",     "/a",       "\\a", "c:a",
-          "a:b",    "CON",  "con.tps", "Aux",    "prn.x.y", "COM9", "lpt1.tps", "nul .tps", "a.",  "a ",
-          "a/b./c", "a\tb", "a|b",     "a*b",    "a?b",     "a\"b", "a<b",      "a\\b"})
+    for (const char* n : {"", "/", "../a", "a/../b", "a/..", "./a", "a//b", "/a", "\\a", "c:a", "a:b", "CON",
+                          "con.tps", "Aux", "prn.x.y", "COM9", "lpt1.tps", "nul .tps", "a.", "a ", "a/b./c",
+                          "a\tb", "a|b", "a*b", "a?b", "a\"b", "a<b", "a\\b",
+                          // The superscript digits one to three name devices too, in UTF-8 and as ANSI bytes.
+                          "COM\xC2\xB9", "com\xC2\xB2.tps", "DATA/LPT\xC2\xB3.x.y", "lpt\xC2\xB9 .tps",
+                          "COM\xB9.tps", "LPT\xB3"})
         EXPECT_FALSE(IsSafeRelativeName(n)) << n;
 }
 
