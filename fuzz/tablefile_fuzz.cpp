@@ -3,7 +3,7 @@
 //
 // Input starting with 'E' is an edit script for a generated valid file instead: 3-byte edits
 // (offset, xor value) after which every checksum is recomputed, so that the search reaches the
-// structure behind the checksums without a stored seed corpus.
+// structure behind the checksums; the committed seeds (fuzz/seeds/tablefile_fuzz) start the plain form.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -71,15 +71,16 @@ void Check(const std::uint8_t* data, std::size_t size) {
     tf::FileImage image;
     int code = 0;
     if (tf::Parse(data, size, image, code) != tf::Status::Ok) return;
-    bool damagedLock = false;
+    bool repaired = false;
     for (tf::TableImage& t : image.tables) {
         (void)tf::LayoutMatches(t, vk::tables::DiaryDef());
         (void)tf::KeyDataValid(t);
-        damagedLock |= t.lock.damaged;
+        repaired |= t.lock.damaged || !t.keyChecksumOk;
     }
-    // A damaged lock marker is written back repaired; everything else comes back byte for byte.
+    // A damaged lock marker or key checksum (an open reports the latter as 46) is written back repaired;
+    // everything else comes back byte for byte.
     const std::vector<std::uint8_t> again = tf::Serialize(image);
-    if (!damagedLock && (again.size() != size || !std::equal(again.begin(), again.end(), data))) std::abort();
+    if (!repaired && (again.size() != size || !std::equal(again.begin(), again.end(), data))) std::abort();
     for (tf::TableImage& t : image.tables)
         if (t.recordCount <= 2000 && tf::BuildKeyData(t) && !tf::KeyDataValid(t)) std::abort();
 }

@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time (default 30 s).
+# Builds the libFuzzer targets with clang and runs each for a bounded time, starting from the committed
+# seeds in fuzz/seeds/<target> (new finds go to build/fuzz/corpus/<target>, kept between runs).
+#   tools/fuzz.sh                  30 s per target (VK_FUZZ_SECONDS overrides), as in CI
+#   tools/fuzz.sh --minutes N      N minutes per target, for longer local runs
+#   tools/fuzz.sh ... TARGET...    only the named targets (e.g. zipreader_fuzz)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$VK_ROOT"
 seconds="${VK_FUZZ_SECONDS:-30}"
+only=()
+while (($#)); do
+  case "$1" in
+    --minutes)
+      [[ "${2:-}" =~ ^[0-9]+$ ]] || { echo "fuzz: --minutes takes a whole number" >&2; exit 2; }
+      seconds=$(($2 * 60))
+      shift 2 ;;
+    -h|--help) sed -n 2,6p "$0"; exit 0 ;;
+    *) only+=("$1"); shift ;;
+  esac
+done
 dir=build/fuzz
 cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVK_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=()
 for f in fuzz/*_fuzz.cpp; do
   [ -e "$f" ] || continue
-  targets+=("$(basename "$f" .cpp)")
+  t="$(basename "$f" .cpp)"
+  if ((${#only[@]})) && [[ ! " ${only[*]} " =~ " $t " ]]; then continue; fi
+  targets+=("$t")
 done
 if ((${#targets[@]} == 0)); then
   echo "fuzz: no targets"
@@ -19,9 +36,12 @@ fi
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
 for t in "${targets[@]}"; do
   corpus="$dir/corpus/$t"
+  seeds="fuzz/seeds/$t"
   mkdir -p "$corpus"
-  echo "fuzz: $t for ${seconds}s"
-  "$dir/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>"$dir/$t.log" || {
+  [ -d "$seeds" ] || { echo "fuzz: $t has no seeds in $seeds" >&2; exit 1; }
+  echo "fuzz: $t for ${seconds}s from $(ls "$seeds" | wc -l) seeds"
+  "$dir/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "$seeds" \
+    2>"$dir/$t.log" || {
     tail -n 40 "$dir/$t.log"
     echo "fuzz: $t FAILED"
     exit 1
