@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/win32/ui_internal.h"
+#include "runtime/win32/ui_listlayout.h"
 
 namespace vk::ui {
 
@@ -130,7 +131,7 @@ bool ListControl::Create(HWND parent, const RECT& r, HFONT font, bool hscroll) {
     SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_POS | SIF_PAGE | SIF_DISABLENOSCROLL, 0, 100, 1, 0, 0};
     SetScrollInfo(hwnd_, SB_VERT, &si, FALSE);
     if (hscroll) {
-        SCROLLINFO hi{sizeof(hi), SIF_RANGE | SIF_POS | SIF_PAGE, 0, std::max(ColumnCount() - 1, 0), 1, 0, 0};
+        SCROLLINFO hi{sizeof(hi), SIF_RANGE | SIF_POS | SIF_PAGE, 0, MaxSideScroll(format_), 1, 0, 0};
         SetScrollInfo(hwnd_, SB_HORZ, &hi, FALSE);
     }
     return true;
@@ -202,7 +203,7 @@ void ListControl::SetLineHeight(int px) {
 }
 
 void ListControl::SetHScrollPos(int columns) {
-    hscroll_ = std::clamp(columns, 0, std::max(ColumnCount() - std::max(NumFixed(), 1), 0));
+    hscroll_ = std::clamp(columns, 0, MaxSideScroll(format_));
     if (hwnd_ && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL))
         SetScrollPos(hwnd_, SB_HORZ, hscroll_, TRUE);
     Invalidate();
@@ -225,61 +226,13 @@ void ListControl::SetColumnWidthPx(int index, int px) {
 }
 
 int ListControl::GroupWidthPx(int group) const {
-    if (group < 1 || group > static_cast<int>(format_.groups.size())) return 0;
-    const ListGroup& g = format_.groups[static_cast<std::size_t>(group - 1)];
-    // A group of several lines is as wide as its widest line.
-    int best = 0, line = 0;
-    for (int i = g.first; i < g.first + g.count; ++i) {
-        line += ColumnWidthPx(i);
-        if (format_.columns[static_cast<std::size_t>(i)].lastOnLine || i == g.first + g.count - 1) {
-            best = std::max(best, line);
-            line = 0;
-        }
-    }
-    return best;
+    return GroupWidth(format_, widthPx_, group);
 }
 
-// The index of the first column after the last fixed one; 0 when no column is fixed.
-int ListControl::NumFixed() const {
-    int n = 0;
-    for (int i = 0; i < ColumnCount(); ++i) {
-        const auto& c = format_.columns[static_cast<std::size_t>(i)];
-        if (c.fixed || (c.fixed2 && i + 1 < ColumnCount())) n = i + 1;
-    }
-    return n;
-}
-
-bool ListControl::Shown(int index) const {
-    const int fixed = NumFixed();
-    return index < fixed || index >= fixed + hscroll_;
-}
-
-// Columns lie left to right, except that inside a group a column after a last-on-line mark starts
-// a new line at the group's left edge; rows show the first line of such a group.
-int ListControl::ColumnX(int index) const {
-    int x = 0;
-    for (int i = 0; i < index; ++i) {
-        if (!Shown(i)) continue;
-        const auto& c = format_.columns[static_cast<std::size_t>(i)];
-        if (c.group) {
-            const ListGroup& g = format_.groups[static_cast<std::size_t>(c.group - 1)];
-            if (index < g.first + g.count && index >= g.first) {
-                // Same group: only the columns of the same line before it count.
-                bool sameLine = true;
-                for (int j = i; j < index; ++j)
-                    if (format_.columns[static_cast<std::size_t>(j)].lastOnLine) sameLine = false;
-                if (sameLine) x += ColumnWidthPx(i);
-                continue;
-            }
-            if (i == g.first) {
-                x += GroupWidthPx(c.group);
-                i = g.first + g.count - 1;
-            }
-            continue;
-        }
-        x += ColumnWidthPx(i);
-    }
-    return x;
+std::vector<ColumnSpan> ListControl::Spans() const {
+    RECT r{};
+    if (hwnd_) GetClientRect(hwnd_, &r);
+    return LayColumns(format_, widthPx_, hscroll_, r.right);
 }
 
 void ListControl::Invalidate() {
@@ -294,9 +247,12 @@ int ListControl::RowAt(int y) const {
 
 int ListControl::BorderAt(int x, int y) const {
     if (y < 0 || y >= headerHeight_) return -1;
-    for (int i = 0; i < ColumnCount(); ++i) {
-        if (!Shown(i) || !format_.columns[static_cast<std::size_t>(i)].resizable) continue;
-        const int right = ColumnX(i) + ColumnWidthPx(i);
+    const std::vector<ColumnSpan> spans = Spans();
+    for (int i = 0; i < static_cast<int>(spans.size()); ++i) {
+        if (!spans[static_cast<std::size_t>(i)].shown ||
+            !format_.columns[static_cast<std::size_t>(i)].resizable)
+            continue;
+        const int right = spans[static_cast<std::size_t>(i)].right - 1;
         if (x >= right - kBorderGrip && x <= right + kBorderGrip) return i;
     }
     return -1;
@@ -527,7 +483,7 @@ LRESULT ListControl::Handle(UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcA(hwnd_, m, w, l);
 }
 
-void ListControl::PaintHeader(HDC dc, const RECT& client) {
+void ListControl::PaintHeader(HDC dc, const RECT& client, const std::vector<ColumnSpan>& spans) {
     RECT band{0, 0, client.right, headerHeight_};
     FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
     if (headerHeight_ <= 0) return;
@@ -536,26 +492,31 @@ void ListControl::PaintHeader(HDC dc, const RECT& client) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SelectIn f(dc, font_);
-    int lastSized = -1;
-    for (int i = 0; i < ColumnCount(); ++i)
-        if (ColumnWidthPx(i) > 0 && Shown(i)) lastSized = i;
+    int end = 0;  // right end of the header items drawn
+    bool first = true;
     for (int i = 0; i < ColumnCount(); ++i) {
-        if (!Shown(i) || ColumnWidthPx(i) <= 0) continue;
+        const ColumnSpan& s = spans[static_cast<std::size_t>(i)];
+        if (!s.shown) continue;
         const ListColumn& c = format_.columns[static_cast<std::size_t>(i)];
-        RECT r{ColumnX(i), 0, 0, headerHeight_};
-        r.right = i == lastSized ? std::max<int>(client.right, r.left + ColumnWidthPx(i))
-                                 : r.left + ColumnWidthPx(i);
+        RECT r{first ? s.left - 1 : s.left, 0, s.right, headerHeight_};
+        first = false;
+        end = std::max(end, static_cast<int>(r.right));
         if (c.group) {
             const ListGroup& g = format_.groups[static_cast<std::size_t>(c.group - 1)];
-            int line = 0;
+            int lastLine = 0;
+            for (int j = g.first; j < g.first + g.count - 1; ++j)
+                if (format_.columns[static_cast<std::size_t>(j)].lastOnLine) ++lastLine;
+            r.top = lineH * (1 + s.line);
+            r.bottom = s.line == lastLine ? headerHeight_ : r.top + lineH;
+            bool groupStart = true;  // the group's title goes over its first shown column
             for (int j = g.first; j < i; ++j)
-                if (format_.columns[static_cast<std::size_t>(j)].lastOnLine) ++line;
-            r.top = lineH * (1 + line);
-            r.bottom = r.top + lineH;
-            if (i == g.first + g.count - 1) r.bottom = headerHeight_;
-            if (i == g.first) {
-                RECT gr{r.left, 0, r.left + GroupWidthPx(c.group), lineH};
-                if (i == lastSized) gr.right = r.right;
+                if (spans[static_cast<std::size_t>(j)].shown) groupStart = false;
+            if (groupStart) {
+                RECT gr{r.left, 0, r.right, lineH};
+                for (int j = i; j < g.first + g.count; ++j)
+                    if (spans[static_cast<std::size_t>(j)].shown)
+                        gr.right =
+                            std::max(gr.right, static_cast<LONG>(spans[static_cast<std::size_t>(j)].right));
                 DrawEdge(dc, &gr, EDGE_RAISED, BF_RECT | BF_SOFT);
                 RECT tr = gr;
                 InflateRect(&tr, -2, -1);
@@ -573,7 +534,7 @@ void ListControl::PaintHeader(HDC dc, const RECT& client) {
             tr.right -= off;
         else
             tr.left += off;
-        if (order > 0) {
+        if (order > 0 && !title.empty()) {  // a marker alone shows nothing
             const int size = std::max(lineH - 8, 5);
             DrawSortGlyph(dc, tr.right - size, (r.top + r.bottom) / 2, size, order);
             tr.right -= size + 2;
@@ -581,9 +542,8 @@ void ListControl::PaintHeader(HDC dc, const RECT& client) {
         DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &tr,
                   AlignFlag(c.titleAlign) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
-    if (lastSized < 0 || ColumnX(lastSized) + ColumnWidthPx(lastSized) < client.right) {
-        RECT rest{lastSized < 0 ? 0 : ColumnX(lastSized) + ColumnWidthPx(lastSized), 0, client.right,
-                  headerHeight_};
+    if (end < client.right) {
+        RECT rest{end, 0, client.right, headerHeight_};
         DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT | BF_SOFT);
     }
 }
@@ -592,7 +552,8 @@ void ListControl::Paint(HDC dc, const RECT& client) {
     const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
     const bool focused = GetFocus() == hwnd_;
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-    PaintHeader(dc, client);
+    const std::vector<ColumnSpan> spans = Spans();
+    PaintHeader(dc, client, spans);
     SelectIn f(dc, font_);
     SetBkMode(dc, TRANSPARENT);
     HPEN gridPen =
@@ -613,16 +574,10 @@ void ListControl::Paint(HDC dc, const RECT& client) {
                          : sel    ? barText
                                   : GetSysColor(COLOR_WINDOWTEXT));
         for (int i = 0; i < ColumnCount(); ++i) {
-            if (!Shown(i) || ColumnWidthPx(i) <= 0) continue;
+            const ColumnSpan& s = spans[static_cast<std::size_t>(i)];
+            if (!s.shown || s.line > 0) continue;  // rows show the first line of a group
             const ListColumn& c = format_.columns[static_cast<std::size_t>(i)];
-            if (c.group) {  // rows show the first line of a group of several lines
-                const ListGroup& g = format_.groups[static_cast<std::size_t>(c.group - 1)];
-                bool firstLine = true;
-                for (int j = g.first; j < i; ++j)
-                    if (format_.columns[static_cast<std::size_t>(j)].lastOnLine) firstLine = false;
-                if (!firstLine) continue;
-            }
-            RECT cr{ColumnX(i), top, ColumnX(i) + ColumnWidthPx(i), top + lineHeight_};
+            RECT cr{s.left, top, s.right - (c.rightBorder ? 1 : 0), top + lineHeight_};
             RECT tr = cr;
             const int indent = DuToPxX(c.indent) + 1;
             if (c.align == 'R')
@@ -638,10 +593,9 @@ void ListControl::Paint(HDC dc, const RECT& client) {
     {
         SelectIn p(dc, gridPen);
         for (int i = 0; i < ColumnCount(); ++i) {
-            if (!Shown(i) || !format_.columns[static_cast<std::size_t>(i)].rightBorder ||
-                ColumnWidthPx(i) <= 0)
-                continue;
-            const int x = ColumnX(i) + ColumnWidthPx(i) - 1;
+            const ColumnSpan& s = spans[static_cast<std::size_t>(i)];
+            if (!s.shown || s.line > 0 || !format_.columns[static_cast<std::size_t>(i)].rightBorder) continue;
+            const int x = s.right - 1;
             MoveToEx(dc, x, headerHeight_, nullptr);
             LineTo(dc, x, client.bottom);
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/win32/ui_listformat.h"
+#include "runtime/win32/ui_listlayout.h"
 
 namespace vk::ui {
 
@@ -64,12 +65,10 @@ class ListControl {
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Handle(UINT, WPARAM, LPARAM);
     void Paint(HDC dc, const RECT& client);
-    void PaintHeader(HDC dc, const RECT& client);
-    int ColumnX(int index) const;  // left edge of a column, in client pixels, after sideways scroll
-    bool Shown(int index) const;
-    int RowAt(int y) const;            // 1-based, 0 = none
-    int BorderAt(int x, int y) const;  // index of the column whose right border is under (x, y), -1
-    int NumFixed() const;
+    void PaintHeader(HDC dc, const RECT& client, const std::vector<ColumnSpan>& spans);
+    std::vector<ColumnSpan> Spans() const;  // where the columns stand now
+    int RowAt(int y) const;                 // 1-based, 0 = none
+    int BorderAt(int x, int y) const;       // index of the column whose right border is under (x, y), -1
     int HeaderLines() const;
     void Post(int event, int thumb = 0, int key = 0, int mouseRow = 0);
     bool Armed(int key) const;

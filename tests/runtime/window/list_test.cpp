@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/datetime.h"
+#include "runtime/win32/screenshot.h"
 #include "runtime/win32/ui_listformat.h"
+#include "runtime/win32/ui_listlayout.h"
 #include "runtime/win32/window.h"
 #include "window_fixture.h"
 
@@ -257,6 +259,81 @@ TEST_F(ListTest, TheUserResizesAResizableColumn) {
     SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x3 + 20, header / 2));
     SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(x3 + 20, header / 2));
     EXPECT_EQ(w->PropInt(kList, Prop::ColWidth, 3), w3);
+}
+
+// The x of every grid line (a pixel column that is not the window colour) in one row of the list's
+// client area, below its rows.
+std::vector<int> GridLines(HWND list, int y) {
+    RgbImage shot;
+    if (!CaptureWindow(list, shot)) return {};
+    RECT wr, cr;
+    GetWindowRect(list, &wr);
+    GetClientRect(list, &cr);
+    POINT o{0, 0};
+    ClientToScreen(list, &o);
+    const COLORREF back = GetSysColor(COLOR_WINDOW);
+    const std::uint32_t white = (GetRValue(back) << 16) | (GetGValue(back) << 8) | GetBValue(back);
+    std::vector<int> xs;
+    for (int x = 0; x < cr.right; ++x)
+        if (shot.At(o.x - wr.left + x, o.y - wr.top + y) != white) xs.push_back(x);
+    return xs;
+}
+
+// Rows and keys follow one sideways rule: what the header of the same columns draws (the header
+// of a themed list is drawn from the list's properties by that rule).
+TEST(ListSideScroll, RowsAndArrowKeysFollowTheColumnRule) {
+    constexpr const char* kFormat = "20R|F~N~[40L|~A~30L|~B~]~G~0L|~Z~30L|~C~40L|~D~25L|~E~";
+    const ControlDef controls[] = {
+        {Kind::List, "?LIST", "", 5, 5, 200, 80, 0, nullptr, 0, 0, nullptr, kFormat}};
+    const WindowDef layout{"Side scroll", 210, 90, "MS Sans Serif", 8, 0, controls};
+    auto w = Window::Open(layout);
+    ASSERT_NE(w, nullptr);
+    HWND list = w->ControlHandle(1);
+    ASSERT_FALSE(GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL);
+    w->ListSetRows(1, {{"1", "a", "b", "z", "c", "d", "e"}});
+    w->SetProp(0, Prop::Pixels, "1");
+    ListFormat f;
+    ASSERT_TRUE(ParseListFormat(kFormat, f));
+    std::vector<int> widths;
+    for (int c = 1; c <= w->PropInt(1, Prop::ColCount); ++c)
+        widths.push_back(w->PropInt(1, Prop::ColWidth, c));
+    RECT cr;
+    GetClientRect(list, &cr);
+    const int y = cr.bottom - 3;
+
+    // N fixed, then the group, the zero-width Z, C, D and E: the group goes as one step and Z is not
+    // counted, so three steps leave E beside N; the limit is the number of columns after the fixed
+    // one (7 - 2), so the last steps hide everything but N.
+    const int maxScroll = MaxSideScroll(f);
+    ASSERT_EQ(maxScroll, 5);
+    for (int scroll = 0; scroll <= maxScroll + 1; ++scroll) {
+        SCOPED_TRACE("scroll " + std::to_string(scroll));
+        EXPECT_EQ(w->PropInt(1, Prop::HScrollPos), std::min(scroll, maxScroll));
+        std::vector<int> expected;
+        for (const ColumnSpan& s : LayColumns(f, widths, std::min(scroll, maxScroll), cr.right))
+            if (s.shown && s.right - 1 < cr.right) expected.push_back(s.right - 1);
+        EXPECT_EQ(GridLines(list, y), expected);
+        SendMessageA(list, WM_KEYDOWN, VK_RIGHT, 0);
+    }
+    for (int i = 0; i < maxScroll + 2; ++i) SendMessageA(list, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(w->PropInt(1, Prop::HScrollPos), 0);
+}
+
+TEST(ListSideScroll, TheHorizontalBarSpansTheSameSteps) {
+    const ControlDef controls[] = {{Kind::List, "?LIST", "", 5, 5, 200, 80, F_HSCROLL, nullptr, 0, 0, nullptr,
+                                    "20RF~N~40L~A~30L~B~30L~C~"}};
+    const WindowDef layout{"Side scroll bar", 210, 90, "MS Sans Serif", 8, 0, controls};
+    auto w = Window::Open(layout);
+    ASSERT_NE(w, nullptr);
+    HWND list = w->ControlHandle(1);
+    int lo = -1, hi = -1;
+    GetScrollRange(list, SB_HORZ, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 2);  // A and B may go; C stays beside N
+    SendMessageA(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5), 0);
+    EXPECT_EQ(w->PropInt(1, Prop::HScrollPos), 2);
+    SendMessageA(list, WM_KEYDOWN, VK_LEFT, 0);  // the arrow keys belong to the bar's owner
+    EXPECT_EQ(w->PropInt(1, Prop::HScrollPos), 2);
 }
 
 }  // namespace
