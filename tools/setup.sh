@@ -38,3 +38,19 @@ for value in Decorated Managed; do
     wineserver -w || true
   fi
 done
+
+# The list header's sort glyphs are characters of the font "Marlett", which Wine's prefix lacks.
+# Only that font is copied from Debian's Wine fonts: the whole package would also bring the
+# sans-serif faces that change the program's window font, and with it every dialog-unit size.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [ ! -f "$fonts/marlett.ttf" ]; then
+  work="$(mktemp -d)"
+  if (cd "$work" && apt-get download fonts-wine >/dev/null 2>&1 && dpkg-deb -x fonts-wine_*.deb x); then
+    mkdir -p "$fonts"
+    cp "$work/x/usr/share/wine/fonts/marlett.ttf" "$fonts/marlett.ttf"
+    echo "setup: marlett.ttf copied into $fonts"
+  else
+    echo "setup: fonts-wine could not be fetched; the list header draws its sort glyphs itself" >&2
+  fi
+  rm -rf "$work"
+fi
