@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/win32/scoped_win.h"
 #include "runtime/win32/ui_list.h"
 #include "runtime/win32/window.h"
 
@@ -84,6 +85,7 @@ struct Window::Impl final : ListHost {
     int waitCursor = 0;
     int pixelMode = 0;
     long long windowBackground = -1;
+    win::UniqueBrush windowBrush;  // for windowBackground, made on first erase
     std::vector<std::string> statusText;
     int thumbDrag = 0, lastKey = KEY_None, mouseRow = 0;
     std::vector<std::pair<int, std::string>> windowExtra;  // window properties set by number
@@ -96,6 +98,12 @@ struct Window::Impl final : ListHost {
     bool Build(const WindowDef& d);
     bool CreateControl(Ctl& c);
     void FitNatural(Ctl& c);
+    void ApplyFlat(Ctl& c);
+    // The client area's rectangle of a control (empty without a window).
+    RECT RectInClient(const Ctl& c) const;
+    // Erases and repaints the client area beneath a transparent control (and the control), in the
+    // rectangle given and the control's rectangle now.
+    void RepaintBeneath(const Ctl& c, const RECT& before);
     Ctl* Find(int control);
     const Ctl* Find(int control) const;
     Ctl* CtlFromHwnd(HWND h);
@@ -114,6 +122,22 @@ struct Window::Impl final : ListHost {
     bool PreTranslate(const MSG& msg);
     void Teardown();
     void OnListEvent(int control, int event, int thumb, int key, int mouseRow) override;
+};
+
+// A transparent control shows what lies beneath it: when its text, image or visibility changes,
+// the client area beneath must be painted again, or the old text stays under the new one. Held
+// around such a change.
+class BeneathGuard {
+  public:
+    BeneathGuard(Window::Impl& d, const Ctl& c) : d_(d), c_(c), before_(d.RectInClient(c)) {}
+    ~BeneathGuard() { d_.RepaintBeneath(c_, before_); }
+    BeneathGuard(const BeneathGuard&) = delete;
+    BeneathGuard& operator=(const BeneathGuard&) = delete;
+
+  private:
+    Window::Impl& d_;
+    const Ctl& c_;
+    RECT before_;
 };
 
 // Open windows, innermost last.

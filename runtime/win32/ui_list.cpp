@@ -324,7 +324,8 @@ LRESULT CALLBACK ListControl::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 LRESULT ListControl::Handle(UINT m, WPARAM w, LPARAM l) {
     switch (m) {
         case WM_NCDESTROY: {
-            // Destroyed with its window: the object must not destroy it again.
+            // Destroyed with its window: the object must not destroy it again. The state goes at
+            // WM_NCDESTROY, not WM_DESTROY, which a themed object may swallow.
             HWND h = hwnd_;
             hwnd_ = nullptr;
             SetWindowLongPtrA(h, 0, 0);

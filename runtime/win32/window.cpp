@@ -195,10 +195,27 @@ void Window::Impl::DisplayBound(Ctl& c) {
         t = std::move(out);
     }
     if (WindowText(c.hwnd) != t) {
+        BeneathGuard beneath(*this, c);
         SetWindowTextA(c.hwnd, t.c_str());
         if (c.natural) FitNatural(c);
     }
     if (IsEditKind(c.def->kind)) SendMessageA(c.hwnd, EM_SETMODIFY, FALSE, 0);
+}
+
+RECT Window::Impl::RectInClient(const Ctl& c) const {
+    RECT r{0, 0, 0, 0};
+    if (!c.hwnd || !client || !GetWindowRect(c.hwnd, &r)) return RECT{0, 0, 0, 0};
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void Window::Impl::RepaintBeneath(const Ctl& c, const RECT& before) {
+    if (!c.transparent || !c.hwnd || !client) return;
+    RECT now = RectInClient(c), both{};
+    UnionRect(&both, &before, &now);
+    // The client area has no WS_CLIPCHILDREN: its erase reaches beneath the control, and the
+    // control itself paints again afterwards.
+    RedrawWindow(client, &both, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Window::Impl::AcceptEntry(Ctl& c) {
@@ -270,6 +287,7 @@ void Window::Impl::Teardown() {
         c.brush = nullptr;
         c.list.reset();
     }
+    windowBrush.Reset();
     if (font) DeleteObject(font);
     if (bold) DeleteObject(bold);
     font = bold = nullptr;
@@ -404,7 +422,8 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 return reinterpret_cast<LRESULT>(GetSysColorBrush(idx));
             }
             if (c->hasColor) {
-                SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+                // An entry's text stands on the window colour, a label's on the button face.
+                SetBkColor(dc, GetSysColor(m == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE));
                 return reinterpret_cast<LRESULT>(
                     GetSysColorBrush(m == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE));
             }
@@ -414,6 +433,17 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             if (self->waitCursor > 0) {
                 SetCursor(LoadCursor(nullptr, IDC_WAIT));
                 return TRUE;
+            }
+            break;
+        case WM_ERASEBKGND:
+            // The window's own background colour, when one is set; else the class brush.
+            if (self->windowBackground != -1) {
+                if (!self->windowBrush)
+                    self->windowBrush.Reset(CreateSolidBrush(static_cast<COLORREF>(self->windowBackground)));
+                RECT r;
+                GetClientRect(h, &r);
+                FillRect(reinterpret_cast<HDC>(w), &r, self->windowBrush.Get());
+                return 1;
             }
             break;
         default:
@@ -575,6 +605,7 @@ void Window::Disable(int control) {
 void Window::Hide(int control) {
     Ctl* c = impl_->Find(control);
     if (!c) return;
+    BeneathGuard beneath(*impl_, *c);
     c->hidden = true;
     impl_->ApplyVisibility();
 }
@@ -582,6 +613,7 @@ void Window::Hide(int control) {
 void Window::Unhide(int control) {
     Ctl* c = impl_->Find(control);
     if (!c) return;
+    BeneathGuard beneath(*impl_, *c);
     c->hidden = false;
     impl_->ApplyVisibility();
 }
@@ -613,6 +645,7 @@ void Window::SetText(int control, std::string_view text) {
             break;
     }
     if (c->hwnd) {
+        BeneathGuard beneath(d, *c);
         SetWindowTextA(c->hwnd, c->text.c_str());
         if (IsEditKind(c->def->kind)) SendMessageA(c->hwnd, EM_SETMODIFY, FALSE, 0);
         if (c->natural) d.FitNatural(*c);
@@ -648,6 +681,7 @@ void Window::SetImage(int control, int iconResource) {
     if (!c) return;
     c->icon = iconResource;
     if (!c->hwnd) return;
+    BeneathGuard beneath(d, *c);
     HICON ico = iconResource ? LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(iconResource)) : nullptr;
     if (c->def->kind == Kind::Button)
         SendMessageA(c->hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));

@@ -49,7 +49,7 @@ LRESULT CALLBACK WizardSheetProc(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR id
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDOWN:
             return 0;
-        case WM_NCDESTROY:
+        case WM_NCDESTROY:  // not WM_DESTROY: a themed object may swallow that one
             RemoveWindowSubclass(h, &WizardSheetProc, id);
             break;
         default:
@@ -59,6 +59,23 @@ LRESULT CALLBACK WizardSheetProc(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR id
 }
 
 }  // namespace
+
+// The flat look of an entry or a spin box: a one-pixel frame outside its client area instead of
+// the two-pixel client edge, with the control's outer rectangle kept (the client area grows by a
+// pixel on each side). A themed frame drawn one pixel outside the client area then covers it
+// exactly. The style changes after creation: an EDIT created with WS_BORDER takes the style off and
+// draws its border inside its client area.
+void Window::Impl::ApplyFlat(Ctl& c) {
+    if (!c.hwnd || (c.def->kind != Kind::Entry && c.def->kind != Kind::Spin)) return;
+    const LONG style = GetWindowLongA(c.hwnd, GWL_STYLE), ex = GetWindowLongA(c.hwnd, GWL_EXSTYLE);
+    const LONG wantStyle = c.flat ? (style | WS_BORDER) : (style & ~WS_BORDER);
+    const LONG wantEx = c.flat ? (ex & ~WS_EX_CLIENTEDGE) : (ex | WS_EX_CLIENTEDGE);
+    if (wantStyle == style && wantEx == ex) return;
+    SetWindowLongA(c.hwnd, GWL_STYLE, wantStyle);
+    SetWindowLongA(c.hwnd, GWL_EXSTYLE, wantEx);
+    SetWindowPos(c.hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
 
 void Window::Impl::FitNatural(Ctl& c) {
     if (!c.hwnd) return;
@@ -225,11 +242,16 @@ bool Window::Impl::CreateControl(Ctl& c) {
             SendMessageA(c.hwnd, PBM_SETRANGE32, 0, 100);
             break;
         case Kind::Sheet:
+            // The runtime subclasses a control only here, when it creates it: the theming layer
+            // subclasses controls later and puts the old procedure back when it lets go, which
+            // would cut out any subclass added after it. Attribute changes at run time act
+            // through state that the runtime's own procedures read.
             if (c.wizard) SetWindowSubclass(c.hwnd, &WizardSheetProc, 1, 0);
             break;
         default:
             break;
     }
+    if (c.flat) ApplyFlat(c);
     if (c.natural) FitNatural(c);
     return true;
 }
@@ -298,6 +320,8 @@ bool Window::Impl::Build(const WindowDef& d) {
     SetWindowPos(frame, nullptr, 0, 0, fr.right - fr.left, fr.bottom - fr.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
+    // No WS_CLIPCHILDREN on the client area: themed controls paint onto it around and over their
+    // child windows, and a sheet's pane is erased through the sheet.
     client = CreateWindowExA(WS_EX_CONTROLPARENT, kClientClass, "", WS_CHILD | WS_VISIBLE, 0, 0, cw, ch,
                              frame, nullptr, inst, this);
     if (!client) return false;

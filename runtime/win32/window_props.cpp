@@ -277,6 +277,7 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
                 return;
             case P::Background:
                 d.windowBackground = ToColor(value);
+                d.windowBrush.Reset();
                 if (d.client) InvalidateRect(d.client, nullptr, TRUE);
                 return;
             default:
@@ -312,6 +313,7 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
         case P::Flat:
             c->flat = ToBool(value);
             if (list) list->SetFlat(c->flat);
+            d.ApplyFlat(*c);
             return;
         case P::Background:
             c->background = ToColor(value);
