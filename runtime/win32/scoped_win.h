@@ -88,21 +88,32 @@ using UniqueModule = Unique<detail::ModuleTraits>;
 // A DC lent by GetDC or GetWindowDC, given back to its window with ReleaseDC.
 class WindowDC {
   public:
+    WindowDC() = default;
     explicit WindowDC(HWND hwnd, bool whole_window = false)
         : hwnd_(hwnd), dc_(whole_window ? GetWindowDC(hwnd) : GetDC(hwnd)) {}
-    ~WindowDC() {
-        if (dc_) ReleaseDC(hwnd_, dc_);
-    }
+    ~WindowDC() { Reset(); }
     WindowDC(const WindowDC&) = delete;
     WindowDC& operator=(const WindowDC&) = delete;
     WindowDC(WindowDC&& o) noexcept : hwnd_(o.hwnd_), dc_(std::exchange(o.dc_, nullptr)) {}
-    WindowDC& operator=(WindowDC&&) = delete;
+    WindowDC& operator=(WindowDC&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            hwnd_ = o.hwnd_;
+            dc_ = std::exchange(o.dc_, nullptr);
+        }
+        return *this;
+    }
     HDC Get() const { return dc_; }
     explicit operator bool() const { return dc_ != nullptr; }
+    // Gives the DC back to its window now.
+    void Reset() {
+        if (dc_) ReleaseDC(hwnd_, dc_);
+        dc_ = nullptr;
+    }
 
   private:
-    HWND hwnd_;
-    HDC dc_;
+    HWND hwnd_ = nullptr;
+    HDC dc_ = nullptr;
 };
 
 // An object selected into a DC for the holder's lifetime; the previous one goes back at the end.

@@ -5,9 +5,10 @@
 namespace vk {
 namespace {
 
-void PumpPaints(HWND hwnd) {
-    RedrawWindow(hwnd, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+void PumpPaints(HWND hwnd, Capture mode) {
+    if (mode == Capture::Repainted)
+        RedrawWindow(hwnd, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     // Timers and posted repaints of themed controls run from the message queue.
     MSG msg;
     for (int i = 0; i < 200 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
@@ -23,7 +24,7 @@ void PumpPaints(HWND hwnd) {
 
 }  // namespace
 
-bool CaptureWindow(HWND hwnd, RgbImage& image) {
+bool CaptureWindow(HWND hwnd, RgbImage& image, Capture mode) {
     if (hwnd == nullptr || !IsWindow(hwnd)) return false;
     RECT r{};
     if (!GetWindowRect(hwnd, &r)) return false;
@@ -31,7 +32,7 @@ bool CaptureWindow(HWND hwnd, RgbImage& image) {
     const int h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
     const bool onScreen = IsWindowVisible(hwnd) && !IsIconic(hwnd);
-    if (onScreen) PumpPaints(hwnd);
+    if (onScreen) PumpPaints(hwnd, mode);
 
     HDC screen = GetDC(nullptr);
     if (screen == nullptr) return false;
@@ -82,9 +83,9 @@ bool CaptureWindow(HWND hwnd, RgbImage& image) {
     return ok;
 }
 
-bool CaptureWindowPng(HWND hwnd, const std::string& path) {
+bool CaptureWindowPng(HWND hwnd, const std::string& path, Capture mode) {
     RgbImage image;
-    return CaptureWindow(hwnd, image) && WritePng(path, image);
+    return CaptureWindow(hwnd, image, mode) && WritePng(path, image);
 }
 
 }  // namespace vk
