@@ -1,0 +1,132 @@
+// The base of every themed control: one object stands beside one control of a runtime window,
+// subclasses it, finds itself again through a window property, ticks a 100 ms hover timer, and
+// after the control's own painting composes the themed look off screen and copies it into the
+// parent window over the control's place.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/win32/scoped_win.h"
+
+namespace vk::ui {
+class Window;
+}
+
+namespace vk::theming {
+
+class ThemeEngine;
+class ThemedWindow;
+
+inline constexpr char kControlProp[] = "PXPControlClassAddr";
+inline constexpr UINT kHoverTimerMs = 100;
+
+// What one themed paint holds. Declared so that the parent DC goes first, then each DC before
+// its bitmap (the order ReleaseBuffers keeps); every way out of a paint releases all of it.
+struct PaintBuffers {
+    win::UniqueBitmap copyBitmap;
+    win::UniqueDC copyDC;
+    win::UniqueBitmap bufferBitmap;
+    win::UniqueDC bufferDC;
+    win::WindowDC parentDC;
+};
+
+class ThemedControl {
+  public:
+    struct OrgState {
+        std::uint8_t BTRN = 0;
+        std::uint8_t BFLAT = 0;
+        std::uint8_t BBOXED = 0;
+    };
+
+    std::int32_t NCONTROL = 0;
+    std::uint8_t ISVISIBLE = 0;
+    std::uint8_t ISENABLED = 0;
+    std::uint8_t ISREADONLY = 0;
+    std::uint8_t ISHOVERED = 0;
+    std::uint8_t ISEIP = 0;
+    std::uint8_t HASFOCUS = 0;  // declared; nothing reads it
+    std::uint8_t HASVSCROLL = 0;
+    std::uint8_t HASHSCROLL = 0;
+    std::uint8_t LAYOUT = 0;
+    std::int32_t BGCOLOR = -1;
+    std::string FONTNAME;  // 254 characters at most
+    std::uint8_t FONTSIZE = 0;
+    std::uint32_t FONTCOLOR = 0;
+    std::int32_t FONTSTYLE = 0;
+    std::uint8_t ALIGN = 0;
+    std::string ICONNAME;  // declared; nothing reads it
+    std::int32_t ICONW = 0;
+    std::string CAPTION;  // 255 characters at most
+    std::uint8_t PROPBUFFER = 0;
+    OrgState ORGSTATE;
+    std::string BTHEMENAME;  // 254 characters at most
+    HANDLE HTHEME = nullptr;
+    ::HICON HICON = nullptr;  // declared; nothing reads it
+    UINT_PTR HTIMER = 0;
+    ::HWND HWND = nullptr;
+    ::HWND HPARENTWND = nullptr;
+    WNDPROC OLDWNDPROCADDR = nullptr;
+    std::int32_t STATE = 0;
+    std::uint8_t NOLIB = 1;
+    std::uint8_t AUTOCLEANUP = 0;
+    ThemeEngine* PGLOBAL = nullptr;
+    ThemedWindow* PWINDOW = nullptr;
+    // The runtime window whose control this is: where the control's properties are read and set.
+    ui::Window* UIWINDOW = nullptr;
+
+    // Construct: NOLIB = 0 when the visual-styles library is loaded.
+    ThemedControl();
+    virtual ~ThemedControl();
+    ThemedControl(const ThemedControl&) = delete;
+    ThemedControl& operator=(const ThemedControl&) = delete;
+
+    // The eight virtual operations, in slot order.
+    virtual std::uint8_t Init(std::int32_t control) = 0;
+    virtual void Kill();
+    virtual void Paint() = 0;
+    virtual void OnTimer() {}
+    virtual void Invalidate();
+    virtual LRESULT WindowProc(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void ThemeChanged();
+    virtual std::uint8_t Refresh();
+
+    // Subclasses the control with wndProc (null: ControlSubclassProc) after reading its settings
+    // and opening the theme class list; 1 when subclassed.
+    std::uint8_t AttachControl(std::int32_t control, const char* themeClass, WNDPROC wndProc = nullptr);
+    static LRESULT CALLBACK ControlSubclassProc(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Takes the themed look off for good: Kill, then the transparent, flat and boxed settings found
+    // at attach time go back, and the control repaints plain.
+    void Detach();
+    bool Attached() const { return OLDWNDPROCADDR != nullptr; }
+
+    // The shared off-screen sequence.
+    HDC GetParentCanvas(PaintBuffers& b, RECT& client, RECT& origin, RECT& window);
+    void CopyControlImage(PaintBuffers& b, bool copy, const RECT& size);
+    HDC CreateBuffer(PaintBuffers& b, HDC reference, const RECT& size);
+    void DrawThemedPart(HDC dc, int part, const RECT& rect);
+    void BlitToParent(HDC parent, const RECT& origin, HDC memory, const RECT& size);
+    static void ReleaseBuffers(PaintBuffers& b);
+
+    static void DrawCaption(HDC dc, const RECT& rect, const std::string& text, bool defaultFormat,
+                            UINT format, bool black, std::uint32_t colour, HFONT font);
+    static void MeasureTextRect(HDC dc, RECT& rect, const std::string& text, bool defaultFormat, UINT format,
+                                HFONT font);
+    static std::int32_t MeasureTextWidth(HDC dc, const RECT& rect, const std::string& text,
+                                         bool defaultFormat, UINT format, HFONT font);
+    static COLORREF ResolveColor(std::int32_t colour);
+
+    // Objects alive now (tests: every object is destroyed exactly once).
+    static int LiveCount();
+
+  protected:
+    LRESULT CallOld(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    UINT_PTR TimerId() const { return reinterpret_cast<UINT_PTR>(this); }
+    ui::Window* RuntimeWindow() const;
+};
+
+// Kill, then free the object.
+void DestroyObject(ThemedControl* object);
+
+}  // namespace vk::theming

@@ -1,0 +1,52 @@
+// The factory table: which themed object each kind of control gets. A themed class adds its row
+// here (first matching row wins); a row with no maker leaves the control as it is.
+#include <cstdint>
+
+#include "runtime/layout.h"
+#include "theming/edit.h"
+#include "theming/window.h"
+
+namespace vk::theming {
+
+namespace {
+
+using ui::Kind;
+
+template <class T>
+ThemedControl* Make(ThemedWindow&, ui::Window&, std::int32_t) {
+    return new T();
+}
+
+constexpr int T(Kind k) {
+    return static_cast<int>(k);
+}
+
+// type, drop-down (-1 any), registered as, maker, after registration
+const FactoryRow kRows[] = {
+    // entry
+    {T(Kind::Entry), -1, 8, &Make<ThemedEdit>, nullptr},
+    // list box with a drop-down part: a drop list
+    {T(Kind::List), 1, 33, nullptr, nullptr},
+    // list box
+    {T(Kind::List), 0, 14, nullptr, nullptr},
+    // drop list
+    {T(Kind::DropList), -1, 33, nullptr, nullptr},
+    // combo box with a drop-down part: a drop combo; without one it stays as it is
+    {T(Kind::Combo), 1, 34, nullptr, nullptr},
+    // drop combo
+    {T(Kind::DropCombo), -1, 34, nullptr, nullptr},
+    // spin box
+    {T(Kind::Spin), -1, 16, nullptr, nullptr},
+    // sheet with a body
+    {T(Kind::Sheet), -1, 37, nullptr, nullptr},
+    // tab: no object of its own (the sheet collects its tabs)
+    {T(Kind::Tab), -1, 0, nullptr, nullptr},
+};
+
+}  // namespace
+
+std::span<const FactoryRow> FactoryTable() {
+    return kRows;
+}
+
+}  // namespace vk::theming
