@@ -161,14 +161,13 @@ void SetProgressObserverForTest(std::function<void(ui::Window&, int)> observer) 
 
 bool ProgressWindow(std::string_view password, std::string_view caption, std::string_view destination,
                     std::string_view archiveName, std::string_view fileSpec, std::uint8_t automatic) {
-    theming::ThemedWindow themed;
-    theming::WindowOpening(themed);
+    theming::WindowTheming theming;
     std::unique_ptr<ui::Window> window = ui::Window::Open(kProgressWindowLayout);
     if (!window) {  // the backup run reports the failure with this code
         GLO.ZIPRESULT = vkzip::VKZ_ERR_ARGUMENT;
         return false;
     }
-    theming::WindowOpened(themed, *window);
+    (void)theming.Opened(*window);
 
     std::string destinationValue = Cut(destination, 255);
     std::string fileSpecValue = Cut(fileSpec, 255);
@@ -216,7 +215,7 @@ bool ProgressWindow(std::string_view password, std::string_view caption, std::st
         }
     }
     if (wrote) RecordRun(destinationValue);
-    theming::WindowClosing(themed);
+    theming.Close();
     return success;
 }
 

@@ -130,9 +130,8 @@ class RestoreWindowRun {
           list_(store_, surface_, GLO.DIRLIST, GLO.PREFIX) {}
 
     void Run() {
-        theming::ThemedWindow themed;
         list_.Open();
-        theming::WindowOpening(themed);
+        theming::WindowTheming theming;
         window_ = ui::Window::Open(kRestoreWindowLayout);
         if (!window_) {
             list_.Close();
@@ -141,7 +140,8 @@ class RestoreWindowRun {
             return;
         }
         surface_.Attach(window_.get());
-        theming::WindowOpened(themed, *window_);
+        // The themed look gives the list's highlight bar a colour of its own.
+        if (theming.Opened(*window_)) window_->SetProp(C::LIST, ui::Prop::ListColor, "11913158");
         BACKUPFOLDER_ = settings::BackupFolder();
         window_->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
         window_->Bind(C::LOC_BACKUPFOLDER, &BACKUPFOLDER_, 255);
@@ -159,7 +159,7 @@ class RestoreWindowRun {
                 ControlEvent(event, control);
         }
         surface_.Attach(nullptr);
-        theming::WindowClosing(themed);
+        theming.Close();
         window_.reset();
     }
 

@@ -24,14 +24,14 @@ using C = MainWindowCtl;
 
 constexpr int EVENT_DeferredRedisplay = ui::EVENT_User + 1;
 
-// The open main window's themed-window manager, for CloseMainWindow called when a backup run stops.
-theming::ThemedWindow* g_themed = nullptr;
+// The open main window's theming, for CloseMainWindow called from a backup run.
+theming::WindowTheming* g_theming = nullptr;
 
-struct ThemedScope {
-    explicit ThemedScope(theming::ThemedWindow* themed) { g_themed = themed; }
-    ~ThemedScope() { g_themed = nullptr; }
-    ThemedScope(const ThemedScope&) = delete;
-    ThemedScope& operator=(const ThemedScope&) = delete;
+struct ThemingScope {
+    explicit ThemingScope(theming::WindowTheming* theming) { g_theming = theming; }
+    ~ThemingScope() { g_theming = nullptr; }
+    ThemingScope(const ThemingScope&) = delete;
+    ThemingScope& operator=(const ThemingScope&) = delete;
 };
 
 void FillStatus(ui::Window& window) {
@@ -148,11 +148,11 @@ void HandleControlEvent(ui::Window& window, int event, int control) {
 
 // Opens DIARY and the window and fills the shared values, in the order the rest of the program
 // relies on (the folders are worked out from the current folder at this moment).
-std::unique_ptr<ui::Window> Prepare(theming::ThemedWindow& themed) {
+std::unique_ptr<ui::Window> Prepare(theming::WindowTheming& theming) {
     OpenDiary();
     std::unique_ptr<ui::Window> window = ui::Window::Open(kMainWindowLayout);
     if (!window) Host().Stop("The main window could not be opened.");
-    theming::WindowOpened(themed, *window);
+    (void)theming.Opened(*window);
     GLO.DATAPATH = DataFolder();
     GLO.PROGRAMPATH = ProgramFolder();
     GLO.TEMPPATH = TemporaryFolder();
@@ -184,10 +184,9 @@ void ShellOpen(HWND owner, std::string_view path) {
 }
 
 void MainWindow() {
-    theming::ThemedWindow themed;
-    theming::WindowOpening(themed);
-    std::unique_ptr<ui::Window> window = Prepare(themed);
-    ThemedScope scope(&themed);
+    theming::WindowTheming theming;
+    std::unique_ptr<ui::Window> window = Prepare(theming);
+    ThemingScope scope(&theming);
 
     int interval = window->Timer();
     if (interval < 1 || interval > 100) window->SetTimer(100);
@@ -200,14 +199,15 @@ void MainWindow() {
             HandleControlEvent(*window, window->Event(), window->Field());
     }
     ClosingSteps();
-    theming::WindowClosing(themed);
+    theming.Close();
     window.reset();
 }
 
 void CloseMainWindow(ui::Window& window) {
     ClosingSteps();
     window.Close();
-    if (g_themed) theming::WindowClosing(*g_themed);
+    if (g_theming) g_theming->Close();
+    // The theme engine is not released on this way out: the process ends here and takes it along.
     Host().Exit(0);
     std::abort();  // Exit does not return
 }

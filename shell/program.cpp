@@ -6,6 +6,7 @@
 
 #include "app/state.h"
 #include "shell/main_window.h"
+#include "theming/hooks.h"
 
 namespace vk {
 
@@ -33,7 +34,11 @@ int RunProgram() {
     GLO = GlobalValues{};
     LOC = MainWindowValues{};
 
+    theming::StartEngine();
+    // When the main window closes through CloseMainWindow the program exits inside it, without
+    // coming back here: nothing is left to release then, since the process ends.
     MainWindow();
+    theming::StopEngine();
 
     GLO.DIRLIST.clear();
     GLO.DIRLIST.shrink_to_fit();
