@@ -24,6 +24,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -p
   # Start the Wine services now, detached from the pipes of ctest, or ctest waits for them.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # The prefix is reused from run to run: every run starts in the themed look at 96 DPI, whatever
+  # a test that failed half-way left behind.
+  wine reg add "HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager" /v ThemeActive /t REG_SZ /d 1 /f \
+    </dev/null >/dev/null 2>&1 || true
+  wine reg add "HKCU\Control Panel\Desktop" /v LogPixels /t REG_DWORD /d 96 /f </dev/null >/dev/null 2>&1 || true
+  wine build/win32/tools/vkdrive/vkdrive.exe look themed </dev/null >/dev/null 2>&1 || true
   rc=0
   ctest --preset win32 || rc=$?
   wineserver -k || true

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/testkit/input.h"
+#include "tools/testkit/look.h"
+
 #ifdef VK_HAVE_SCREENSHOT
 #include "runtime/win32/screenshot.h"
 #endif
@@ -498,21 +501,66 @@ int CmdMenu(int argc, char** argv) {
 }
 
 int CmdScreenshot(int argc, char** argv) {
+    bool asItIs = false;
+    if (argc > 0 && std::string(argv[0]) == "--as-is") {
+        asItIs = true;
+        --argc;
+        ++argv;
+    }
     if (argc < 2) return Usage("screenshot needs a caption (or \"msgbox\") and a file");
     std::string caption = argv[0];
     HWND hwnd = caption == "msgbox" ? WaitFor(FindMessageBox, 5.0)
                                     : WaitFor([&] { return FindTopLevel(caption); }, 5.0);
     if (!hwnd) return Fail("no window \"" + caption + "\"");
-    // Let pending paints finish before the picture is taken.
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(300);
+    if (asItIs) {
+        // Nothing is repainted: the window's thread only finishes what it has in hand.
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
+    } else {
+        // Let pending paints finish before the picture is taken.
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Sleep(300);
+    }
 #ifdef VK_HAVE_SCREENSHOT
-    if (!vk::CaptureWindowPng(hwnd, argv[1])) return Fail(std::string("cannot write ") + argv[1]);
+    if (!vk::CaptureWindowPng(hwnd, argv[1], asItIs ? vk::Capture::AsItIs : vk::Capture::Repainted))
+        return Fail(std::string("cannot write ") + argv[1]);
     std::printf("%s\n", argv[1]);
     return 0;
 #else
     return Fail("screenshots are not available in this build");
 #endif
+}
+
+int CmdLook(int argc, char** argv) {
+    using vk::testkit::Look;
+    if (argc < 1) return Usage("look needs classic, themed or status");
+    const std::string what = argv[0];
+    if (what == "status") {
+        std::printf("%s\n", vk::testkit::CurrentLook() == Look::Themed ? "themed" : "classic");
+        return 0;
+    }
+    if (what != "classic" && what != "themed") return Usage("look needs classic, themed or status");
+    if (!vk::testkit::SwitchLook(what == "themed" ? Look::Themed : Look::Classic))
+        return Fail("cannot switch to the " + what + " look (Wine only)");
+    return 0;
+}
+
+int CmdHover(int argc, char** argv) {
+    if (argc < 2) return Usage("hover needs a caption and a control");
+    HWND top = nullptr, hwnd = nullptr;
+    if (!Locate(argv[0], argv[1], top, hwnd)) return 1;
+    const int x = argc > 3 ? std::atoi(argv[2]) : -1, y = argc > 3 ? std::atoi(argv[3]) : -1;
+    return vk::testkit::Hover(hwnd, x, y) ? 0 : Fail("cannot move the pointer");
+}
+
+int CmdKey(int argc, char** argv) {
+    if (argc < 3) return Usage("key needs a caption, a control and a key");
+    const UINT vk = vk::testkit::KeyByName(argv[2]);
+    if (!vk) return Usage(std::string("unknown key ") + argv[2]);
+    const bool shift = argc > 3 && std::string(argv[3]) == "shift";
+    HWND top = nullptr, hwnd = nullptr;
+    if (!Locate(argv[0], argv[1], top, hwnd)) return 1;
+    return vk::testkit::Key(hwnd, vk, shift) ? 0 : Fail("the key could not be sent");
 }
 
 void ListWindow(HWND hwnd, int depth) {
@@ -558,7 +606,17 @@ const char kHelp[] =
     "  msgbox-text [SECONDS]           print its text (line breaks as |)\n"
     "  answer BUTTON [SECONDS]         press a message box's button by its text, wait until it closes\n"
     "  no-msgbox [SECONDS]             succeed when no message box appears within SECONDS (2)\n"
-    "  screenshot CAPTION|msgbox FILE  save a PNG of the window\n"
+    "  screenshot [--as-is] CAPTION|msgbox FILE\n"
+    "                                  save a PNG of the window; --as-is: as it is on screen now,\n"
+    "                                  without repainting it first\n"
+    "  look classic|themed|status      switch this session to the classic or the themed look, or\n"
+    "                                  print which is in force (Wine only)\n"
+    "  hover CAPTION CONTROL [X Y]     move the pointer over the control (its centre, or X Y of\n"
+    "                                  its client area)\n"
+    "  press / release                 the left button down / up where the pointer is\n"
+    "  key CAPTION CONTROL KEY [shift] focus the control and type KEY (tab, enter, escape, space,\n"
+    "                                  arrows, home, end, pageup, pagedown, f1-f12, a letter)\n"
+    "  leave                           move the pointer to a corner of the screen\n"
     "  list [CAPTION]                  print the visible windows and their controls\n";
 
 }  // namespace
@@ -590,5 +648,14 @@ int main(int argc, char** argv) {
     if (command == "answer") return CmdAnswer(n, a);
     if (command == "screenshot") return CmdScreenshot(n, a);
     if (command == "list") return CmdList(n, a);
+    if (command == "look") return CmdLook(n, a);
+    if (command == "hover") return CmdHover(n, a);
+    if (command == "press") return vk::testkit::Press() ? 0 : Fail("the button could not be pressed");
+    if (command == "release") return vk::testkit::Release() ? 0 : Fail("the button could not be released");
+    if (command == "key") return CmdKey(n, a);
+    if (command == "leave") {
+        vk::testkit::Leave();
+        return 0;
+    }
     return Usage("unknown command " + command);
 }
