@@ -19,7 +19,7 @@ constexpr const char* kGalleryListFormat =
     "200L(2)|M~>Notes~@s80@";
 
 const ControlDef kGalleryControls[] = {
-    {Kind::Sheet, "?SHEET", "", 4, 4, 312, 150},
+    {Kind::Sheet, "?SHEET", "", 4, 4, 312, 176},
     {Kind::Tab, "?TAB:CONTROLS", "Controls", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
     {Kind::Tab, "?TAB:LIST", "List", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
     {Kind::String, "?STRING", "Text string:", 12, 24, 0, 0, F_NATURAL, nullptr, 0, GalleryCtl::TAB_CONTROLS},
@@ -40,14 +40,22 @@ const ControlDef kGalleryControls[] = {
      GalleryCtl::TAB_CONTROLS},
     {Kind::Prompt, "?LISTPROMPT", "A list with a group, a fixed column and sort markers:", 12, 24, 0, 0,
      F_NATURAL, nullptr, 0, GalleryCtl::TAB_LIST},
-    {Kind::List, "?LIST", "", 12, 34, 296, 114, F_VSCROLL, nullptr, 0, GalleryCtl::TAB_LIST, nullptr,
+    {Kind::List, "?LIST", "", 12, 34, 296, 140, F_VSCROLL, nullptr, 0, GalleryCtl::TAB_LIST, nullptr,
      kGalleryListFormat},
-    {Kind::Sheet, "?WIZARD", "", 4, 158, 180, 22, F_WIZARD},
+    {Kind::Sheet, "?WIZARD", "", 4, 184, 180, 22, F_WIZARD},
     {Kind::Tab, "?WIZARDTAB", "Hidden tab row", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::WIZARD},
-    {Kind::String, "?WIZARDTEXT", "A wizard sheet: a pane without tabs", 10, 165, 0, 0, F_NATURAL, nullptr, 0,
+    {Kind::String, "?WIZARDTEXT", "A wizard sheet: a pane without tabs", 10, 191, 0, 0, F_NATURAL, nullptr, 0,
      GalleryCtl::WIZARDTAB},
-    {Kind::String, "?STATUSTEXT", "", 190, 165, 60, 10},
-    {Kind::Button, "?CLOSE", "Close", 254, 164, 62, 14, F_DEFAULT},
+    {Kind::String, "?STATUSTEXT", "", 190, 191, 60, 10},
+    {Kind::Button, "?CLOSE", "Close", 254, 190, 62, 14, F_DEFAULT},
+    {Kind::Entry, "?LOC:DISABLED", "", 12, 134, 95, 11, F_DISABLED, nullptr, 0, GalleryCtl::TAB_CONTROLS,
+     "s255"},
+    {Kind::Entry, "?LOC:PLAINREADONLY", "", 113, 134, 95, 11, F_READONLY, nullptr, 0,
+     GalleryCtl::TAB_CONTROLS, "s255"},
+    {Kind::Entry, "?LOC:COLOUR", "", 12, 150, 95, 11, F_COLOR, nullptr, 0, GalleryCtl::TAB_CONTROLS, "s255",
+     nullptr, 0x000080},
+    {Kind::String, "?CLEARLABEL", "A transparent label", 113, 151, 0, 0, F_NATURAL | F_TRANSPARENT, nullptr,
+     0, GalleryCtl::TAB_CONTROLS},
 };
 
 const int kGalleryZones[] = {120, 160, -1};
@@ -55,7 +63,7 @@ const int kGalleryZones[] = {120, 160, -1};
 }  // namespace
 
 const ui::WindowDef kMainGalleryLayout{
-    "Control gallery", 320, 184, "MS Sans Serif", 8, IDI_EXCHANGE, kGalleryControls, kGalleryZones, 100,
+    "Control gallery", 320, 210, "MS Sans Serif", 8, IDI_EXCHANGE, kGalleryControls, kGalleryZones, 100,
 };
 
 }  // namespace vk

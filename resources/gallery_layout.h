@@ -28,6 +28,10 @@ struct GalleryCtl {
         WIZARDTEXT = 19,
         STATUSTEXT = 20,
         CLOSE = 21,
+        DISABLEDENTRY = 22,
+        PLAINREADONLY = 23,
+        COLOURENTRY = 24,
+        CLEARLABEL = 25,
     };
 };
 

@@ -1,0 +1,56 @@
+#include "themed_run.h"
+
+#include <cstdio>
+
+namespace vk::theming::test {
+
+std::uint32_t PixelAt(const RgbImage& shot, HWND frame, HWND hwnd, int x, int y) {
+    RECT fr{};
+    GetWindowRect(frame, &fr);
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    const int ix = p.x - fr.left, iy = p.y - fr.top;
+    if (ix < 0 || iy < 0 || ix >= shot.width || iy >= shot.height) return 0;
+    return shot.At(ix, iy);
+}
+
+namespace {
+
+// Calls f(x, y, side) for each pixel of the ring one pixel outside the client area.
+template <class F>
+void ForRing(HWND control, F f) {
+    RECT c{};
+    GetClientRect(control, &c);
+    for (int x = -1; x <= c.right; ++x) {
+        f(x, -1, 0);
+        f(x, c.bottom, 1);
+    }
+    for (int y = -1; y <= c.bottom; ++y) {
+        f(-1, y, 2);
+        f(c.right, y, 3);
+    }
+}
+
+}  // namespace
+
+int RingSides(const RgbImage& shot, HWND frame, HWND control, std::uint32_t rgb) {
+    bool good[4] = {true, true, true, true};
+    ForRing(control, [&](int x, int y, int side) {
+        if (PixelAt(shot, frame, control, x, y) != rgb) good[side] = false;
+    });
+    return good[0] + good[1] + good[2] + good[3];
+}
+
+std::string RingFault(const RgbImage& shot, HWND frame, HWND control, std::uint32_t rgb) {
+    std::string fault;
+    ForRing(control, [&](int x, int y, int) {
+        const std::uint32_t p = PixelAt(shot, frame, control, x, y);
+        if (!fault.empty() || p == rgb) return;
+        char text[64];
+        std::snprintf(text, sizeof text, "#%06x at (%d,%d)", static_cast<unsigned>(p), x, y);
+        fault = text;
+    });
+    return fault.empty() ? "ringed" : fault;
+}
+
+}  // namespace vk::theming::test

@@ -1,0 +1,34 @@
+// Helpers for the theming tests: the engine for the length of a test, and pictures of controls.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/png.h"
+#include "theming/hooks.h"
+
+namespace vk::theming::test {
+
+// The theme engine started for as long as the object lives, as the program does around its run.
+class EngineScope {
+  public:
+    EngineScope() { StartEngine(); }
+    ~EngineScope() { StopEngine(); }
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
+};
+
+// A pixel of a capture of `frame` at a point given in `hwnd`'s client coordinates (0 outside).
+std::uint32_t PixelAt(const RgbImage& shot, HWND frame, HWND hwnd, int x, int y);
+
+// The sides (of four) whose every pixel one pixel outside the control's client area has the colour
+// 0xRRGGBB: 4 when the control is ringed all round.
+int RingSides(const RgbImage& shot, HWND frame, HWND control, std::uint32_t rgb);
+
+// "#rrggbb" of the first pixel of the ring that is not `rgb`, with its place, for a failure message.
+std::string RingFault(const RgbImage& shot, HWND frame, HWND control, std::uint32_t rgb);
+
+inline constexpr std::uint32_t kEditRing = 0xAEAEAE;  // the light style's edit frame, RGB(174,174,174)
+
+}  // namespace vk::theming::test
