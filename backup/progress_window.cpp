@@ -19,6 +19,7 @@
 #include "runtime/host.h"
 #include "runtime/paths.h"
 #include "runtime/text.h"
+#include "runtime/win32/scoped_win.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
 #include "theming/hooks.h"
@@ -81,24 +82,6 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     }
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
-
-// Routes the frame's messages through ProgressProc for the length of the write; the subclass is
-// removed while the window still exists, on every exit path.
-class ProgressSubclass {
-  public:
-    ProgressSubclass(HWND hwnd, ProgressSink* sink) : hwnd_(hwnd) {
-        installed_ = SetWindowSubclass(hwnd_, ProgressProc, kSubclassId, reinterpret_cast<DWORD_PTR>(sink));
-    }
-    ~ProgressSubclass() {
-        if (installed_) RemoveWindowSubclass(hwnd_, ProgressProc, kSubclassId);
-    }
-    ProgressSubclass(const ProgressSubclass&) = delete;
-    ProgressSubclass& operator=(const ProgressSubclass&) = delete;
-
-  private:
-    HWND hwnd_;
-    bool installed_ = false;
-};
 
 // Keeps the frame disabled for input while the archive is written.
 class InputBlocked {
@@ -186,7 +169,9 @@ bool ProgressWindow(std::string_view password, std::string_view caption, std::st
     sink.addMsg = RegisterWindowMessageA("LSZA");
     sink.fileMsg = RegisterWindowMessageA("LSZI");
     ZipWriter().reset();
-    auto subclass = std::make_unique<ProgressSubclass>(window->Handle(), &sink);
+    // The frame's messages go through ProgressProc for the length of the write; the subclass is
+    // removed while the window still exists, on every exit path.
+    win::Subclass subclass(window->Handle(), ProgressProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&sink));
     if (ZipWriter().init(reinterpret_cast<std::uintptr_t>(window->Handle())) != 1) {
         Host().Message("Could not initialize zip message pump", "", Icon::None, BUTTON_OK, BUTTON_OK);
     }
@@ -197,7 +182,7 @@ bool ProgressWindow(std::string_view password, std::string_view caption, std::st
     if (automatic) {
         success = ZipRun(*window, password, destinationValue, archiveName, fileSpecValue);
         wrote = true;
-        subclass.reset();
+        subclass.Reset();
         window->Close();
     } else {
         window->Unhide(C::STARTBUTTON2);
@@ -208,7 +193,7 @@ bool ProgressWindow(std::string_view password, std::string_view caption, std::st
             window->Disable(C::STARTBUTTON2);
             success = ZipRun(*window, password, destinationValue, archiveName, fileSpecValue);
             wrote = true;
-            subclass.reset();
+            subclass.Reset();
             window->Close();
         } else if (window->Field() == C::EXIT) {
             window->Close();

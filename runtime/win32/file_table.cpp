@@ -16,28 +16,7 @@ namespace {
 
 constexpr std::uint64_t kMaxFileBytes = 512ull * 1024 * 1024;
 
-// Owns a file handle; closes it on every way out.
-class UniqueHandle {
-  public:
-    explicit UniqueHandle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-    ~UniqueHandle() { Reset(); }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE Get() const { return h_; }
-    HANDLE Release() {
-        HANDLE h = h_;
-        h_ = INVALID_HANDLE_VALUE;
-        return h;
-    }
-    void Reset() {
-        if (Valid()) CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-    }
-
-  private:
-    HANDLE h_;
-};
+using win::UniqueHandle;
 
 std::string Win32Text(DWORD code) {
     char* buffer = nullptr;
@@ -156,7 +135,7 @@ bool FileSize(HANDLE h, std::uint64_t& size) {
 DWORD WriteTemp(const std::string& temp, const std::vector<std::uint8_t>& bytes) {
     UniqueHandle h(
         CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.Valid()) return GetLastError();
+    if (!h) return GetLastError();
     DWORD written = 0;
     if (!WriteFile(h.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size())
@@ -220,28 +199,23 @@ LockOwner CurrentLockOwner() {
 
 int LockOwnerState(const LockOwner& owner) {
     if (owner.machine.empty() || !SameText(owner.machine, MachineName())) return -1;
-    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner.pid);
-    if (!h) h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, owner.pid);
-    if (!h) return GetLastError() == ERROR_ACCESS_DENIED ? 1 : 0;
-    int state = 1;
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner.pid));
+    if (!process) process.Reset(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, owner.pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED ? 1 : 0;
     DWORD exitCode = 0;
     FILETIME created, exited, kernel, user;
-    if (GetExitCodeProcess(h, &exitCode) && exitCode != STILL_ACTIVE)
-        state = 0;
-    else if (GetProcessTimes(h, &created, &exited, &kernel, &user) && FileTimeValue(created) != owner.started)
-        state = 0;  // the id now belongs to another process
-    CloseHandle(h);
-    return state;
+    if (GetExitCodeProcess(process.Get(), &exitCode) && exitCode != STILL_ACTIVE) return 0;
+    if (GetProcessTimes(process.Get(), &created, &exited, &kernel, &user) &&
+        FileTimeValue(created) != owner.started)
+        return 0;  // the id now belongs to another process
+    return 1;
 }
 
 FileTable::FileTable(std::string name, TableDef def, std::string owner)
     : Table(std::move(name), std::move(def)), owner_(std::move(owner)) {}
 
 FileTable::~FileTable() {
-    if (handle_) {
-        if (locked_) WriteMarker(false);
-        CloseHandle(static_cast<HANDLE>(handle_));
-    }
+    if (handle_ && locked_) WriteMarker(handle_.Get(), false);
 }
 
 void FileTable::Open(int mode) {
@@ -257,13 +231,13 @@ void FileTable::Open(int mode) {
     const ModeFlags flags = FlagsOf(mode);
     UniqueHandle h(CreateFileA(file.c_str(), flags.access, flags.share, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.Valid()) {
+    if (!h) {
         ReportWin32(GetLastError(), true);
         return;
     }
     if (!(flags.access & GENERIC_READ)) {
         // Without read access the file's contents cannot be checked: it is held as it is.
-        handle_ = h.Release();
+        handle_ = std::move(h);
         opaque_ = true;
         SetLastError(ERR_None);
         return;
@@ -275,7 +249,7 @@ void FileTable::Open(int mode) {
         return;
     }
     if (!tf::HasMagic(reinterpret_cast<const std::uint8_t*>(head.data()), head.size())) {
-        handle_ = h.Release();
+        handle_ = std::move(h);
         opaque_ = true;
         SetLastError(ERR_None);
         return;
@@ -319,9 +293,7 @@ void FileTable::Open(int mode) {
             const std::int64_t age = static_cast<std::int64_t>(std::time(nullptr)) - table->lock.lockedAt;
             clear = state == 0 || (state < 0 && (table->lock.damaged || age > recover));
         }
-        handle_ = h.Get();  // WriteMarker writes through the table's handle
-        const bool cleared = clear && WriteMarker(false);
-        handle_ = nullptr;
+        const bool cleared = clear && WriteMarker(h.Get(), false);
         if (!cleared) {
             SetLastError(ERR_Locked);
             return;
@@ -331,14 +303,14 @@ void FileTable::Open(int mode) {
         SetLastError(ERR_BadKeyFile);
         return;
     }
-    handle_ = h.Release();
+    handle_ = std::move(h);
     opaque_ = false;
     locked_ = false;
     SetLastError(ERR_None);
 }
 
-bool FileTable::WriteMarker(bool held) {
-    if (!handle_ || opaque_) return false;
+bool FileTable::WriteMarker(HANDLE file, bool held) {
+    if (!file || opaque_) return false;
     tf::LockMarker marker;
     if (held) {
         const LockOwner owner = CurrentLockOwner();
@@ -349,7 +321,7 @@ bool FileTable::WriteMarker(bool held) {
         marker.machine = owner.machine;
     }
     const auto block = tf::EncodeLock(marker);
-    HANDLE h = static_cast<HANDLE>(handle_);
+    HANDLE h = file;
     LARGE_INTEGER at;
     at.QuadPart = markerOffset_;
     DWORD written = 0;
@@ -372,7 +344,7 @@ void FileTable::Create() {
     bool replace = false;
     UniqueHandle h(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (h.Valid()) {
+    if (h) {
         std::string bytes;
         DWORD error = 0;
         const bool read = ReadAll(h.Get(), kMaxFileBytes, bytes, error);
@@ -415,10 +387,9 @@ void FileTable::Close() {
         SetLastError(ERR_NotOpen);
         return;
     }
-    if (locked_) WriteMarker(false);
+    if (locked_) WriteMarker(handle_.Get(), false);
     locked_ = false;
-    CloseHandle(static_cast<HANDLE>(handle_));
-    handle_ = nullptr;
+    handle_.Reset();
     opaque_ = false;
     SetLastError(ERR_None);
 }
@@ -433,7 +404,7 @@ void FileTable::BuildKeys() {
     // Held exclusively while the new key data is prepared, so nobody changes the records meanwhile.
     UniqueHandle h(CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.Valid()) {
+    if (!h) {
         ReportWin32(GetLastError(), false);
         return;
     }
@@ -517,7 +488,7 @@ void FileTable::Lock() {
         DriverError(tf::DRV_ForeignFile);
         return;
     }
-    if (!WriteMarker(true)) {
+    if (!WriteMarker(handle_.Get(), true)) {
         SetLastError(ERR_AccessDenied);
         return;
     }
@@ -530,7 +501,7 @@ void FileTable::Unlock() {
         SetLastError(handle_ ? ERR_None : ERR_NotOpen);
         return;
     }
-    locked_ = !WriteMarker(false);
+    locked_ = !WriteMarker(handle_.Get(), false);
     SetLastError(locked_ ? ERR_AccessDenied : ERR_None);
 }
 

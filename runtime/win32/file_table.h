@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "runtime/tables/table.h"
+#include "runtime/win32/scoped_win.h"
 
 namespace vk::tables {
 
@@ -31,7 +32,7 @@ class FileTable : public Table {
     // "Recover=n": the next open clears a lock marker whose owner is gone, or that is older than n
     // seconds and whose owner cannot be checked from here. Returns the driver's current value.
     std::string Send(std::string_view driverString) override;
-    bool IsOpen() const override { return handle_ != nullptr; }
+    bool IsOpen() const override { return static_cast<bool>(handle_); }
 
     // True while open on a file of another format.
     bool IsOpaque() const { return opaque_; }
@@ -43,10 +44,11 @@ class FileTable : public Table {
     void Unlock();
 
   private:
-    bool WriteMarker(bool held);
+    // Writes the lock marker through `file` (the table's handle, or the one being opened).
+    bool WriteMarker(HANDLE file, bool held);
 
     std::string owner_;
-    void* handle_ = nullptr;
+    win::UniqueHandle handle_;
     bool opaque_ = false;
     bool locked_ = false;
     int recoverSeconds_ = -1;  // -1: no Recover requested

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/text.h"
+#include "runtime/win32/scoped_win.h"
 #include "runtime/win32/services.h"
 
 namespace vk {
@@ -298,8 +299,8 @@ class Win32Host final : public HostServices {
         if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
             return false;
         }
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+        // Nothing waits for the program: both handles go at once.
+        win::UniqueHandle thread(pi.hThread), process(pi.hProcess);
         return true;
     }
 

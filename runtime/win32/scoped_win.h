@@ -127,6 +127,8 @@ class SelectIn {
     SelectIn& operator=(const SelectIn&) = delete;
     SelectIn(SelectIn&& o) noexcept : dc_(o.dc_), old_(std::exchange(o.old_, nullptr)) {}
     SelectIn& operator=(SelectIn&&) = delete;
+    // False when nothing was selected (no DC, no object, or the selection failed).
+    explicit operator bool() const { return old_ != nullptr; }
 
   private:
     HDC dc_;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/win32/scoped_win.h"
+
 namespace vk {
 namespace {
 
@@ -34,9 +36,9 @@ bool CaptureWindow(HWND hwnd, RgbImage& image, Capture mode) {
     const bool onScreen = IsWindowVisible(hwnd) && !IsIconic(hwnd);
     if (onScreen) PumpPaints(hwnd, mode);
 
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr) return false;
-    HDC mem = CreateCompatibleDC(screen);
+    win::WindowDC screen(nullptr);
+    if (!screen) return false;
+    win::UniqueDC mem(CreateCompatibleDC(screen.Get()));
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = w;
@@ -45,20 +47,19 @@ bool CaptureWindow(HWND hwnd, RgbImage& image, Capture mode) {
     bi.bmiHeader.biBitCount = 24;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP dib = mem != nullptr ? CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    win::UniqueBitmap dib(mem ? CreateDIBSection(screen.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0)
+                              : nullptr);
     bool ok = false;
-    if (dib != nullptr && bits != nullptr) {
-        HGDIOBJ old = SelectObject(mem, dib);
-        if (onScreen) {
-            HDC wdc = GetWindowDC(hwnd);
-            if (wdc != nullptr) {
-                ok = BitBlt(mem, 0, 0, w, h, wdc, 0, 0, SRCCOPY | CAPTUREBLT) != FALSE;
-                ReleaseDC(hwnd, wdc);
+    if (dib && bits != nullptr) {
+        {
+            win::SelectIn withDib(mem.Get(), dib.Get());
+            if (onScreen) {
+                win::WindowDC wdc(hwnd, true);
+                if (wdc) ok = BitBlt(mem.Get(), 0, 0, w, h, wdc.Get(), 0, 0, SRCCOPY | CAPTUREBLT) != FALSE;
             }
+            if (!ok) ok = PrintWindow(hwnd, mem.Get(), 0) != FALSE;
+            GdiFlush();
         }
-        if (!ok) ok = PrintWindow(hwnd, mem, 0) != FALSE;
-        GdiFlush();
-        SelectObject(mem, old);
         if (ok) {
             const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~static_cast<std::size_t>(3);
             image.width = w;
@@ -77,9 +78,6 @@ bool CaptureWindow(HWND hwnd, RgbImage& image, Capture mode) {
             }
         }
     }
-    if (dib != nullptr) DeleteObject(dib);
-    if (mem != nullptr) DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
     return ok;
 }
 

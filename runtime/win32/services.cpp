@@ -10,6 +10,7 @@
 
 #include "runtime/datetime.h"
 #include "runtime/text.h"
+#include "runtime/win32/scoped_win.h"
 
 namespace vk {
 namespace {
@@ -101,20 +102,6 @@ std::string NameOf(std::string_view path) {
 }
 
 // ---- copying ----
-
-struct Handle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    Handle() = default;
-    explicit Handle(HANDLE v) : h(v) {}
-    ~Handle() { Close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool Valid() const { return h != INVALID_HANDLE_VALUE && h != nullptr; }
-    void Close() {
-        if (Valid()) CloseHandle(h);
-        h = INVALID_HANDLE_VALUE;
-    }
-};
 
 // A name for the temporary file that does not exist yet, in `folder` (ending in '\' or empty).
 std::string TempNameIn(const std::string& folder) {
@@ -268,47 +255,48 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
     }
 
     // Full sharing: the companion application may hold its files open (even for writing) while we copy.
-    Handle in(CreateFileA(src.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!in.Valid()) return false;
+    win::UniqueHandle in(CreateFileA(src.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in) return false;
     FILETIME created{}, accessed{}, written{};
-    GetFileTime(in.h, &created, &accessed, &written);
+    GetFileTime(in.Get(), &created, &accessed, &written);
 
     const std::string temp = TempNameIn(FolderOf(dst));
     if (temp.empty()) {
         SetLastError(ERROR_FILE_EXISTS);
         return false;
     }
-    Handle out(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!out.Valid()) return false;
+    win::UniqueHandle out(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!out) return false;
 
     DWORD error = ERROR_SUCCESS;
     // Sized to the file (up to 1 MB) so that copying many small files does not clear megabytes each time.
     LARGE_INTEGER sourceSize{};
-    GetFileSizeEx(in.h, &sourceSize);
+    GetFileSizeEx(in.Get(), &sourceSize);
     const std::size_t bufferSize = static_cast<std::size_t>(
         std::clamp<LONGLONG>(sourceSize.QuadPart + 1, LONGLONG{64} << 10, LONGLONG{1} << 20));
     std::vector<char> buffer(bufferSize);
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(in.h, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+        if (!ReadFile(in.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
             error = GetLastError();
             break;
         }
         if (got == 0) break;
         DWORD put = 0;
-        if (!WriteFile(out.h, buffer.data(), got, &put, nullptr) || put != got) {
+        if (!WriteFile(out.Get(), buffer.data(), got, &put, nullptr) || put != got) {
             error = put != got && GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : GetLastError();
             break;
         }
     }
     if (error == ERROR_SUCCESS) {
-        SetFileTime(out.h, &created, &accessed, &written);
-        if (!FlushFileBuffers(out.h)) error = GetLastError();
+        SetFileTime(out.Get(), &created, &accessed, &written);
+        if (!FlushFileBuffers(out.Get())) error = GetLastError();
     }
-    out.Close();
-    in.Close();
+    out.Reset();
+    in.Reset();
     if (error == ERROR_SUCCESS &&
         !MoveFileExA(temp.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = GetLastError();

@@ -44,7 +44,7 @@ struct Ctl {
     bool hasColor = false;
     COLORREF color = 0;
     long long background = -1;  // COLORREF or -1
-    HBRUSH brush = nullptr;     // background brush, made on first use
+    win::UniqueBrush brush;     // background brush, made on first use
     int justify = 0;            // 0 left, 1 right, 2 centre
     int justifyOffset = 0;
     int x = 0, y = 0, w = 0, h = 0;  // pixels in the client area
@@ -73,8 +73,8 @@ struct Window::Impl final : ListHost {
     HWND owner = nullptr;
     bool ownerDisabled = false;
     HWND lastFocus = nullptr;
-    HFONT font = nullptr, bold = nullptr;
-    HICON icon = nullptr, smallIcon = nullptr;
+    win::UniqueFont font, bold;
+    win::UniqueIcon icon, smallIcon;
     int baseX = 0, baseY = 0;  // dialog base units of the window font
     int fontHeight = 0;        // pixels
     std::vector<Ctl> ctls;

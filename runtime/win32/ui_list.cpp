@@ -12,29 +12,19 @@ namespace {
 constexpr int kBorderGrip = 3;  // pixels either side of a header border that start a resize
 constexpr int kMinColumn = 4;
 
-// Device-context holders, so that every paint path releases what it made.
-struct MemoryCanvas {
-    HDC dc = nullptr;
-    HBITMAP bmp = nullptr;
-    HGDIOBJ old = nullptr;
-    MemoryCanvas(HDC target, int w, int h) {
-        dc = CreateCompatibleDC(target);
-        bmp = CreateCompatibleBitmap(target, std::max(w, 1), std::max(h, 1));
-        if (dc && bmp) old = SelectObject(dc, bmp);
-    }
-    ~MemoryCanvas() {
-        if (old) SelectObject(dc, old);
-        if (bmp) DeleteObject(bmp);
-        if (dc) DeleteDC(dc);
-    }
-    bool Ok() const { return dc && bmp && old; }
-};
+using win::SelectIn;
 
-struct SelectIn {
-    HDC dc;
-    HGDIOBJ old;
-    SelectIn(HDC d, HGDIOBJ o) : dc(d), old(SelectObject(d, o)) {}
-    ~SelectIn() { SelectObject(dc, old); }
+// An off-screen bitmap of the target's kind, selected into a DC of its own; the members go in reverse
+// order (bitmap deselected, then deleted, then the DC), so every paint path releases what it made.
+struct MemoryCanvas {
+    win::UniqueDC dc;
+    win::UniqueBitmap bmp;
+    SelectIn selected;
+    MemoryCanvas(HDC target, int w, int h)
+        : dc(CreateCompatibleDC(target)),
+          bmp(CreateCompatibleBitmap(target, std::max(w, 1), std::max(h, 1))),
+          selected(bmp ? dc.Get() : nullptr, bmp.Get()) {}
+    bool Ok() const { return dc && bmp && selected; }
 };
 
 // A title without its sort marker; `order` 1 ascending, 2 descending, 0 none.
@@ -70,14 +60,10 @@ void DrawSortGlyph(HDC dc, int x, int midY, int size, int order) {
         p[1] = {x + size, midY - half / 2};
         p[2] = {x + half, midY + half / 2 + 1};
     }
-    HBRUSH b = CreateSolidBrush(RGB(128, 128, 128));
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
-    HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, pen);
+    win::UniqueBrush brush(CreateSolidBrush(RGB(128, 128, 128)));
+    win::UniquePen pen(CreatePen(PS_SOLID, 1, RGB(128, 128, 128)));
+    SelectIn withBrush(dc, brush.Get()), withPen(dc, pen.Get());
     Polygon(dc, p, 3);
-    SelectObject(dc, ob);
-    SelectObject(dc, op);
-    DeleteObject(b);
-    DeleteObject(pen);
 }
 
 UINT AlignFlag(char a) {
@@ -113,13 +99,12 @@ bool ListControl::RegisterClass(HINSTANCE instance) {
 
 bool ListControl::Create(HWND parent, const RECT& r, HFONT font, bool hscroll) {
     font_ = font;
-    HDC dc = GetDC(parent);
     TEXTMETRICA tm{};
     {
-        SelectIn s(dc, font);
-        GetTextMetricsA(dc, &tm);
+        win::WindowDC dc(parent);
+        SelectIn s(dc.Get(), font);
+        GetTextMetricsA(dc.Get(), &tm);
     }
-    ReleaseDC(parent, dc);
     lineHeight_ = tm.tmHeight + 2;
     headerHeight_ = HeaderLines() * (tm.tmHeight + 4) + 1;
     DWORD style = WS_CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS;
@@ -342,8 +327,8 @@ LRESULT ListControl::Handle(UINT m, WPARAM w, LPARAM l) {
             GetClientRect(hwnd_, &r);
             MemoryCanvas canvas(dc, r.right, r.bottom);
             if (canvas.Ok()) {
-                Paint(canvas.dc, r);
-                BitBlt(dc, 0, 0, r.right, r.bottom, canvas.dc, 0, 0, SRCCOPY);
+                Paint(canvas.dc.Get(), r);
+                BitBlt(dc, 0, 0, r.right, r.bottom, canvas.dc.Get(), 0, 0, SRCCOPY);
             } else {
                 Paint(dc, r);
             }
@@ -557,20 +542,20 @@ void ListControl::Paint(HDC dc, const RECT& client) {
     PaintHeader(dc, client, spans);
     SelectIn f(dc, font_);
     SetBkMode(dc, TRANSPARENT);
-    HPEN gridPen =
-        CreatePen(PS_SOLID, 1,
-                  GetSysColor(COLOR_3DLIGHT) == GetSysColor(COLOR_WINDOW) ? GetSysColor(COLOR_BTNFACE)
-                                                                          : GetSysColor(COLOR_3DLIGHT));
+    win::UniquePen gridPen(CreatePen(PS_SOLID, 1,
+                                     GetSysColor(COLOR_3DLIGHT) == GetSysColor(COLOR_WINDOW)
+                                         ? GetSysColor(COLOR_BTNFACE)
+                                         : GetSysColor(COLOR_3DLIGHT)));
     const COLORREF barColor = color_ != CLR_INVALID ? color_ : GetSysColor(COLOR_HIGHLIGHT);
     const COLORREF barText =
         color_ != CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_HIGHLIGHTTEXT);
-    HBRUSH bar = CreateSolidBrush(barColor);
+    win::UniqueBrush bar(CreateSolidBrush(barColor));
     for (int row = 1; row <= RowCount(); ++row) {
         const int top = headerHeight_ + (row - 1) * lineHeight_;
         if (top >= client.bottom) break;
         RECT rr{0, top, client.right, top + lineHeight_};
         const bool sel = row == selected_;
-        if (sel) FillRect(dc, &rr, bar);
+        if (sel) FillRect(dc, &rr, bar.Get());
         SetTextColor(dc, !enabled ? GetSysColor(COLOR_GRAYTEXT)
                          : sel    ? barText
                                   : GetSysColor(COLOR_WINDOWTEXT));
@@ -592,7 +577,7 @@ void ListControl::Paint(HDC dc, const RECT& client) {
         if (sel && focused) DrawFocusRect(dc, &rr);
     }
     {
-        SelectIn p(dc, gridPen);
+        SelectIn p(dc, gridPen.Get());
         for (int i = 0; i < ColumnCount(); ++i) {
             const ColumnSpan& s = spans[static_cast<std::size_t>(i)];
             if (!s.shown || s.line > 0 || !format_.columns[static_cast<std::size_t>(i)].rightBorder) continue;
@@ -601,8 +586,6 @@ void ListControl::Paint(HDC dc, const RECT& client) {
             LineTo(dc, x, client.bottom);
         }
     }
-    DeleteObject(bar);
-    DeleteObject(gridPen);
 }
 
 }  // namespace vk::ui

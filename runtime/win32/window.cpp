@@ -283,17 +283,14 @@ void Window::Impl::Teardown() {
     frame = client = status = tooltip = owner = nullptr;
     for (auto& c : ctls) {
         c.hwnd = nullptr;
-        if (c.brush) DeleteObject(c.brush);
-        c.brush = nullptr;
+        c.brush.Reset();
         c.list.reset();
     }
     windowBrush.Reset();
-    if (font) DeleteObject(font);
-    if (bold) DeleteObject(bold);
-    font = bold = nullptr;
-    if (icon) DestroyIcon(icon);
-    if (smallIcon) DestroyIcon(smallIcon);
-    icon = smallIcon = nullptr;
+    font.Reset();
+    bold.Reset();
+    icon.Reset();
+    smallIcon.Reset();
     auto& open = OpenWindows();
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
@@ -408,9 +405,9 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
             }
             if (c->background != -1) {
-                if (!c->brush) c->brush = CreateSolidBrush(static_cast<COLORREF>(c->background));
+                if (!c->brush) c->brush.Reset(CreateSolidBrush(static_cast<COLORREF>(c->background)));
                 SetBkColor(dc, static_cast<COLORREF>(c->background));
-                return reinterpret_cast<LRESULT>(c->brush);
+                return reinterpret_cast<LRESULT>(c->brush.Get());
             }
             if (IsEditKind(c->def->kind) && m == WM_CTLCOLORSTATIC) {
                 // Read-only or disabled entries: button face when the layout asks for it, else white.

@@ -15,9 +15,8 @@ namespace vk::ui {
 namespace {
 
 HFONT MakeFont(const char* face, int points, int weight) {
-    HDC dc = GetDC(nullptr);
-    const int height = -MulDiv(points > 0 ? points : 8, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, dc);
+    const int height =
+        -MulDiv(points > 0 ? points : 8, GetDeviceCaps(win::WindowDC(nullptr).Get(), LOGPIXELSY), 72);
     return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                        face && *face ? face : "MS Sans Serif");
@@ -84,14 +83,13 @@ void Window::Impl::FitNatural(Ctl& c) {
         w = GetSystemMetrics(SM_CXICON);
         h = GetSystemMetrics(SM_CYICON);
     } else {
-        HDC dc = GetDC(c.hwnd);
-        HGDIOBJ old = SelectObject(dc, (c.def->flags & F_BOLD) ? bold : font);
+        win::WindowDC dc(c.hwnd);
+        win::SelectIn withFont(dc.Get(), (c.def->flags & F_BOLD) ? bold.Get() : font.Get());
         RECT r{0, 0, 0, 0};
         std::string t = WindowText(c.hwnd);
         if (t.empty()) t = " ";
-        DrawTextA(dc, t.c_str(), static_cast<int>(t.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
-        SelectObject(dc, old);
-        ReleaseDC(c.hwnd, dc);
+        DrawTextA(dc.Get(), t.c_str(), static_cast<int>(t.size()), &r,
+                  DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
         w = r.right - r.left + 2;
         h = r.bottom - r.top;
     }
@@ -207,7 +205,7 @@ bool Window::Impl::CreateControl(Ctl& c) {
             (void)ParseListFormat(k.format ? k.format : "", fmt, &at);  // a faulty format keeps what it read
             c.list = std::make_unique<ListControl>(*this, c.number, std::move(fmt), baseX, baseY);
             RECT r{c.x, c.y, c.x + c.w, c.y + c.h};
-            if (!c.list->Create(client, r, font, (k.flags & F_HSCROLL) != 0)) return false;
+            if (!c.list->Create(client, r, font.Get(), (k.flags & F_HSCROLL) != 0)) return false;
             c.hwnd = c.list->Hwnd();
             if (c.disabled) EnableWindow(c.hwnd, FALSE);
             return true;
@@ -221,7 +219,8 @@ bool Window::Impl::CreateControl(Ctl& c) {
     c.hwnd = CreateWindowExA(ex, cls, text, style, c.x, c.y, c.w, c.h, client,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.number)), inst, nullptr);
     if (!c.hwnd) return false;
-    SendMessageA(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>((k.flags & F_BOLD) ? bold : font), FALSE);
+    SendMessageA(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>((k.flags & F_BOLD) ? bold.Get() : font.Get()),
+                 FALSE);
     switch (k.kind) {
         case Kind::Image:
         case Kind::Button:
@@ -262,18 +261,16 @@ bool Window::Impl::Build(const WindowDef& d) {
     timer = std::max(d.timer, 0);
     HINSTANCE inst = GetModuleHandleA(nullptr);
 
-    font = MakeFont(d.font, d.fontSize, FW_NORMAL);
-    bold = MakeFont(d.font, d.fontSize, FW_BOLD);
+    font.Reset(MakeFont(d.font, d.fontSize, FW_NORMAL));
+    bold.Reset(MakeFont(d.font, d.fontSize, FW_BOLD));
     if (!font || !bold) return false;
     {
-        HDC dc = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, font);
+        win::WindowDC screen(nullptr);
+        win::SelectIn withFont(screen.Get(), font.Get());
         TEXTMETRICA tm{};
-        GetTextMetricsA(dc, &tm);
+        GetTextMetricsA(screen.Get(), &tm);
         SIZE sz{};
-        GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &sz);
-        SelectObject(dc, old);
-        ReleaseDC(nullptr, dc);
+        GetTextExtentPoint32A(screen.Get(), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &sz);
         baseX = (sz.cx / 26 + 1) / 2;
         baseY = tm.tmHeight;
         fontHeight = tm.tmHeight;
@@ -295,7 +292,7 @@ bool Window::Impl::Build(const WindowDef& d) {
         status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(0x7F00)), inst, nullptr);
         if (!status) return false;
-        SendMessageA(status, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SendMessageA(status, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
         std::vector<int> edges;
         int x = 0;
         for (std::size_t i = 0; i < d.statusZones.size(); ++i) {
@@ -390,13 +387,14 @@ bool Window::Impl::Build(const WindowDef& d) {
     }
 
     if (d.icon) {
-        icon = static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(d.icon), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-        smallIcon =
+        icon.Reset(
             static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(d.icon), IMAGE_ICON,
-                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-        if (icon) SendMessageA(frame, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        if (smallIcon) SendMessageA(frame, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+                                          GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
+        smallIcon.Reset(
+            static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(d.icon), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+        if (icon) SendMessageA(frame, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon.Get()));
+        if (smallIcon) SendMessageA(frame, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
     }
 
     ApplyVisibility();

@@ -317,8 +317,7 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
             return;
         case P::Background:
             c->background = ToColor(value);
-            if (c->brush) DeleteObject(c->brush);
-            c->brush = nullptr;
+            c->brush.Reset();
             redraw();
             return;
         case P::Icon:
@@ -396,7 +395,7 @@ FontInfo Window::Font(int control) const {
     f.color = c && c->hasColor ? c->color : GetSysColor(COLOR_WINDOWTEXT);
     f.style = c && (c->def->flags & F_BOLD) ? FW_BOLD : FW_NORMAL;
     f.charset = DEFAULT_CHARSET;
-    if (HFONT h = c && (c->def->flags & F_BOLD) ? d.bold : d.font) {
+    if (HFONT h = c && (c->def->flags & F_BOLD) ? d.bold.Get() : d.font.Get()) {
         LOGFONTA lf{};
         if (GetObjectA(h, sizeof(lf), &lf)) f.charset = lf.lfCharSet;
     }
