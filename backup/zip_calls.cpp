@@ -1,19 +1,13 @@
 #include "backup/zip_calls.h"
 
-#include "zip/result.h"
-
-#if __has_include("zip/lszip.h")
-#define VK_HAVE_LSZIP 1
 #include <windows.h>
 
 #include "zip/lszip.h"
-#endif
 
 namespace vk {
 
 namespace {
 
-#ifdef VK_HAVE_LSZIP
 void Reset() {
     (void)LSZIP_RESET();
 }
@@ -32,25 +26,6 @@ int Init(std::uintptr_t hwnd) {
 int Execute(const char* zipPath, int a, int b, int options) {
     return LSZIP_EXECUTE(zipPath, a, b, options);
 }
-#else
-// The zip writer is not in this build yet: every write fails.
-void Reset() {}
-int Include(const char*) {
-    return 1;
-}
-int Password(const char*) {
-    return 1;
-}
-int Encryption(ZipEncryption) {
-    return 1;
-}
-int Init(std::uintptr_t) {
-    return 1;
-}
-int Execute(const char*, int, int, int) {
-    return vkzip::VKZ_ERR_UNSUPPORTED;
-}
-#endif
 
 constexpr ZipWriterCalls kDefault = {Reset, Include, Password, Encryption, Init, Execute};
 const ZipWriterCalls* g_calls = &kDefault;

@@ -15,12 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/win32/screenshot.h"
 #include "tools/testkit/input.h"
 #include "tools/testkit/look.h"
-
-#ifdef VK_HAVE_SCREENSHOT
-#include "runtime/win32/screenshot.h"
-#endif
 
 namespace {
 
@@ -521,14 +518,10 @@ int CmdScreenshot(int argc, char** argv) {
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         Sleep(300);
     }
-#ifdef VK_HAVE_SCREENSHOT
     if (!vk::CaptureWindowPng(hwnd, argv[1], asItIs ? vk::Capture::AsItIs : vk::Capture::Repainted))
         return Fail(std::string("cannot write ") + argv[1]);
     std::printf("%s\n", argv[1]);
     return 0;
-#else
-    return Fail("screenshots are not available in this build");
-#endif
 }
 
 int CmdLook(int argc, char** argv) {

@@ -12,9 +12,7 @@
 #include "zip/reader.h"
 #include "zip/result.h"
 
-#ifdef VKZIP_HAVE_CREATE
 int VkzipCreate(int argc, char** argv);
-#endif
 
 namespace {
 
@@ -115,14 +113,7 @@ int Extract(const Args& a) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string cmd = argv[1];
-    if (cmd == "create") {
-#ifdef VKZIP_HAVE_CREATE
-        return VkzipCreate(argc - 1, argv + 1);
-#else
-        std::fprintf(stderr, "vkzip: create is not built in\n");
-        return 2;
-#endif
-    }
+    if (cmd == "create") return VkzipCreate(argc - 1, argv + 1);
     Args a;
     if (!Parse(argc, argv, a)) return Usage();
     if (cmd == "list") return List(a);
