@@ -27,10 +27,6 @@ using M = MainWindowCtl;
 constexpr std::string_view kLeftOut = "upg_backup.tps";
 constexpr std::size_t kMissingListed = 12;
 
-void Repaint(ui::Window& window) {
-    RedrawWindow(window.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-}
-
 // Lists `folder` for each pattern in turn, into one directory list (plain files only).
 void ListInto(const std::string& folder, std::initializer_list<std::string_view> patterns) {
     GLO.DIRLIST.clear();
@@ -139,20 +135,20 @@ BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
     mainWindow.Disable(M::STARTBUTTON2);
     mainWindow.Disable(M::STARTDROPBUTTON);
     mainWindow.SetText(M::PROGRESSTEXT, "Creating backup...");
-    Repaint(mainWindow);
+    mainWindow.Repaint();
 
     const std::string staging = StagingFolder();
     const std::string stagingData = staging + "\\DATA";
     Staged staged;
 
     (void)MakeFolder(staging);
-    EmptyFolder(GLO.TEMPPATH + "vaultkit\\");
+    EmptyFolder(staging);
     if (includeProgram) {
         ListInto(GLO.PROGRAMPATH, {"*.exe", "*.dll", "*.tps"});
         staged.CopyListed(GLO.PROGRAMPATH, staging, false);
     }
     (void)MakeFolder(stagingData);
-    EmptyFolder(GLO.TEMPPATH + "vaultkit\\DATA\\");
+    EmptyFolder(stagingData);
     ListInto(GLO.DATAPATH, {"*.tps", "*.wld"});
     staged.CopyListed(GLO.DATAPATH, stagingData, true);
     if (!includeProgram) {
@@ -207,7 +203,7 @@ BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
         AppendList(text, "These files of an earlier backup could not be removed from " + staging + ":",
                    staged.stale);
         if (!complete) text += "||Close the program that holds them and run the backup again.";
-        Repaint(mainWindow);
+        mainWindow.Repaint();
         Host().Message(text, "Backup Error", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
     }
     return LOC.LASTRUNRESULT ? BackupOutcome::Written : BackupOutcome::Failed;

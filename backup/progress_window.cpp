@@ -45,13 +45,8 @@ struct ProgressSink {
     ui::Window* window = nullptr;
     UINT percentMsg = 0;
     UINT fileMsg = 0;
-    UINT addMsg = 0;
     DWORD lastPeek = 0;
 };
-
-void Repaint(ui::Window& window) {
-    RedrawWindow(window.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-}
 
 // Runs on the write call's thread while the library reports; the window takes no input meanwhile,
 // so only painting happens here. Peeking the queue now and then keeps Windows from ghosting the
@@ -71,7 +66,7 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         shown = true;
     }
     if (shown) {
-        Repaint(*sink->window);
+        sink->window->Repaint();
         DWORD now = GetTickCount();
         if (now - sink->lastPeek > 500) {
             MSG peeked;
@@ -118,7 +113,7 @@ bool ZipRun(ui::Window& window, std::string_view password, std::string_view dest
     }
     window.SetText(C::PROGRESS_FILENAME, "Preparing files - please wait ....");
     window.WaitCursor(true);
-    Repaint(window);
+    window.Repaint();
     if (!secret.empty()) {
         (void)zip.password(secret.c_str());
         (void)zip.encryption(settings::Encryption());
@@ -166,7 +161,6 @@ bool ProgressWindow(std::string_view password, std::string_view caption, std::st
     ProgressSink sink;
     sink.window = window.get();
     sink.percentMsg = RegisterWindowMessageA("LSZP");
-    sink.addMsg = RegisterWindowMessageA("LSZA");
     sink.fileMsg = RegisterWindowMessageA("LSZI");
     ZipWriter().reset();
     // The frame's messages go through ProgressProc for the length of the write; the subclass is
@@ -175,7 +169,7 @@ bool ProgressWindow(std::string_view password, std::string_view caption, std::st
     if (ZipWriter().init(reinterpret_cast<std::uintptr_t>(window->Handle())) != 1) {
         Host().Message("Could not initialize zip message pump", "", Icon::None, BUTTON_OK, BUTTON_OK);
     }
-    Repaint(*window);
+    window->Repaint();
 
     bool success = false;
     bool wrote = false;

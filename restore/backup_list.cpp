@@ -313,9 +313,8 @@ void BackupList::NewSelection() {
     newSelectionPosted_ = false;
     const int key = surface_.LastKey();
     if (key == LISTKEY_MouseRight || key == LISTKEY_AppsKey) {
+        // The list has no context menu: the key is only taken off the list.
         surface_.ForgetKey();
-        // The menu has no entries, so there is nothing to show.
-        if (!contextMenu_.empty()) surface_.PopupMenu(contextMenu_);
         return;
     }
     if (page_.empty()) return;

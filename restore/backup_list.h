@@ -22,7 +22,6 @@ struct BackupRow {
     std::int32_t DATE = 0;
     std::int32_t TIME = 0;
     std::string FILENAME;
-    std::uint8_t MARK = 0;  // not used
     std::string POSITION;
 };
 
@@ -161,7 +160,6 @@ class BackupList {
     bool forceRefresh_ = false;
     bool loaded_ = false;
     bool healthy_ = true;
-    std::string contextMenu_;  // always empty
 };
 
 }  // namespace vk

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.h"
+
 namespace vk {
 
 std::string Clip(std::string_view s) {
@@ -42,7 +44,7 @@ std::string Lower(std::string_view s) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && Upper(a) == Upper(b);
+    return base::EqualsNoCase(a, b);
 }
 
 }  // namespace vk

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "zip/lszip_state.h"
 #include "zip/result.h"
 #include "zip/writer.h"
@@ -34,13 +35,6 @@ std::string Trimmed(const char* text) {
     return s.substr(b);
 }
 
-bool EqualNoCase(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-    return true;
-}
-
 constexpr int kOptionEncrypt = 16;
 constexpr int kOptionVerify = 128;
 constexpr int kRecurseNone = 2;
@@ -66,11 +60,11 @@ int LSZIP_PASSWORD(const char* password) {
 int LSZIP_ENCRYPTION(const char* method) {
     if (!method) return 0;
     std::string m = Trimmed(method);
-    if (EqualNoCase(m, "AES256")) {
+    if (vk::base::EqualsNoCase(m, "AES256")) {
         TheState().protection = vkzip::Protection::Aes256;
         return 1;
     }
-    if (EqualNoCase(m, "ZipCrypto")) {
+    if (vk::base::EqualsNoCase(m, "ZipCrypto")) {
         TheState().protection = vkzip::Protection::ZipCrypto;
         return 1;
     }

@@ -7,6 +7,8 @@
 #include <random>
 
 #include "runtime/tables/tablefile.h"
+#include "runtime/text.h"
+#include "runtime/win32/services.h"
 
 namespace vk::tables {
 
@@ -17,19 +19,6 @@ namespace {
 constexpr std::uint64_t kMaxFileBytes = 512ull * 1024 * 1024;
 
 using win::UniqueHandle;
-
-std::string Win32Text(DWORD code) {
-    char* buffer = nullptr;
-    const DWORD n = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text = n && buffer ? std::string(buffer, n) : "Windows error";
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() &&
-           (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
-        text.pop_back();
-    return text;
-}
 
 void DriverError(int code) {
     SetLastError(ERR_Driver, std::to_string(code), tf::DriverText(code));
@@ -57,7 +46,7 @@ void ReportWin32(DWORD code, bool opening) {
             SetLastError(ERR_AccessDenied);
             return;
         default:
-            SetLastError(ERR_Driver, std::to_string(code), Win32Text(code));
+            SetLastError(ERR_Driver, std::to_string(code), SystemErrorText(code));
     }
 }
 
@@ -177,14 +166,6 @@ std::string MachineName() {
     return std::string(name, n).substr(0, tf::kMaxMachine);
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 LockOwner CurrentLockOwner() {
@@ -198,7 +179,7 @@ LockOwner CurrentLockOwner() {
 }
 
 int LockOwnerState(const LockOwner& owner) {
-    if (owner.machine.empty() || !SameText(owner.machine, MachineName())) return -1;
+    if (owner.machine.empty() || !EqualsNoCase(owner.machine, MachineName())) return -1;
     UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner.pid));
     if (!process) process.Reset(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, owner.pid));
     if (!process) return GetLastError() == ERROR_ACCESS_DENIED ? 1 : 0;
@@ -461,7 +442,7 @@ std::string FileTable::Send(std::string_view driverString) {
     const std::size_t eq = driverString.find('=');
     std::string key(driverString.substr(0, eq));
     while (!key.empty() && key.back() == ' ') key.pop_back();
-    if (!SameText(key, "RECOVER")) return {};
+    if (!EqualsNoCase(key, "RECOVER")) return {};
     if (eq != std::string_view::npos) {
         int seconds = 0;
         bool digits = false;

@@ -386,19 +386,6 @@ std::string SystemErrorText(unsigned long code) {
 
 // ---- program control ----
 
-namespace {
-bool g_waitCursor = false;
-}
-
-void WaitCursor(bool on) {
-    g_waitCursor = on;
-    SetCursor(LoadCursor(nullptr, on ? IDC_WAIT : IDC_ARROW));
-}
-
-bool WaitCursorActive() {
-    return g_waitCursor;
-}
-
 std::int32_t Today() {
     SYSTEMTIME st{};
     GetLocalTime(&st);

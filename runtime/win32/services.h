@@ -48,9 +48,6 @@ std::string ShortPath(std::string_view path = {});
 std::string SystemErrorText(unsigned long code);
 
 // Program control.
-// Shows the wait cursor until WaitCursor(false); windows ask WaitCursorActive() on WM_SETCURSOR.
-void WaitCursor(bool on);
-bool WaitCursorActive();
 // Today and now from the local clock (day number and time value; runtime/datetime.h).
 std::int32_t Today();
 std::int32_t Clock();

@@ -336,7 +336,10 @@ LRESULT CALLBACK Window::Impl::FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             }
             break;
         case WM_SETCURSOR:
-            if (self->waitCursor > 0 && LOWORD(l) == HTCLIENT) {
+            // The client area and the controls ask here too (their default procedure asks the
+            // parent first): the wait cursor shows over all of them, whatever part of a control the
+            // mouse is over, but the frame's own borders keep their sizing cursors.
+            if (self->waitCursor > 0 && (reinterpret_cast<HWND>(w) != h || LOWORD(l) == HTCLIENT)) {
                 SetCursor(LoadCursor(nullptr, IDC_WAIT));
                 return TRUE;
             }
@@ -426,12 +429,6 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             }
             break;
         }
-        case WM_SETCURSOR:
-            if (self->waitCursor > 0) {
-                SetCursor(LoadCursor(nullptr, IDC_WAIT));
-                return TRUE;
-            }
-            break;
         case WM_ERASEBKGND:
             // The window's own background colour, when one is set; else the class brush.
             if (self->windowBackground != -1) {
@@ -726,6 +723,10 @@ void Window::WaitCursor(bool on) {
     Impl& d = *impl_;
     d.waitCursor = on ? 1 : 0;
     SetCursor(LoadCursor(nullptr, on ? IDC_WAIT : IDC_ARROW));
+}
+
+void Window::Repaint() {
+    RedrawWindow(impl_->frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 HWND Window::Handle() const {

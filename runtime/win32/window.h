@@ -174,6 +174,9 @@ class Window {
     void SetTimer(int hundredths);
     int Timer() const;
     void WaitCursor(bool on);
+    // Paints now whatever of the window and its controls waits to be painted (long work in the
+    // program's own thread shows its latest texts this way).
+    void Repaint();
 
     // Properties by number; a control number with no control answers blank.
     std::string Prop(int control, ui::Prop p, int index = 0) const;

@@ -259,6 +259,35 @@ TEST(WindowStates, EnableDisableHideUnhideReachTheWin32Windows) {
     for (const Ev& e : Pump(*w)) ADD_FAILURE() << "event " << e.event << " from " << e.control;
 }
 
+TEST(WindowStates, WaitCursorShowsOverTheClientAreaAndControlsButNotTheBorders) {
+    auto w = Window::Open(kLayout);
+    ASSERT_NE(w, nullptr);
+    const HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    struct Case {
+        const char* what;
+        HWND under;  // the window the mouse is over
+        WORD hit;
+        bool waiting, expectWait;
+    } cases[] = {
+        {"button", w->ControlHandle(C::OK), HTCLIENT, true, true},
+        {"scroll bar of a text", w->ControlHandle(C::NOTES), HTVSCROLL, true, true},
+        {"client area", w->ClientHandle(), HTCLIENT, true, true},
+        {"frame's client part", w->Handle(), HTCLIENT, true, true},
+        {"frame's left border", w->Handle(), HTLEFT, true, false},
+        {"caption", w->Handle(), HTCAPTION, true, false},
+        {"button, not waiting", w->ControlHandle(C::OK), HTCLIENT, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->WaitCursor(c.waiting);
+        SetCursor(nullptr);
+        SendMessageA(c.under, WM_SETCURSOR, reinterpret_cast<WPARAM>(c.under),
+                     MAKELPARAM(c.hit, WM_MOUSEMOVE));
+        EXPECT_EQ(GetCursor() == wait, c.expectWait);
+    }
+    w->WaitCursor(false);
+}
+
 LRESULT CALLBACK CountTabShown(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR count) {
     if (m == kSheetTabShownMessage) ++*reinterpret_cast<int*>(count);
     return DefSubclassProc(h, m, w, l);
