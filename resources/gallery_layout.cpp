@@ -19,7 +19,7 @@ constexpr const char* kGalleryListFormat =
     "200L(2)|M~>Notes~@s80@";
 
 const ControlDef kGalleryControls[] = {
-    {Kind::Sheet, "?SHEET", "", 4, 4, 312, 176},
+    {Kind::Sheet, "?SHEET", "", 4, 4, 312, 232},
     {Kind::Tab, "?TAB:CONTROLS", "Controls", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
     {Kind::Tab, "?TAB:LIST", "List", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
     {Kind::String, "?STRING", "Text string:", 12, 24, 0, 0, F_NATURAL, nullptr, 0, GalleryCtl::TAB_CONTROLS},
@@ -42,12 +42,12 @@ const ControlDef kGalleryControls[] = {
      F_NATURAL, nullptr, 0, GalleryCtl::TAB_LIST},
     {Kind::List, "?LIST", "", 12, 34, 296, 140, F_VSCROLL, nullptr, 0, GalleryCtl::TAB_LIST, nullptr,
      kGalleryListFormat},
-    {Kind::Sheet, "?WIZARD", "", 4, 184, 180, 22, F_WIZARD},
+    {Kind::Sheet, "?WIZARD", "", 4, 328, 180, 22, F_WIZARD},
     {Kind::Tab, "?WIZARDTAB", "Hidden tab row", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::WIZARD},
-    {Kind::String, "?WIZARDTEXT", "A wizard sheet: a pane without tabs", 10, 191, 0, 0, F_NATURAL, nullptr, 0,
+    {Kind::String, "?WIZARDTEXT", "A wizard sheet: a pane without tabs", 10, 335, 0, 0, F_NATURAL, nullptr, 0,
      GalleryCtl::WIZARDTAB},
-    {Kind::String, "?STATUSTEXT", "", 190, 191, 60, 10},
-    {Kind::Button, "?CLOSE", "Close", 254, 190, 62, 14, F_DEFAULT},
+    {Kind::String, "?STATUSTEXT", "", 190, 335, 60, 10},
+    {Kind::Button, "?CLOSE", "Close", 254, 334, 62, 14, F_DEFAULT},
     {Kind::Entry, "?LOC:DISABLED", "", 12, 134, 95, 11, F_DISABLED, nullptr, 0, GalleryCtl::TAB_CONTROLS,
      "s255"},
     {Kind::Entry, "?LOC:PLAINREADONLY", "", 113, 134, 95, 11, F_READONLY, nullptr, 0,
@@ -56,6 +56,73 @@ const ControlDef kGalleryControls[] = {
      nullptr, 0x000080},
     {Kind::String, "?CLEARLABEL", "A transparent label", 113, 151, 0, 0, F_NATURAL | F_TRANSPARENT, nullptr,
      0, GalleryCtl::TAB_CONTROLS},
+    // More tabs than the row holds: an empty caption, one that starts with a blank, a disabled and
+    // a hidden one.
+    {Kind::Tab, "?TAB:NESTED", "Nested", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
+    {Kind::Tab, "?TAB:EMPTY", "", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
+    {Kind::Tab, "?TAB:BLANK", " Leading blank", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
+    {Kind::Tab, "?TAB:DISABLED", "Disabled", 0, 0, 0, 0, F_DISABLED, nullptr, 0, GalleryCtl::SHEET},
+    {Kind::Tab, "?TAB:HIDDEN", "Hidden", 0, 0, 0, 0, F_HIDDEN, nullptr, 0, GalleryCtl::SHEET},
+    {Kind::Tab, "?TAB:EIGHTH", "Eighth", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
+    {Kind::Tab, "?TAB:NINTH", "Ninth", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
+    {Kind::Tab, "?TAB:TENTH", "Tenth", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
+    {Kind::Tab, "?TAB:ELEVENTH", "Eleventh", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
+    {Kind::Tab, "?TAB:TWELFTH", "Twelfth", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::SHEET},
+    // Check boxes and radio buttons on the Controls tab.
+    {Kind::Check, "?CHECK:OFF", "Unchecked", 12, 166, 80, 10, 0, nullptr, 0, GalleryCtl::TAB_CONTROLS},
+    {Kind::Check, "?CHECK:ON", "Checked", 12, 178, 80, 10, 0, nullptr, 0, GalleryCtl::TAB_CONTROLS},
+    {Kind::Check, "?CHECK:MIXED", "Indeterminate", 12, 190, 80, 10, F_THREESTATE, nullptr, 0,
+     GalleryCtl::TAB_CONTROLS},
+    {Kind::Check, "?CHECK:DISABLED", "Disabled, checked", 12, 202, 80, 10, F_DISABLED, nullptr, 0,
+     GalleryCtl::TAB_CONTROLS},
+    {Kind::Check, "?CHECK:RIGHT", "Box on the right", 12, 214, 80, 10, F_RIGHT, nullptr, 0,
+     GalleryCtl::TAB_CONTROLS},
+    {Kind::Check, "?CHECK:BOLD", "Bold caption", 100, 166, 80, 10, 0, nullptr, 0, GalleryCtl::TAB_CONTROLS,
+     nullptr, nullptr, 0, 700},
+    {Kind::Check, "?CHECK:THIN", "Thin caption", 100, 178, 80, 10, 0, nullptr, 0, GalleryCtl::TAB_CONTROLS,
+     nullptr, nullptr, 0, 100},
+    {Kind::Check, "?CHECK:W600", "Weight 600 caption", 100, 190, 80, 10, 0, nullptr, 0,
+     GalleryCtl::TAB_CONTROLS, nullptr, nullptr, 0, 600},
+    {Kind::Check, "?CHECK:FLAT", "Flat", 100, 202, 80, 10, F_FLAT, nullptr, 0, GalleryCtl::TAB_CONTROLS},
+    {Kind::Check, "?CHECK:ICON", "With an icon", 100, 214, 40, 16, 0, nullptr, IDI_QBDROP,
+     GalleryCtl::TAB_CONTROLS},
+    {Kind::Radio, "?RADIO:ONE", "Radio one", 190, 166, 80, 10, 0, nullptr, 0, GalleryCtl::TAB_CONTROLS},
+    {Kind::Radio, "?RADIO:TWO", "Radio two, disabled", 190, 178, 90, 10, F_DISABLED, nullptr, 0,
+     GalleryCtl::TAB_CONTROLS},
+    // A sheet on a tab of the main sheet.
+    {Kind::Sheet, "?INNERSHEET", "", 12, 24, 200, 70, 0, nullptr, 0, GalleryCtl::TAB_NESTED},
+    {Kind::Tab, "?INNERTAB:ONE", "Inner one", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::INNERSHEET},
+    {Kind::Tab, "?INNERTAB:TWO", "Inner two", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::INNERSHEET},
+    {Kind::String, "?INNERTEXT", "On the inner sheet", 20, 44, 0, 0, F_NATURAL, nullptr, 0,
+     GalleryCtl::INNERTAB_ONE},
+    {Kind::Check, "?INNERCHECK", "A check box on the inner sheet", 20, 58, 120, 10, 0, nullptr, 0,
+     GalleryCtl::INNERTAB_ONE},
+    // Sheets whose tabs scroll: arrows at both ends, and both arrows at the right end.
+    {Kind::Sheet, "?ARROWSHEET", "", 4, 240, 154, 40, F_HSCROLL},
+    {Kind::Tab, "?ARROWTAB:1", "Alpha", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::ARROWSHEET},
+    {Kind::Tab, "?ARROWTAB:2", "Beta", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::ARROWSHEET},
+    {Kind::Tab, "?ARROWTAB:3", "Gamma", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::ARROWSHEET},
+    {Kind::Tab, "?ARROWTAB:4", "Delta", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::ARROWSHEET},
+    {Kind::Tab, "?ARROWTAB:5", "Epsilon", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::ARROWSHEET},
+    {Kind::Tab, "?ARROWTAB:6", "Zeta", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::ARROWSHEET},
+    {Kind::Tab, "?ARROWTAB:7", "Eta", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::ARROWSHEET},
+    {Kind::Tab, "?ARROWTAB:8", "Theta", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::ARROWSHEET},
+    {Kind::Sheet, "?RIGHTSHEET", "", 162, 240, 154, 40, F_ARROWSRIGHT},
+    {Kind::Tab, "?RIGHTTAB:1", "One", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::RIGHTSHEET},
+    {Kind::Tab, "?RIGHTTAB:2", "Two", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::RIGHTSHEET},
+    {Kind::Tab, "?RIGHTTAB:3", "Three", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::RIGHTSHEET},
+    {Kind::Tab, "?RIGHTTAB:4", "Four", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::RIGHTSHEET},
+    {Kind::Tab, "?RIGHTTAB:5", "Five", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::RIGHTSHEET},
+    {Kind::Tab, "?RIGHTTAB:6", "Six", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::RIGHTSHEET},
+    {Kind::Tab, "?RIGHTTAB:7", "Seven", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::RIGHTSHEET},
+    {Kind::Tab, "?RIGHTTAB:8", "Eight", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::RIGHTSHEET},
+    // A tab row without a body, with a check box on its first tab.
+    {Kind::Sheet, "?TABSONLY", "", 4, 284, 154, 40, F_TABSONLY},
+    {Kind::Tab, "?TABSONLYTAB:1", "First", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::TABSONLY},
+    {Kind::Tab, "?TABSONLYTAB:2", "Second", 0, 0, 0, 0, 0, nullptr, 0, GalleryCtl::TABSONLY},
+    {Kind::Check, "?TABSONLYCHECK", "On a tabs-only sheet", 12, 304, 120, 10, 0, nullptr, 0,
+     GalleryCtl::TABSONLYTAB_1},
+    {Kind::Check, "?LOOSECHECK", "Outside every sheet", 166, 288, 120, 10},
 };
 
 const int kGalleryZones[] = {120, 160, -1};
@@ -63,7 +130,7 @@ const int kGalleryZones[] = {120, 160, -1};
 }  // namespace
 
 const ui::WindowDef kMainGalleryLayout{
-    "Control gallery", 320, 210, "MS Sans Serif", 8, IDI_EXCHANGE, kGalleryControls, kGalleryZones, 100,
+    "Control gallery", 320, 354, "MS Sans Serif", 8, IDI_EXCHANGE, kGalleryControls, kGalleryZones, 100,
 };
 
 }  // namespace vk

@@ -46,6 +46,11 @@ enum Flag : std::uint32_t {
     F_VSCROLL = 1u << 12,
     F_HSCROLL = 1u << 13,
     F_DEFAULT = 1u << 14,  // default push button
+    // Sheets: F_HSCROLL puts a scroll arrow at each end of the tab row, F_ARROWSRIGHT both arrows at
+    // its right end, F_TABSONLY shows the tab row without a body.
+    F_ARROWSRIGHT = 1u << 15,
+    F_TABSONLY = 1u << 16,
+    F_THREESTATE = 1u << 17,  // check box: checked, unchecked and indeterminate (value 2)
 };
 
 struct ControlDef {
@@ -60,7 +65,16 @@ struct ControlDef {
     const char* picture = nullptr;  // display picture of an entry ("s255")
     const char* format = nullptr;   // list format string
     std::uint32_t color = 0;        // COLORREF with F_COLOR
+    // Font style as the font query answers it: the weight (100 thin, 400 regular, 700 bold, or any
+    // other weight) plus 0x1000 italic, 0x2000 underline, 0x4000 strike-out. 0 = regular, or bold
+    // with F_BOLD.
+    int fontStyle = 0;
 };
+
+inline constexpr int kFontItalic = 0x1000;
+inline constexpr int kFontUnderline = 0x2000;
+inline constexpr int kFontStrikeOut = 0x4000;
+inline constexpr int kFontWeightMask = 0x0FFF;
 
 struct WindowDef {
     const char* caption;

@@ -25,6 +25,36 @@ std::vector<std::vector<std::string>> GalleryRows(int n) {
     return rows;
 }
 
+// The check boxes and radio buttons in the states their captions name.
+void SetCheckStates(Window& w) {
+    for (int c : {GalleryCtl::CHECK_ON, GalleryCtl::CHECK_DISABLED, GalleryCtl::RADIO_ONE,
+                  GalleryCtl::CHECK_BOLD, GalleryCtl::INNERCHECK})
+        SendMessageA(w.ControlHandle(c), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(w.ControlHandle(GalleryCtl::CHECK_MIXED), BM_SETCHECK, BST_INDETERMINATE, 0);
+}
+
+TEST(Gallery, ControlNumbersMatchTheLayout) {
+    struct Case {
+        int control;
+        const char* name;
+    };
+    const Case cases[] = {
+        {GalleryCtl::CLOSE, "?CLOSE"},
+        {GalleryCtl::TAB_TWELFTH, "?TAB:TWELFTH"},
+        {GalleryCtl::RADIO_TWO, "?RADIO:TWO"},
+        {GalleryCtl::INNERCHECK, "?INNERCHECK"},
+        {GalleryCtl::ARROWTAB_1, "?ARROWTAB:1"},
+        {GalleryCtl::RIGHTSHEET, "?RIGHTSHEET"},
+        {GalleryCtl::RIGHTTAB_1, "?RIGHTTAB:1"},
+        {GalleryCtl::TABSONLY, "?TABSONLY"},
+        {GalleryCtl::TABSONLYCHECK, "?TABSONLYCHECK"},
+        {GalleryCtl::LOOSECHECK, "?LOOSECHECK"},
+    };
+    const auto controls = vk::kMainGalleryLayout.controls;
+    ASSERT_EQ(static_cast<int>(controls.size()), GalleryCtl::LOOSECHECK);
+    for (const Case& c : cases) EXPECT_STREQ(controls[static_cast<std::size_t>(c.control - 1)].name, c.name);
+}
+
 TEST(Gallery, EveryKindOpensAndIsCaptured) {
     auto w = Window::Open(vk::kMainGalleryLayout);
     ASSERT_NE(w, nullptr);
@@ -39,6 +69,7 @@ TEST(Gallery, EveryKindOpensAndIsCaptured) {
     w->SetStatus(3, "09:05");
     w->ListSetRows(GalleryCtl::LIST, GalleryRows(w->ListVisibleRows(GalleryCtl::LIST)));
     w->ListSelect(GalleryCtl::LIST, 2);
+    SetCheckStates(*w);
     w->Display();
 
     int step = 0;
