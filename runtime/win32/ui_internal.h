@@ -45,6 +45,7 @@ struct Ctl {
     COLORREF color = 0;
     long long background = -1;  // COLORREF or -1
     win::UniqueBrush brush;     // background brush, made on first use
+    win::UniqueFont ownFont;    // a font of the control's own style, when the layout gives one
     int justify = 0;            // 0 left, 1 right, 2 centre
     int justifyOffset = 0;
     int x = 0, y = 0, w = 0, h = 0;  // pixels in the client area
@@ -52,8 +53,8 @@ struct Ctl {
     // Sheets and tabs.
     std::vector<int> tabs;  // a sheet's tab controls, in order
     int selectedTab = 0;    // a sheet's shown tab (control number)
-    bool wizard = false;
-    int sheet = 0;  // a tab's sheet
+    bool wizard = false;    // read by the sheet's procedure at every message: it may change at run time
+    int sheet = 0;          // a tab's sheet
     bool tabHidden = false;
     bool tabDisabled = false;
     // Binding.
@@ -92,6 +93,9 @@ struct Window::Impl final : ListHost {
 
     static LRESULT CALLBACK FrameProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK ClientProc(HWND, UINT, WPARAM, LPARAM);
+    // The runtime's one procedure for every sheet, installed when the sheet is created and never
+    // later: themed sheets subclass above it, and a subclass added after theirs would break the chain.
+    static LRESULT CALLBACK SheetProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     static Impl* FromHwnd(HWND h);
     static Impl* Attach(HWND h, UINT m, LPARAM l);
 
@@ -116,6 +120,11 @@ struct Window::Impl final : ListHost {
     void ApplyVisibility();
     int TabIndexOf(const Ctl& sheet, int tabControl) const;
     void SelectTab(Ctl& sheet, int tabPosition);
+    // The plain tab row holds the tabs that are not hidden: a tab's item index there, or -1.
+    int TabItemIndex(const Ctl& sheet, int tabPosition) const;
+    int TabPositionOfItem(const Ctl& sheet, int item) const;  // 1-based; 0 = none
+    void RebuildTabItems(Ctl& sheet);
+    void PaintSheet(Ctl& sheet, HWND h);
     void UpdateBound(Ctl& c);
     void DisplayBound(Ctl& c);
     void AcceptEntry(Ctl& c);

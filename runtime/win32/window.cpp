@@ -159,10 +159,49 @@ int Window::Impl::TabIndexOf(const Ctl& sheet, int tabControl) const {
     return -1;
 }
 
+int Window::Impl::TabItemIndex(const Ctl& sheet, int tabPosition) const {
+    if (tabPosition < 1 || tabPosition > static_cast<int>(sheet.tabs.size())) return -1;
+    int item = 0;
+    for (int t = 0; t < tabPosition; ++t) {
+        const Ctl* tab = Find(sheet.tabs[static_cast<std::size_t>(t)]);
+        const bool shown = tab && !tab->tabHidden;
+        if (t == tabPosition - 1) return shown ? item : -1;
+        if (shown) ++item;
+    }
+    return -1;
+}
+
+int Window::Impl::TabPositionOfItem(const Ctl& sheet, int item) const {
+    if (item < 0) return 0;
+    for (std::size_t t = 0; t < sheet.tabs.size(); ++t) {
+        const Ctl* tab = Find(sheet.tabs[t]);
+        if (tab && !tab->tabHidden && item-- == 0) return static_cast<int>(t) + 1;
+    }
+    return 0;
+}
+
+void Window::Impl::RebuildTabItems(Ctl& sheet) {
+    if (!sheet.hwnd) return;
+    SendMessageA(sheet.hwnd, TCM_DELETEALLITEMS, 0, 0);
+    int item = 0;
+    for (int t : sheet.tabs) {
+        Ctl* tab = Find(t);
+        if (!tab || tab->tabHidden) continue;
+        TCITEMA ti{};
+        ti.mask = TCIF_TEXT;
+        ti.pszText = tab->text.data();
+        SendMessageA(sheet.hwnd, TCM_INSERTITEMA, static_cast<WPARAM>(item++), reinterpret_cast<LPARAM>(&ti));
+    }
+    const int selected = TabItemIndex(sheet, TabIndexOf(sheet, sheet.selectedTab) + 1);
+    SendMessageA(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    InvalidateRect(sheet.hwnd, nullptr, TRUE);
+}
+
 void Window::Impl::SelectTab(Ctl& sheet, int tabPosition) {
     if (tabPosition < 1 || tabPosition > static_cast<int>(sheet.tabs.size())) return;
     sheet.selectedTab = sheet.tabs[static_cast<std::size_t>(tabPosition - 1)];
-    if (sheet.hwnd) SendMessageA(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(tabPosition - 1), 0);
+    if (sheet.hwnd)
+        SendMessageA(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(TabItemIndex(sheet, tabPosition)), 0);
     ApplyVisibility();
     if (sheet.hwnd) {
         InvalidateRect(sheet.hwnd, nullptr, TRUE);
@@ -181,7 +220,9 @@ void Window::Impl::DisplayBound(Ctl& c) {
     if (!c.bound || !c.hwnd) return;
     std::string t = TrimRight(*c.bound);
     if (c.def->kind == Kind::Check || c.def->kind == Kind::Radio) {  // the value is the state
-        SendMessageA(c.hwnd, BM_SETCHECK, std::atoi(t.c_str()) ? BST_CHECKED : BST_UNCHECKED, 0);
+        const int v = std::atoi(t.c_str());
+        const bool mixed = v == 2 && c.def->kind == Kind::Check && (c.def->flags & F_THREESTATE);
+        SendMessageA(c.hwnd, BM_SETCHECK, mixed ? BST_INDETERMINATE : v ? BST_CHECKED : BST_UNCHECKED, 0);
         return;
     }
     if (c.def->picture && *c.def->picture) t = ApplyPicture(t, c.def->picture);
@@ -284,6 +325,7 @@ void Window::Impl::Teardown() {
     for (auto& c : ctls) {
         c.hwnd = nullptr;
         c.brush.Reset();
+        c.ownFont.Reset();
         c.list.reset();
     }
     windowBrush.Reset();
@@ -360,8 +402,10 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             const int code = HIWORD(w);
             if (c->def->kind == Kind::Button || c->def->kind == Kind::Check || c->def->kind == Kind::Radio) {
                 if (code == BN_CLICKED && IsWindowEnabled(c->hwnd)) {
-                    if (c->bound && c->def->kind != Kind::Button)
-                        *c->bound = SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0";
+                    if (c->bound && c->def->kind != Kind::Button) {
+                        const LRESULT state = SendMessageA(c->hwnd, BM_GETCHECK, 0, 0);
+                        *c->bound = state == BST_CHECKED ? "1" : state == BST_INDETERMINATE ? "2" : "0";
+                    }
                     self->Queue(EVENT_Accepted, c->number);
                 }
             } else if (IsEditKind(c->def->kind)) {
@@ -377,17 +421,18 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             Ctl* c = self->Find(static_cast<int>(nm->idFrom));
             if (!c || c->def->kind != Kind::Sheet || c->hwnd != nm->hwndFrom) break;
             if (nm->code == TCN_SELCHANGING) {
+                if (c->wizard) return TRUE;  // its tab row is off: nothing is chosen through it
                 self->Queue(EVENT_TabChanging, c->number);
                 return FALSE;
             }
             if (nm->code == TCN_SELCHANGE) {
-                const int pos = static_cast<int>(SendMessageA(c->hwnd, TCM_GETCURSEL, 0, 0)) + 1;
-                const int tab = pos >= 1 && pos <= static_cast<int>(c->tabs.size()) ? c->tabs[pos - 1] : 0;
-                const Ctl* t = self->Find(tab);
-                if (t && t->tabDisabled) {
+                const int back = self->TabItemIndex(*c, self->TabIndexOf(*c, c->selectedTab) + 1);
+                const int pos =
+                    self->TabPositionOfItem(*c, static_cast<int>(SendMessageA(c->hwnd, TCM_GETCURSEL, 0, 0)));
+                const Ctl* t = self->Find(pos ? c->tabs[static_cast<std::size_t>(pos - 1)] : 0);
+                if (c->wizard || !t || t->tabDisabled) {
                     // A disabled tab cannot be chosen: go back to the one shown.
-                    const int back = self->TabIndexOf(*c, c->selectedTab);
-                    SendMessageA(c->hwnd, TCM_SETCURSEL, static_cast<WPARAM>(std::max(back, 0)), 0);
+                    SendMessageA(c->hwnd, TCM_SETCURSEL, static_cast<WPARAM>(back), 0);
                     return 0;
                 }
                 self->SelectTab(*c, pos);
@@ -584,7 +629,11 @@ static void SetDisabled(Window::Impl& d, int control, bool disabled) {
     Ctl* c = d.Find(control);
     if (!c) return;
     c->disabled = disabled;
-    if (c->def->kind == Kind::Tab) c->tabDisabled = disabled;
+    if (c->def->kind == Kind::Tab) {
+        c->tabDisabled = disabled;
+        if (const Ctl* sheet = d.Find(c->sheet); sheet && sheet->hwnd)
+            InvalidateRect(sheet->hwnd, nullptr, TRUE);
+    }
     if (c->hwnd) EnableWindow(c->hwnd, disabled ? FALSE : TRUE);
 }
 
@@ -623,13 +672,13 @@ void Window::SetText(int control, std::string_view text) {
             return;
         case Kind::Tab: {
             Ctl* sheet = d.Find(c->sheet);
-            const int pos = sheet ? d.TabIndexOf(*sheet, c->number) : -1;
-            if (sheet && sheet->hwnd && pos >= 0) {
-                TCITEMA item{};
-                item.mask = TCIF_TEXT;
-                item.pszText = c->text.data();
-                SendMessageA(sheet->hwnd, TCM_SETITEMA, static_cast<WPARAM>(pos),
-                             reinterpret_cast<LPARAM>(&item));
+            const int item = sheet ? d.TabItemIndex(*sheet, d.TabIndexOf(*sheet, c->number) + 1) : -1;
+            if (sheet && sheet->hwnd && item >= 0) {
+                TCITEMA ti{};
+                ti.mask = TCIF_TEXT;
+                ti.pszText = c->text.data();
+                SendMessageA(sheet->hwnd, TCM_SETITEMA, static_cast<WPARAM>(item),
+                             reinterpret_cast<LPARAM>(&ti));
             }
             return;
         }

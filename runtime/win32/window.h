@@ -114,7 +114,8 @@ struct FontInfo {
     std::string face;
     int size = 0;  // points
     COLORREF color = 0;
-    int style = 0;  // weight, plus italic/underline bits as Win32
+    int style = 0;  // weight (100 thin, 400 regular, 700 bold, ...) plus 0x1000 italic, 0x2000 underline,
+                    // 0x4000 strike-out
     int charset = 0;
 };
 

@@ -14,10 +14,13 @@ namespace vk::ui {
 
 namespace {
 
-HFONT MakeFont(const char* face, int points, int weight) {
+// `style` as in the layouts: a weight plus the italic, underline and strike-out bits.
+HFONT MakeFont(const char* face, int points, int style) {
     const int height =
         -MulDiv(points > 0 ? points : 8, GetDeviceCaps(win::WindowDC(nullptr).Get(), LOGPIXELSY), 72);
-    return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    const int weight = (style & kFontWeightMask) ? (style & kFontWeightMask) : FW_NORMAL;
+    return CreateFontA(height, 0, 0, 0, weight, (style & kFontItalic) != 0, (style & kFontUnderline) != 0,
+                       (style & kFontStrikeOut) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                        face && *face ? face : "MS Sans Serif");
 }
@@ -28,28 +31,53 @@ int PictureWidth(const char* picture) {
     return std::atoi(picture + 1);
 }
 
-// A wizard sheet keeps its tabs (the program and the theming layer count them) but shows only
-// its pane: no tab row is drawn and clicks on it choose nothing.
-LRESULT CALLBACK WizardSheetProc(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR) {
+bool IsArrowKey(WPARAM key) {
+    switch (key) {
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_HOME:
+        case VK_END:
+        case VK_PRIOR:
+        case VK_NEXT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// Every sheet: it never erases itself (a pane painted beneath it by the window's erase survives),
+// a wizard sheet shows only its pane and chooses no tab by mouse or key, a tabs-only sheet shows
+// its tab row without a body, and disabled tabs show grey captions. The wizard attribute is read
+// here at every message, so writing it at run time switches the tab row off and on.
+LRESULT CALLBACK Window::Impl::SheetProc(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR ref) {
+    auto* self = reinterpret_cast<Impl*>(ref);
+    Ctl* c = self->Find(static_cast<int>(id));
+    if (m == WM_NCDESTROY) {  // not WM_DESTROY: a themed object may swallow that one
+        RemoveWindowSubclass(h, &SheetProc, id);
+        return DefSubclassProc(h, m, w, l);
+    }
+    if (!c || c->hwnd != h) return DefSubclassProc(h, m, w, l);
     switch (m) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(h, &ps);
-            RECT r;
-            GetClientRect(h, &r);
-            FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-            DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT);
-            EndPaint(h, &ps);
-            return 0;
-        }
         case WM_ERASEBKGND:
             return 1;
+        case WM_PAINT:
+            self->PaintSheet(*c, h);
+            return 0;
+        case WM_NCHITTEST:
+            if (c->wizard) return HTTRANSPARENT;
+            break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDOWN:
-            return 0;
-        case WM_NCDESTROY:  // not WM_DESTROY: a themed object may swallow that one
-            RemoveWindowSubclass(h, &WizardSheetProc, id);
+        case WM_RBUTTONDBLCLK:
+            if (c->wizard) return 0;
+            break;
+        case WM_KEYDOWN:
+            if (c->wizard && IsArrowKey(w)) return 0;
             break;
         default:
             break;
@@ -57,7 +85,58 @@ LRESULT CALLBACK WizardSheetProc(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR id
     return DefSubclassProc(h, m, w, l);
 }
 
-}  // namespace
+// Called from SheetProc only: the tab control's own painting is reached through DefSubclassProc.
+void Window::Impl::PaintSheet(Ctl& c, HWND h) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    if (!dc) return;
+    RECT r;
+    GetClientRect(h, &r);
+    if (c.wizard) {
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT);
+        EndPaint(h, &ps);
+        return;
+    }
+    const int items = static_cast<int>(SendMessageA(h, TCM_GETITEMCOUNT, 0, 0));
+    const int saved = SaveDC(dc);
+    if (c.def->flags & F_TABSONLY) {
+        // The row alone: below it the window's background shows.
+        int bottom = 0;
+        for (int i = 0; i < items; ++i) {
+            RECT ir{};
+            if (SendMessageA(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&ir)))
+                bottom = std::max(bottom, static_cast<int>(ir.bottom));
+        }
+        IntersectClipRect(dc, r.left, r.top, r.right, bottom);
+    }
+    DefSubclassProc(h, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    RestoreDC(dc, saved);
+    // Disabled tabs: their captions again, grey, over the item's own face.
+    {
+        win::SelectIn withFont(dc, reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0)));
+        const int oldMode = SetBkMode(dc, TRANSPARENT);
+        const COLORREF oldColor = SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        for (std::size_t t = 0; t < c.tabs.size(); ++t) {
+            const Ctl* tab = Find(c.tabs[t]);
+            const int item = TabItemIndex(c, static_cast<int>(t) + 1);
+            RECT ir{};
+            if (!tab || !tab->tabDisabled || item < 0 ||
+                !SendMessageA(h, TCM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&ir)))
+                continue;
+            InflateRect(&ir, -3, -2);
+            if (ir.right <= ir.left || ir.bottom <= ir.top) continue;
+            const COLORREF face = GetPixel(dc, ir.left, ir.top);
+            win::UniqueBrush brush(CreateSolidBrush(face == CLR_INVALID ? GetSysColor(COLOR_BTNFACE) : face));
+            FillRect(dc, &ir, brush.Get());
+            DrawTextA(dc, tab->text.c_str(), static_cast<int>(tab->text.size()), &ir,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+        SetTextColor(dc, oldColor);
+        SetBkMode(dc, oldMode);
+    }
+    EndPaint(h, &ps);
+}
 
 // The flat look of an entry or a spin box: a one-pixel frame outside its client area instead of
 // the two-pixel client edge, with the control's outer rectangle kept (the client area grows by a
@@ -84,7 +163,9 @@ void Window::Impl::FitNatural(Ctl& c) {
         h = GetSystemMetrics(SM_CYICON);
     } else {
         win::WindowDC dc(c.hwnd);
-        win::SelectIn withFont(dc.Get(), (c.def->flags & F_BOLD) ? bold.Get() : font.Get());
+        win::SelectIn withFont(dc.Get(), c.ownFont                 ? c.ownFont.Get()
+                                         : (c.def->flags & F_BOLD) ? bold.Get()
+                                                                   : font.Get());
         RECT r{0, 0, 0, 0};
         std::string t = WindowText(c.hwnd);
         if (t.empty()) t = " ";
@@ -149,11 +230,16 @@ bool Window::Impl::CreateControl(Ctl& c) {
             break;
         case Kind::Check:
             cls = "BUTTON";
-            style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+            style |= WS_TABSTOP | ((k.flags & F_THREESTATE) ? BS_AUTO3STATE : BS_AUTOCHECKBOX);
+            if (c.justify == 1) style |= BS_RIGHTBUTTON;
+            if (k.icon) style |= BS_ICON;
+            if (c.flat) style |= BS_FLAT;
             break;
         case Kind::Radio:
             cls = "BUTTON";
             style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
+            if (c.justify == 1) style |= BS_RIGHTBUTTON;
+            if (c.flat) style |= BS_FLAT;
             break;
         case Kind::Group:
         case Kind::OptionGroup:
@@ -219,9 +305,22 @@ bool Window::Impl::CreateControl(Ctl& c) {
     c.hwnd = CreateWindowExA(ex, cls, text, style, c.x, c.y, c.w, c.h, client,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.number)), inst, nullptr);
     if (!c.hwnd) return false;
-    SendMessageA(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>((k.flags & F_BOLD) ? bold.Get() : font.Get()),
+    if (k.fontStyle) {
+        const int weight = (k.fontStyle & kFontWeightMask) ? 0 : (k.flags & F_BOLD) ? FW_BOLD : FW_NORMAL;
+        c.ownFont.Reset(MakeFont(def.font, def.fontSize, k.fontStyle | weight));
+    }
+    SendMessageA(c.hwnd, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(c.ownFont            ? c.ownFont.Get()
+                                          : (k.flags & F_BOLD) ? bold.Get()
+                                                               : font.Get()),
                  FALSE);
     switch (k.kind) {
+        case Kind::Check:
+            if (k.icon) {
+                HICON ico = LoadIconA(inst, MAKEINTRESOURCEA(k.icon));
+                if (ico) SendMessageA(c.hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));
+            }
+            break;
         case Kind::Image:
         case Kind::Button:
             if (k.icon) {
@@ -245,7 +344,8 @@ bool Window::Impl::CreateControl(Ctl& c) {
             // subclasses controls later and puts the old procedure back when it lets go, which
             // would cut out any subclass added after it. Attribute changes at run time act
             // through state that the runtime's own procedures read.
-            if (c.wizard) SetWindowSubclass(c.hwnd, &WizardSheetProc, 1, 0);
+            SetWindowSubclass(c.hwnd, &SheetProc, static_cast<UINT_PTR>(c.number),
+                              reinterpret_cast<DWORD_PTR>(this));
             break;
         default:
             break;
@@ -342,28 +442,23 @@ bool Window::Impl::Build(const WindowDef& d) {
 
     for (Ctl& c : ctls) {
         if (c.def->kind != Kind::Sheet || !c.hwnd) continue;
-        for (std::size_t t = 0; t < c.tabs.size(); ++t) {
-            Ctl& tab = ctls[static_cast<std::size_t>(c.tabs[t] - 1)];
-            TCITEMA item{};
-            item.mask = TCIF_TEXT;
-            item.pszText = tab.text.data();
-            SendMessageA(c.hwnd, TCM_INSERTITEMA, t, reinterpret_cast<LPARAM>(&item));
+        for (int t : c.tabs) {
+            Ctl& tab = ctls[static_cast<std::size_t>(t - 1)];
             tab.hidden = false;
             tab.tabHidden = (tab.def->flags & F_HIDDEN) != 0;
             tab.tabDisabled = (tab.def->flags & F_DISABLED) != 0;
         }
-        if (!c.tabs.empty()) {
-            c.selectedTab = c.tabs.front();
-            SendMessageA(c.hwnd, TCM_SETCURSEL, 0, 0);
-        }
+        if (!c.tabs.empty()) c.selectedTab = c.tabs.front();
+        RebuildTabItems(c);
     }
     // Sheets and group boxes lie under the controls placed on them.
     for (Ctl& c : ctls)
         if (c.hwnd && (c.def->kind == Kind::Group || c.def->kind == Kind::OptionGroup))
             SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    for (Ctl& c : ctls)
-        if (c.hwnd && c.def->kind == Kind::Sheet)
-            SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Last sheet first, so that a sheet lying on a tab of an earlier one stays above it.
+    for (auto it = ctls.rbegin(); it != ctls.rend(); ++it)
+        if (it->hwnd && it->def->kind == Kind::Sheet)
+            SetWindowPos(it->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     bool anyTip = false;
     for (const Ctl& c : ctls) anyTip = anyTip || (!c.tip.empty() && c.hwnd);

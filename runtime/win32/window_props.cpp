@@ -134,6 +134,7 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
         case P::Background:
             return Num(c->background);
         case P::HScroll:
+            if (k == Kind::Sheet) return OnOff((c->def->flags & F_HSCROLL) != 0);  // arrows at both ends
             return OnOff(c->hwnd && (GetWindowLongA(c->hwnd, GWL_STYLE) & WS_HSCROLL));
         case P::VScroll:
             if (list) return OnOff(list->VScrollShown());
@@ -181,9 +182,9 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
         case P::Sheet1:
             return k == Kind::Sheet ? OnOff(c->wizard) : std::string();
         case P::Sheet2:
-            return k == Kind::Sheet ? "0" : std::string();
+            return k == Kind::Sheet ? ((c->def->flags & F_ARROWSRIGHT) ? "1" : "0") : std::string();
         case P::Sheet3:
-            return k == Kind::Sheet ? "0" : std::string();
+            return k == Kind::Sheet ? ((c->def->flags & F_TABSONLY) ? "1" : "0") : std::string();
         case P::TabHidden:
             return k == Kind::Tab ? OnOff(c->tabHidden) : std::string();
         case P::TabDisabled:
@@ -329,14 +330,27 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
             else if (list)
                 list->Select(ToInt(value));
             return;
+        case P::Sheet1:
+            if (c->def->kind == Kind::Sheet) {
+                c->wizard = ToBool(value);
+                redraw();
+            } else {
+                store(c->extra);
+            }
+            return;
         case P::TabHidden:
             if (c->def->kind == Kind::Tab) {
                 c->tabHidden = ToBool(value);
+                if (Ctl* sheet = d.Find(c->sheet)) d.RebuildTabItems(*sheet);
                 d.ApplyVisibility();
             }
             return;
         case P::TabDisabled:
-            if (c->def->kind == Kind::Tab) c->tabDisabled = ToBool(value);
+            if (c->def->kind == Kind::Tab) {
+                c->tabDisabled = ToBool(value);
+                if (const Ctl* sheet = d.Find(c->sheet); sheet && sheet->hwnd)
+                    InvalidateRect(sheet->hwnd, nullptr, TRUE);
+            }
             return;
         case P::Xpos:
         case P::Ypos:
@@ -393,9 +407,12 @@ FontInfo Window::Font(int control) const {
     f.face = d.def.font && *d.def.font ? d.def.font : "MS Sans Serif";
     f.size = d.def.fontSize > 0 ? d.def.fontSize : 8;
     f.color = c && c->hasColor ? c->color : GetSysColor(COLOR_WINDOWTEXT);
-    f.style = c && (c->def->flags & F_BOLD) ? FW_BOLD : FW_NORMAL;
+    f.style = c ? c->def->fontStyle : 0;
+    if (!(f.style & kFontWeightMask)) f.style |= c && (c->def->flags & F_BOLD) ? FW_BOLD : FW_NORMAL;
     f.charset = DEFAULT_CHARSET;
-    if (HFONT h = c && (c->def->flags & F_BOLD) ? d.bold.Get() : d.font.Get()) {
+    if (HFONT h = c && c->ownFont                 ? c->ownFont.Get()
+                  : c && (c->def->flags & F_BOLD) ? d.bold.Get()
+                                                  : d.font.Get()) {
         LOGFONTA lf{};
         if (GetObjectA(h, sizeof(lf), &lf)) f.charset = lf.lfCharSet;
     }
