@@ -252,9 +252,10 @@ MemberMap MapDataFolder(const std::vector<ZipEntry>& entries) {
     };
 }
 
-int ExtractArchive(const std::string& archive, const std::string& destination,
-                   const ExtractOptions& options) {
-    Plan plan;
+namespace {
+
+int Extract(Plan& plan, const std::string& archive, const std::string& destination,
+            const ExtractOptions& options) {
     int rc = MakePlan(archive, destination, options, plan);
     if (rc != VKZ_OK) return rc;
     if (options.testOnly) {
@@ -268,11 +269,25 @@ int ExtractArchive(const std::string& archive, const std::string& destination,
     return x.Run();
 }
 
+int Reported(int rc, const Plan& plan, const ExtractOptions& options) {
+    if (rc < 0 && options.reason)
+        *options.reason = plan.reader.Reason().empty() ? ResultText(rc) : plan.reader.Reason();
+    return rc;
+}
+
+}  // namespace
+
+int ExtractArchive(const std::string& archive, const std::string& destination,
+                   const ExtractOptions& options) {
+    Plan plan;
+    return Reported(Extract(plan, archive, destination, options), plan, options);
+}
+
 int ListTargetsToReplace(const std::string& archive, const std::string& destination,
                          const ExtractOptions& options, std::vector<std::string>& targets) {
     targets.clear();
     Plan plan;
-    int rc = MakePlan(archive, destination, options, plan);
+    int rc = Reported(MakePlan(archive, destination, options, plan), plan, options);
     if (rc != VKZ_OK) return rc;
     for (const auto& m : plan.members)
         if (m.exists) targets.push_back(m.target);

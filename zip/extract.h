@@ -28,6 +28,9 @@ struct ExtractOptions {
     std::function<bool(const ZipEntry&)> select;
     ReaderLimits limits;
     ExtractProgress progress;
+    // When set, receives on failure why, in words for the user (zip/result.h's text when the
+    // reader has nothing more precise, such as the member and the method it uses).
+    std::string* reason = nullptr;
 };
 
 // The restore's mapping: when the archive has members under "DATA/", those go into the

@@ -26,6 +26,7 @@ constexpr std::size_t kMaxCommentSize = 0xFFFF;
 
 constexpr std::uint16_t kMethodStore = 0;
 constexpr std::uint16_t kMethodDeflate = 8;
+constexpr std::uint16_t kMethodDeflate64 = 9;
 constexpr std::uint16_t kMethodAes = 99;
 
 constexpr std::uint16_t kFlagEncrypted = 0x0001;

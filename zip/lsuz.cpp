@@ -17,6 +17,7 @@ struct LsuzSettings {
 
 std::mutex g_mutex;
 LsuzSettings g_settings;
+std::string g_lastReason;  // why the last LSUZ_EXECUTE failed
 
 std::string Trim(const char* s) {
     std::string t = s ? s : "";
@@ -119,14 +120,20 @@ int LSUZ_EXECUTE(int action, int paths) {
     vkzip::ExtractOptions o = Options(s, paths);
     o.testOnly = action == 1;
     o.replaceExisting = action == 3;
+    std::string reason;
+    o.reason = &reason;
     std::fill(s.password.begin(), s.password.end(), '\0');
-    return vkzip::ExtractArchive(s.archive, s.destination, o);
+    int rc = vkzip::ExtractArchive(s.archive, s.destination, o);
+    std::lock_guard lock(g_mutex);
+    g_lastReason = rc < 0 ? reason : std::string();
+    return rc;
 }
 
 void LSUZ_RESET() {
     std::lock_guard lock(g_mutex);
     std::fill(g_settings.password.begin(), g_settings.password.end(), '\0');
     g_settings = LsuzSettings{};
+    g_lastReason.clear();
 }
 
 namespace vkzip {
@@ -140,6 +147,11 @@ int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets) {
     if (paths < 1 || paths > 2 || s.archive.empty() || s.patterns.empty() || s.destination.empty())
         return VKZ_ERR_ARGUMENT;
     return ListTargetsToReplace(s.archive, s.destination, Options(s, paths), targets);
+}
+
+std::string LsuzLastReason() {
+    std::lock_guard lock(g_mutex);
+    return g_lastReason;
 }
 
 }  // namespace vkzip

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "zip/format.h"
+#include "zip/inflate64.h"
 #include "zip/winzip_aes.h"
 #include "zip/zipcrypto.h"
 
@@ -72,7 +73,57 @@ bool IsDeviceName(std::string_view component) {
     return false;
 }
 
+constexpr const char* kUnsafe =
+    "has a name that a restore refuses (outside the folder, absolute, a drive, a device, or a character or "
+    "ending that Windows does not allow)";
+
 }  // namespace
+
+std::string MethodName(std::uint16_t method) {
+    switch (method) {
+        case 0:
+            return "no compression";
+        case 1:
+            return "Shrink";
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return "Reduce";
+        case 6:
+            return "Implode";
+        case 8:
+            return "Deflate";
+        case 9:
+            return "Deflate64";
+        case 10:
+            return "PKWARE DCL Implode";
+        case 12:
+            return "BZip2";
+        case 14:
+            return "LZMA";
+        case 16:
+            return "IBM z/OS CMPSC";
+        case 18:
+            return "IBM TERSE";
+        case 19:
+            return "IBM LZ77";
+        case 20:
+        case 93:
+            return "Zstandard";
+        case 94:
+            return "MP3";
+        case 95:
+            return "XZ";
+        case 96:
+            return "JPEG";
+        case 97:
+            return "WavPack";
+        case 98:
+            return "PPMd";
+    }
+    return "method " + std::to_string(method);
+}
 
 bool IsSafeRelativeName(std::string_view name) {
     if (name.empty() || name.size() > 1024) return false;
@@ -112,10 +163,20 @@ int ZipReader::OpenMemory(std::span<const std::uint8_t> bytes, const ReaderLimit
     return OpenSource(std::make_unique<MemorySource>(bytes), limits);
 }
 
+int ZipReader::Refuse(int result, std::string reason) const {
+    reason_ = std::move(reason);
+    return result;
+}
+
+int ZipReader::Refuse(int result, const std::string& member, const std::string& what) const {
+    return Refuse(result, "The member \"" + member + "\" " + what);
+}
+
 int ZipReader::OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits& limits) {
     source_ = std::move(source);
     entries_.clear();
     comment_.clear();
+    reason_.clear();
     size_ = source_->Size();
     if (size_ < kEndSize) return VKZ_ERR_NOT_ZIP;
 
@@ -137,6 +198,19 @@ int ZipReader::OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits
             ++consistent;
         }
     }
+    if (consistent == 0) {
+        // Writers that stream into fixed-size blocks (bsdtar into a pipe) pad the last one with
+        // zeros. Zeros hide nothing, so the record before them counts as the end; any other byte
+        // after the end record is refused.
+        std::size_t last = sigs.front();  // the signature nearest the end
+        std::size_t recordEnd = last + kEndSize + Get16(tail.data() + last + 20);
+        if (recordEnd < tailLen && std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(recordEnd),
+                                               tail.end(), [](std::uint8_t b) { return b == 0; })) {
+            endPos = last;
+            consistent = 1;
+            tail.resize(recordEnd);
+        }
+    }
     // None: data after the end record. Several: one record hides inside another's comment.
     if (consistent != 1) return VKZ_ERR_CORRUPT;
     for (std::size_t i : sigs)
@@ -155,7 +229,9 @@ int ZipReader::OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits
         Zip64Locator locator;
         if (ParseZip64Locator(loc, locator)) {
             zip64 = true;
-            if (locator.endDisk != 0 || locator.totalDisks > 1) return VKZ_ERR_UNSUPPORTED;
+            if (locator.endDisk != 0 || locator.totalDisks > 1)
+                return Refuse(VKZ_ERR_UNSUPPORTED,
+                              "The archive is split over several disks, which VaultKit does not read");
             std::uint64_t locatorOffset = endOffset - kZip64LocatorSize;
             if (locator.endOffset > locatorOffset || locatorOffset - locator.endOffset < kZip64EndSize)
                 return VKZ_ERR_CORRUPT;
@@ -164,7 +240,9 @@ int ZipReader::OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits
             Zip64EndRecord e64;
             if (!ParseZip64EndRecord(rec, e64)) return VKZ_ERR_CORRUPT;
             if (locator.endOffset + 12 + e64.recordSize != locatorOffset) return VKZ_ERR_CORRUPT;
-            if (e64.diskNumber != 0 || e64.centralDisk != 0) return VKZ_ERR_UNSUPPORTED;
+            if (e64.diskNumber != 0 || e64.centralDisk != 0)
+                return Refuse(VKZ_ERR_UNSUPPORTED,
+                              "The archive is split over several disks, which VaultKit does not read");
             if (e64.entriesOnDisk != e64.entriesTotal) return VKZ_ERR_CORRUPT;
             // The 32-bit fields either hold the marker or agree with the ZIP64 record.
             if ((end.entriesTotal != k16Max && end.entriesTotal != e64.entriesTotal) ||
@@ -178,7 +256,9 @@ int ZipReader::OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits
         }
     }
     if (!zip64) {
-        if (end.diskNumber != 0 || end.centralDisk != 0) return VKZ_ERR_UNSUPPORTED;
+        if (end.diskNumber != 0 || end.centralDisk != 0)
+            return Refuse(VKZ_ERR_UNSUPPORTED,
+                          "The archive is split over several disks, which VaultKit does not read");
         if (end.entriesOnDisk != end.entriesTotal) return VKZ_ERR_CORRUPT;
     }
     if (cdOffset > cdEnd || cdEnd - cdOffset != cdSize) return VKZ_ERR_CORRUPT;
@@ -211,11 +291,19 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
         std::size_t used = 0;
         if (!ParseCentralHeader(std::span(cd).subspan(pos), h, used)) return VKZ_ERR_CORRUPT;
         pos += used;
-        if (h.flags & (kFlagStrongEncryption | kFlagMaskedHeaders | kFlagPatched)) return VKZ_ERR_UNSUPPORTED;
+        if (h.flags & (kFlagStrongEncryption | kFlagMaskedHeaders))
+            return Refuse(
+                VKZ_ERR_UNSUPPORTED,
+                "The member \"" + h.name + "\" uses PKWARE strong encryption, which VaultKit does not read");
+        if (h.flags & kFlagPatched)
+            return Refuse(VKZ_ERR_UNSUPPORTED,
+                          "The member \"" + h.name + "\" is patch data, which VaultKit does not read");
         Zip64Values v{h.uncompressedSize, h.compressedSize, h.localHeaderOffset, h.diskStart};
         bool zip64Sizes = h.uncompressedSize == k32Max || h.compressedSize == k32Max;
         if (!ApplyZip64Extra(h.extra, true, v)) return VKZ_ERR_CORRUPT;
-        if (v.diskStart != 0) return VKZ_ERR_UNSUPPORTED;
+        if (v.diskStart != 0)
+            return Refuse(VKZ_ERR_UNSUPPORTED,
+                          "The archive is split over several disks, which VaultKit does not read");
 
         ZipEntry e;
         e.name = h.name;
@@ -239,17 +327,19 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
             e.modifiedUtc = static_cast<std::int32_t>(Get32(ut.data() + 1));
         }
 
-        if (e.name.find('\0') != std::string::npos || !IsSafeRelativeName(e.name)) return VKZ_ERR_UNSAFE_NAME;
+        if (e.name.find('\0') != std::string::npos || !IsSafeRelativeName(e.name))
+            return Refuse(VKZ_ERR_UNSAFE_NAME, e.name, kUnsafe);
         std::string native;
         if (!fileio::NativeName(e.name, e.utf8, native) || !IsSafeRelativeName(native))
-            return VKZ_ERR_UNSAFE_NAME;
+            return Refuse(VKZ_ERR_UNSAFE_NAME, e.name, kUnsafe);
+        // A Unix mode is a link only when its type bits say so. Any other type (none at all, a
+        // pipe that a writer read from) stored plain bytes, which restore as a file.
         std::uint8_t host = static_cast<std::uint8_t>(h.versionMadeBy >> 8);
-        if (host == kHostUnix) {
-            std::uint32_t type = (h.externalAttributes >> 16) & 0xF000u;
-            if (type == 0xA000u) return VKZ_ERR_SYMLINK;
-            if (type != 0 && type != 0x8000u && type != 0x4000u) return VKZ_ERR_UNSUPPORTED;
-        }
-        if (h.externalAttributes & 0x400u) return VKZ_ERR_SYMLINK;  // a Windows reparse point
+        if (host == kHostUnix && ((h.externalAttributes >> 16) & 0170000u) == 0120000u)
+            return Refuse(VKZ_ERR_SYMLINK, e.name, "is a symbolic link, which a restore does not create");
+        if (h.externalAttributes & 0x400u)  // a Windows reparse point
+            return Refuse(VKZ_ERR_SYMLINK, e.name,
+                          "is a link (a reparse point), which a restore does not create");
 
         std::uint64_t overhead = 0;
         if (h.flags & kFlagEncrypted) {
@@ -259,7 +349,8 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
                 AesExtra a;
                 if (!found || !ParseAesExtra(data, a)) return VKZ_ERR_CORRUPT;
                 if (a.strength < 1 || a.strength > 3 || (a.vendorVersion != 1 && a.vendorVersion != 2))
-                    return VKZ_ERR_UNSUPPORTED;
+                    return Refuse(VKZ_ERR_UNSUPPORTED, e.name,
+                                  "uses a kind of AES encryption that VaultKit does not read");
                 e.encryption = Encryption::Aes;
                 e.aesStrength = a.strength;
                 e.aesVersion = a.vendorVersion;
@@ -272,7 +363,9 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
         } else if (h.method == kMethodAes) {
             return VKZ_ERR_CORRUPT;
         }
-        if (e.method != kMethodStore && e.method != kMethodDeflate) return VKZ_ERR_UNSUPPORTED;
+        if (e.method != kMethodStore && e.method != kMethodDeflate && e.method != kMethodDeflate64)
+            return Refuse(VKZ_ERR_UNSUPPORTED, e.name,
+                          "is compressed with " + MethodName(e.method) + ", which VaultKit does not read");
         if (e.compressedSize < overhead) return VKZ_ERR_CORRUPT;
         std::uint64_t payload = e.compressedSize - overhead;
         if (e.method == kMethodStore && payload != e.uncompressedSize) return VKZ_ERR_CORRUPT;
@@ -281,7 +374,8 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
         total += e.uncompressedSize;
         if (total > limits.maxTotalSize) return VKZ_ERR_TOO_LARGE;
         if (e.uncompressedSize > limits.ratioFloor &&
-            e.uncompressedSize / std::max<std::uint64_t>(payload, 1) > limits.maxRatio)
+            e.uncompressedSize / std::max<std::uint64_t>(payload, 1) >
+                (e.method == kMethodDeflate64 ? limits.maxRatioDeflate64 : limits.maxRatio))
             return VKZ_ERR_TOO_LARGE;
 
         std::uint64_t end = 0;
@@ -363,6 +457,68 @@ int ZipReader::CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t
     return VKZ_OK;
 }
 
+int ZipReader::ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t remaining,
+                             zipcrypto::Keys* zc, aes::Decryptor* aesDec, const ByteSink& sink) const {
+    int readRc = VKZ_OK, sinkRc = VKZ_OK;
+    auto input = [&](std::uint8_t* buf, std::size_t capacity) -> std::size_t {
+        if (remaining == 0 || readRc != VKZ_OK) return 0;
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, capacity));
+        if (!ReadExact(*source_, pos, buf, n)) {
+            readRc = VKZ_ERR_READ;
+            return 0;
+        }
+        pos += n;
+        remaining -= n;
+        if (zc) zc->Decrypt(buf, n);
+        if (aesDec) aesDec->Decrypt(buf, n);
+        return n;
+    };
+    std::uint32_t crc = 0;
+    std::uint64_t produced = 0;
+    auto output = [&](const std::uint8_t* p, std::size_t n) {
+        produced += n;
+        if (produced > e.uncompressedSize) {
+            sinkRc = VKZ_ERR_CORRUPT;  // more than the directory said
+            return false;
+        }
+        crc = static_cast<std::uint32_t>(crc32(crc, p, static_cast<uInt>(n)));
+        if (!sink(p, n)) sinkRc = VKZ_ERR_EXTRACT_WRITE;
+        return sinkRc == VKZ_OK;
+    };
+    inflate64::Status st = inflate64::Decode(input, output);
+    if (readRc != VKZ_OK) return readRc;
+    int rc = VKZ_OK;
+    switch (st) {
+        case inflate64::Status::Done:
+            break;
+        case inflate64::Status::Stopped:
+            rc = sinkRc;
+            break;
+        case inflate64::Status::Trailing:
+            rc = VKZ_ERR_CORRUPT;  // data after the end of the stream
+            break;
+        case inflate64::Status::Invalid:
+        case inflate64::Status::Truncated:
+            rc = VKZ_ERR_DECOMPRESS;
+            break;
+    }
+    if (aesDec) {
+        // Bad data goes on through the MAC, so that a forged member says so.
+        std::vector<std::uint8_t> rest(kChunk);
+        while (remaining > 0 && input(rest.data(), rest.size()) > 0) {
+        }
+        if (readRc != VKZ_OK) return readRc;
+        std::uint8_t code[aes::kCodeLength];
+        if (!ReadExact(*source_, pos, code, sizeof code)) return VKZ_ERR_READ;
+        if (!aesDec->Check(code)) return VKZ_ERR_AUTH;
+    }
+    if (rc != VKZ_OK) return rc;
+    if (produced != e.uncompressedSize) return VKZ_ERR_CORRUPT;
+    bool crcKept = !(e.encryption == Encryption::Aes && e.aesVersion == 2);
+    if (crcKept && crc != e.crc32) return VKZ_ERR_CRC;
+    return VKZ_OK;
+}
+
 int ZipReader::Test(std::size_t index, std::string_view password) const {
     return Read(index, password, [](const std::uint8_t*, std::size_t) { return true; });
 }
@@ -396,6 +552,9 @@ int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink
         pos += hlen;
         remaining -= hlen + aes::kCodeLength;
     }
+
+    if (e.method == kMethodDeflate64 && !(remaining == 0 && e.uncompressedSize == 0))
+        return ReadDeflate64(e, pos, remaining, zc.get(), aesDec.get(), sink);
 
     std::vector<std::uint8_t> in(kChunk);
     std::vector<std::uint8_t> out(e.method == kMethodDeflate ? kChunk : 0);

@@ -16,6 +16,13 @@
 
 namespace vkzip {
 
+namespace zipcrypto {
+class Keys;
+}
+namespace aes {
+class Decryptor;
+}
+
 // Limits on what an archive may claim; docs/zip-result-codes.md explains the defaults.
 struct ReaderLimits {
     std::uint64_t maxMemberSize = 16ull << 30;  // uncompressed bytes of one member
@@ -23,6 +30,8 @@ struct ReaderLimits {
     std::uint64_t maxMembers = 200000;
     // Expansion beyond what deflate can reach (about 1032:1) is a lie about the sizes.
     std::uint64_t maxRatio = 1100;
+    // Deflate64 reaches further: a 65538-byte copy can cost 18 bits (about 29000:1).
+    std::uint64_t maxRatioDeflate64 = 30000;
     std::uint64_t ratioFloor = 1 << 20;  // members smaller than this are not held to the ratio
 };
 
@@ -75,6 +84,9 @@ class ZipReader {
     [[nodiscard]] int OpenMemory(std::span<const std::uint8_t> bytes, const ReaderLimits& limits = {});
 
     const std::vector<ZipEntry>& Entries() const { return entries_; }
+    // Why the last Open or Read failed, in words for the user, when the code alone does not say it
+    // (the member concerned, the method it uses); empty otherwise.
+    const std::string& Reason() const { return reason_; }
     const std::string& Comment() const { return comment_; }
 
     // Reads member `index` into `sink`, verifying its CRC (and AES code). The sink sees unverified
@@ -88,6 +100,10 @@ class ZipReader {
     int ReadCentral(const ReaderLimits& limits);
     int CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t centralMethod, bool zip64Descriptor,
                    std::uint64_t& end);
+    int Refuse(int result, std::string reason) const;
+    int Refuse(int result, const std::string& member, const std::string& what) const;
+    int ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t remaining, zipcrypto::Keys* zc,
+                      aes::Decryptor* aesDec, const ByteSink& sink) const;
     std::unique_ptr<ByteSource> source_;
     std::uint64_t size_ = 0;
     std::uint64_t centralOffset_ = 0;
@@ -95,11 +111,15 @@ class ZipReader {
     std::uint64_t entryCount_ = 0;
     std::vector<ZipEntry> entries_;
     std::string comment_;
+    mutable std::string reason_;
 };
 
 // A relative name is safe to create under a destination: no '..', no absolute or drive path,
 // no UNC prefix, no device name, no characters Windows rejects, no trailing dots or blanks.
 // `name` uses '/' separators; a trailing '/' (a folder) is allowed.
 bool IsSafeRelativeName(std::string_view name);
+
+// The name of a compression method for messages: "LZMA", "BZip2", or "method 77".
+std::string MethodName(std::uint16_t method);
 
 }  // namespace vkzip
