@@ -23,9 +23,14 @@ void Refused(const std::string& text) {
     Host().Stop("");
 }
 
+// The number first, as the program has always shown it, then the reason in words: which member and
+// what is wrong with it where the zip layer knows (a method it does not read, an unsafe name).
 void ExtractError(int result) {
-    Host().Message("Error extracting data - ERROR #: " + std::to_string(result), "", Icon::None, BUTTON_OK,
-                   BUTTON_OK);
+    std::string reason = vkzip::LsuzLastReason();
+    if (reason.empty()) reason = vkzip::ResultText(result);
+    if (reason.back() != '.') reason += '.';
+    Host().Message("Error extracting data - ERROR #: " + std::to_string(result) + "|" + reason, "",
+                   Icon::None, BUTTON_OK, BUTTON_OK);
 }
 
 // The path of `target` below `folder` ('/' separators), or empty when it does not lie below it.

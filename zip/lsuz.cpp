@@ -146,7 +146,13 @@ int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets) {
     }
     if (paths < 1 || paths > 2 || s.archive.empty() || s.patterns.empty() || s.destination.empty())
         return VKZ_ERR_ARGUMENT;
-    return ListTargetsToReplace(s.archive, s.destination, Options(s, paths), targets);
+    vkzip::ExtractOptions o = Options(s, paths);
+    std::string reason;
+    o.reason = &reason;
+    int rc = ListTargetsToReplace(s.archive, s.destination, o, targets);
+    std::lock_guard lock(g_mutex);
+    g_lastReason = rc < 0 ? reason : std::string();
+    return rc;
 }
 
 std::string LsuzLastReason() {

@@ -25,7 +25,7 @@ void LSUZ_RESET();
 namespace vkzip {
 // The existing files that LSUZ_EXECUTE(3, paths) would replace with the current settings.
 [[nodiscard]] int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets);
-// Why the last LSUZ_EXECUTE failed, in words for the user ("The member "a.txt" is compressed with
-// LZMA, which VaultKit does not read"); empty after a success and after LSUZ_RESET.
+// Why the last LSUZ_EXECUTE (or LsuzTargetsToReplace) failed, in words for the user ("The member "a.txt" is
+// compressed with LZMA, which VaultKit does not read"); empty after a success and after LSUZ_RESET.
 std::string LsuzLastReason();
 }  // namespace vkzip

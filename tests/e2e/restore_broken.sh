@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Broken archives (truncated, a bad CRC) and hostile ones (a member climbing out with ..\..\, an
-# absolute path, a drive letter) are refused with the error message: no data file changes, nothing
-# is written outside the data folder, and no safety archive is left behind.
+# Broken archives (truncated, a bad CRC), hostile ones (a member climbing out with ..\..\, an
+# absolute path, a drive letter) and one compressed with a method we do not read are refused with the
+# error message and its reason: no data file changes, nothing is written outside the data folder,
+# and no safety archive is left behind.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/restore_helpers.bash"
 
@@ -30,12 +31,24 @@ for case in "--truncate:DATA/jobs.tps=replaced jobs" "--bad-crc:DATA/jobs.tps=re
     rs_open
     rs_restore Yes
     out=$(vk_drive msgbox 20) || vk_fail "no message after case $n"
-    vk_expect_match "$(sed -n 2p <<<"$out")" '^Error extracting data - ERROR #: -[0-9]+$' "message for $mode $member"
+    vk_expect_match "$(sed -n 2p <<<"$out")" '^Error extracting data - ERROR #: -[0-9]+[|].+[.]$' "message for $mode $member"
     vk_answer OK
     rs_close
     vk_expect_eq "$(rs_tree "$RS_APP/DATA")" "$data" "data folder after $mode $member"
     vk_expect_eq "$(rs_safety_archives)" "" "safety archives after $mode $member"
 done
+# An archive another tool compressed with a method we do not read: the number, then the reason.
+n=$((n + 1))
+cp "$VK_SOURCE_DIR/tests/zip/peers/7z-lzma.zip" "$RS_BACKUPS/Wayledger case $n.zip"
+touch -d "+$n minutes" "$RS_BACKUPS/Wayledger case $n.zip"
+rs_open
+rs_restore Yes
+vk_expect_eq "$(vk_drive msgbox-text 20)" \
+    'Error extracting data - ERROR #: -23|The member "notes/readme.txt" is compressed with LZMA, which VaultKit does not read.' \
+    "message for a member compressed with LZMA"
+vk_answer OK
+rs_close
+vk_expect_eq "$(rs_tree "$RS_APP/DATA")" "$data" "data folder after the LZMA member"
 [ ! -e "$drive_c_evil" ] || vk_fail "a file was written to C:\\"
 [ ! -e "/evil.txt" ] || vk_fail "a file was written to the root"
 vk_expect_eq "$(cd "$VK_WORK" && find . -path ./backups -prune -o -type f -print | grep -v -e '^./exit-code' -e '^./pid' | sort)" \

@@ -12,9 +12,9 @@ rs_quit
 printf 'jobs table changed after the backup\n' >"$RS_APP/DATA/jobs.tps"
 changed=$(rs_tree "$RS_APP/DATA")
 
-for case in "none:-25" "Password=wrong-one:-26"; do
+for case in "none:-25|The archive is protected by a password." "Password=wrong-one:-26|The password is wrong."; do
     param=${case%%:*}
-    code=${case##*:}
+    code=${case#*:}
     if [ "$param" = none ]; then rs_start; else rs_start "$param"; fi
     rs_open
     rs_restore Yes

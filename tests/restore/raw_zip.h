@@ -1,4 +1,4 @@
-// Stored-only zip archives written byte by byte, so a test can give members any name (hostile ones
+// Zip archives of stored bytes written byte by byte, so a test can give members any name (hostile ones
 // included) or a wrong CRC, which a real writer would refuse to produce.
 #pragma once
 #include <zlib.h>
@@ -14,6 +14,7 @@ struct RawMember {
     std::string name;
     std::string data;
     bool badCrc = false;
+    unsigned method = 0;  // the bytes stay stored: a refused method is never decoded
 };
 
 inline void Put16(std::string& out, unsigned v) {
@@ -33,9 +34,9 @@ inline std::string RawZip(const std::vector<RawMember>& members) {
         if (m.badCrc) crc ^= 0x5A5A5A5A;
         const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
         auto common = [&](std::string& s) {
-            Put16(s, 20);      // version needed
-            Put16(s, 0);       // flags
-            Put16(s, 0);       // stored
+            Put16(s, 20);  // version needed
+            Put16(s, 0);   // flags
+            Put16(s, m.method);
             Put16(s, 0x6000);  // 12:00
             Put16(s, 0x5867);  // 2024-03-07
             Put32(s, crc);

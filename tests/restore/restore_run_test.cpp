@@ -114,15 +114,15 @@ TEST_F(ExtractionRunTest, PasswordProtectedBackupsNeedTheRightPassword) {
     WriteBackup("Wayledger secret.zip", "s3cret pass");
     struct Case {
         const char* password;
-        int result;
-    } failing[] = {{"", vkzip::VKZ_ERR_PASSWORD_REQUIRED}, {"wrong", vkzip::VKZ_ERR_WRONG_PASSWORD}};
+        const char* message;
+    } failing[] = {{"", "Error extracting data - ERROR #: -25|The archive is protected by a password."},
+                   {"wrong", "Error extracting data - ERROR #: -26|The password is wrong."}};
     for (const Case& c : failing) {
         host_.messages.clear();
         const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger secret.zip", c.password));
         EXPECT_FALSE(outcome.restored) << c.password;
         ASSERT_EQ(host_.messages.size(), 1u);
-        EXPECT_EQ(host_.messages[0].text, "Error extracting data - ERROR #: " + std::to_string(c.result))
-            << c.password;
+        EXPECT_EQ(host_.messages[0].text, c.message) << c.password;
         EXPECT_EQ(host_.messages[0].caption, "");
         EXPECT_EQ(host_.messages[0].icon, Icon::None);
         ExpectDataUnchanged();
@@ -153,19 +153,32 @@ TEST_F(ExtractionRunTest, ALongPasswordRestoresTheBackupsWrittenWithIt) {
 TEST_F(ExtractionRunTest, BrokenAndHostileArchivesChangeNothing) {
     const std::string good =
         RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs"}});
+    // The number stays the first line; the second says why.
     struct Case {
         const char* label;
         std::string bytes;
+        std::string message;
     } cases[] = {
-        {"truncated", good.substr(0, good.size() / 2)},
+        {"truncated", good.substr(0, good.size() / 2),
+         "Error extracting data - ERROR #: -21|The file is not a zip archive."},
         {"bad crc",
-         RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs", true}})},
-        {"traversal", RawZip({{"DATA/diary.wld", "replacement diary"}, {"..\\..\\evil.txt", "evil"}})},
-        {"data traversal",
-         RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/../../evil.txt", "evil"}})},
-        {"absolute", RawZip({{"DATA/diary.wld", "replacement diary"}, {"C:\\evil.txt", "evil"}})},
-        {"rooted", RawZip({{"DATA/diary.wld", "replacement diary"}, {"/evil.txt", "evil"}})},
-        {"not a zip", std::string(300, 'x')},
+         RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs", true}}),
+         "Error extracting data - ERROR #: -24|A member's data does not match its checksum."},
+        {"traversal", RawZip({{"DATA/diary.wld", "replacement diary"}, {"..\\..\\evil.txt", "evil"}}),
+         "Error extracting data - ERROR #: -28|The member \"../../evil.txt\" has a name that a restore "
+         "refuses"},
+        {"data traversal", RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/../../evil.txt", "evil"}}),
+         "Error extracting data - ERROR #: -28|The member \"DATA/../../evil.txt\" has a name"},
+        {"absolute", RawZip({{"DATA/diary.wld", "replacement diary"}, {"C:\\evil.txt", "evil"}}),
+         "Error extracting data - ERROR #: -28|The member \"C:/evil.txt\" has a name"},
+        {"rooted", RawZip({{"DATA/diary.wld", "replacement diary"}, {"/evil.txt", "evil"}}),
+         "Error extracting data - ERROR #: -28|The member \"/evil.txt\" has a name"},
+        {"not a zip", std::string(300, 'x'),
+         "Error extracting data - ERROR #: -21|The file is not a zip archive."},
+        {"a method not read",
+         RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs", false, 14}}),
+         "Error extracting data - ERROR #: -23|The member \"DATA/jobs.tps\" is compressed with LZMA, which "
+         "VaultKit does not read."},
     };
     for (const Case& c : cases) {
         host_.messages.clear();
@@ -173,7 +186,7 @@ TEST_F(ExtractionRunTest, BrokenAndHostileArchivesChangeNothing) {
         const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger bad.zip"));
         EXPECT_FALSE(outcome.restored) << c.label;
         ASSERT_EQ(host_.messages.size(), 1u) << c.label;
-        EXPECT_EQ(host_.messages[0].text.rfind("Error extracting data - ERROR #: -", 0), 0u) << c.label;
+        EXPECT_EQ(host_.messages[0].text.substr(0, c.message.size()), c.message) << c.label;
         ExpectDataUnchanged();
         EXPECT_FALSE(App().Exists("evil.txt")) << c.label;
         EXPECT_FALSE(Exists("C:\\evil.txt")) << c.label;
