@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time, starting from the committed
-# seeds in fuzz/seeds/<target> (new finds go to build/fuzz/corpus/<target>, kept between runs).
+# seeds in fuzz/seeds/<target> (the zip reader also from tests/zip/peers; new finds go to
+# build/fuzz/corpus/<target>, kept between runs).
 #   tools/fuzz.sh                  30 s per target (VK_FUZZ_SECONDS overrides), as in CI
 #   tools/fuzz.sh --minutes N      N minutes per target, for longer local runs
 #   tools/fuzz.sh ... TARGET...    only the named targets (e.g. zipreader_fuzz)
@@ -39,8 +40,16 @@ for t in "${targets[@]}"; do
   seeds="fuzz/seeds/$t"
   mkdir -p "$corpus"
   [ -d "$seeds" ] || { echo "fuzz: $t has no seeds in $seeds" >&2; exit 1; }
-  echo "fuzz: $t for ${seconds}s from $(ls "$seeds" | wc -l) seeds"
+  more=()
+  if [ "$t" = zipreader_fuzz ]; then
+    # The reader also starts from the peer corpus, the archives that other writers made (without
+    # the payload beside them, which is no archive and would raise the input size limit).
+    rm -rf "$dir/peers" && mkdir -p "$dir/peers" && cp tests/zip/peers/*.zip "$dir/peers/"
+    more+=("$dir/peers")
+  fi
+  echo "fuzz: $t for ${seconds}s from $(find "$seeds" "${more[@]}" -type f | wc -l) seeds"
   "$dir/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "$seeds" \
+    "${more[@]}" \
     2>"$dir/$t.log" || {
     tail -n 40 "$dir/$t.log"
     echo "fuzz: $t FAILED"
