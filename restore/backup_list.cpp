@@ -397,7 +397,9 @@ void BackupList::ThumbDrag(int position) {
     } else if (position >= 100) {
         surface_.PostToList(ListEvent::ScrollBottom);
     } else {
+        // Every archive of the stop's date and the highlighted time qualifies, whatever its name.
         store_.Table().SetLong(BAC_DATE, stops_[position - 1]);
+        store_.Table().SetString(BAC_FILENAME, "");
         Locate();
     }
 }

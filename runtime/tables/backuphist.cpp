@@ -10,7 +10,9 @@ const TableDef& BackupHistDef() {
             {"BAC:FILENAME", FieldType::String, kBackupHistFilenameSize},
         },
         {
-            {"BAC:BYDATETIME", {{BAC_DATE, true}, {BAC_TIME, true}}, true, false},
+            // The name, compared without regard to case as Windows names are, tells apart archives
+            // written at the same moment, so that locating by the key finds the one archive meant.
+            {"BAC:BYDATETIME", {{BAC_DATE, true}, {BAC_TIME, true}, {BAC_FILENAME, false}}, true, true},
         },
     };
     return def;

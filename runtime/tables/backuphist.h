@@ -17,7 +17,7 @@ inline constexpr int kBackupHistFilenameSize = 255;
 
 // Key numbers.
 enum BackupHistKey : int {
-    BAC_BYDATETIME = 0,  // -BAC:DATE, -BAC:TIME: newest first
+    BAC_BYDATETIME = 0,  // -BAC:DATE, -BAC:TIME, +BAC:FILENAME: newest first
 };
 
 const TableDef& BackupHistDef();

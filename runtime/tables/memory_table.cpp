@@ -62,6 +62,15 @@ bool ParsePosition(std::string_view text, ParsedPosition& out) {
     return true;
 }
 
+// How many bytes at the end of a key's values may be padding blanks: the size of its last part when
+// that is a text.
+std::size_t TrailingPad(const TableDef& def, const KeyDef& key) {
+    if (key.parts.empty()) return 0;
+    const int field = key.parts.back().field;
+    if (field < 0 || field >= static_cast<int>(def.fields.size())) return 0;
+    return def.fields[field].type == FieldType::String ? def.fields[field].size : 0;
+}
+
 }  // namespace
 
 int CompareByKey(const TableDef& def, const KeyDef& key, const std::uint8_t* a, const std::uint8_t* b) {
@@ -337,6 +346,12 @@ std::string MemoryTable::PositionOf(int key, std::uint64_t id) const {
             hex += kDigits[p[i] & 15];
         }
     }
+    // Blanks that pad a text at the key's end are left out (and put back when read), so that a key
+    // ending in a long name still fits.
+    const std::size_t pad = TrailingPad(def_, def_.keys[key]);
+    std::size_t trimmed = 0;
+    while (trimmed < pad && hex.compare(hex.size() - 2 * (trimmed + 1), 2, "20") == 0) ++trimmed;
+    hex.resize(hex.size() - 2 * trimmed);
     // Key values too long for a position are left out: the position then re-reads its record
     // while it exists but cannot place a cursor beside it once it is deleted.
     if (text.size() + hex.size() <= kMaxPosition) text += hex;
@@ -383,6 +398,10 @@ void MemoryTable::ResetInto(Cursor& cursor, std::string_view position) {
         }
         std::size_t need = 0;
         for (const KeyPart& part : def_.keys[cursor.key].parts) need += def_.fields[part.field].size;
+        const std::size_t pad = TrailingPad(def_, def_.keys[cursor.key]);
+        if (!pos.keyBytes.empty() && pos.keyBytes.size() < 2 * need &&
+            pos.keyBytes.size() >= 2 * (need - pad))
+            while (pos.keyBytes.size() < 2 * need) pos.keyBytes += "20";
         if (pos.keyBytes.size() != 2 * need) {
             SetLastError(ERR_RecordNotAvailable);
             return;

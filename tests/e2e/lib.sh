@@ -195,6 +195,8 @@ vk_click() { vk_drive click "$1" "$2" || vk_fail "cannot press $2 in \"$1\""; }
 vk_text() { vk_drive text "$1" "$2" || vk_fail "cannot read $2 of \"$1\""; }
 vk_status() { vk_drive status "$1" "$2" || vk_fail "cannot read status zone $2 of \"$1\""; }
 vk_menu() { vk_drive menu "$1" "${2:-20}" || vk_fail "cannot pick \"$1\" from the popup menu"; }
+vk_key() { vk_drive key "$1" "$2" "$3" || vk_fail "cannot press $3 in $2 of \"$1\""; }
+vk_activate() { vk_drive activate "$1" || vk_fail "cannot activate \"$1\""; }
 vk_answer() { vk_drive answer "$1" "${2:-20}" || vk_fail "cannot answer \"$1\""; }
 vk_no_msgbox() { vk_drive no-msgbox "${1:-2}" || vk_fail "unexpected message box"; }
 vk_visible() { [ "$(vk_drive visible "$1" "$2" || true)" = yes ]; }

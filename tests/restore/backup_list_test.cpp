@@ -195,6 +195,43 @@ TEST_F(BrowseTest, ForcedRefreshPutsTheHighlightedArchiveAtTheHeadOfThePage) {
     EXPECT_EQ(HighlightedName(), "Wayledger Backup_1002.zip");
 }
 
+TEST_F(BrowseTest, ArchivesOfTheSameMomentKeepTheHighlightThroughEveryRefresh) {
+    // Copied together, four archives carry one file time: only their names tell them apart.
+    struct Case {
+        int visible;
+        int downs;  // line downs from the top
+    } cases[] = {{5, 0}, {5, 1}, {5, 2}, {5, 3}, {2, 1}, {2, 2}, {2, 3}};
+    for (const Case& c : cases) {
+        surface_.folders[kPattern] = {
+            Entry("Wayledger A.zip", 80000, 3600001), Entry("Wayledger B.zip", 80000, 3600001),
+            Entry("Wayledger C.zip", 80000, 3600001), Entry("Wayledger D.zip", 80000, 3600001)};
+        OpenOn(c.visible);
+        for (int i = 0; i < c.downs; ++i) Do(ListEvent::ScrollDown);
+        const std::string chosen = HighlightedName();
+        const std::string at = std::to_string(c.visible) + " rows, " + std::to_string(c.downs) + " down";
+        ASSERT_FALSE(chosen.empty()) << at;
+
+        list_.Refresh(true);  // the window regained the focus
+        Pump();
+        EXPECT_EQ(HighlightedName(), chosen) << at << ", forced refresh";
+        list_.FetchHighlighted();
+        EXPECT_EQ(BufferName(), chosen) << at << ", forced refresh";
+
+        // A restore adds its safety archive at the same moment.
+        surface_.folders["C:\\Backups\\Wayledger Before.zip"] = {
+            Entry("Wayledger Before.zip", 80000, 3600001)};
+        list_.AddArchive(kFolder, "Wayledger Before.zip");
+        Pump();
+        EXPECT_EQ(HighlightedName(), chosen) << at << ", archive added";
+        list_.FetchHighlighted();
+        EXPECT_EQ(BufferName(), chosen) << at << ", archive added";
+
+        list_.Refresh(true);
+        Pump();
+        EXPECT_EQ(HighlightedName(), chosen) << at << ", second refresh";
+    }
+}
+
 TEST_F(BrowseTest, RefillFromAnotherFolderReplacesEveryRecord) {
     Archives(6, 1);
     OpenOn(3);

@@ -38,11 +38,15 @@ TEST(Declarations, BackupHistIs263BytesNewestFirst) {
     EXPECT_EQ(def.RecordSize(), 263u);
     EXPECT_EQ(def.Offset(BAC_FILENAME), 8u);
     ASSERT_EQ(def.keys.size(), 1u);
-    ASSERT_EQ(def.keys[BAC_BYDATETIME].parts.size(), 2u);
+    ASSERT_EQ(def.keys[BAC_BYDATETIME].parts.size(), 3u);
     EXPECT_EQ(def.keys[0].parts[0].field, BAC_DATE);
     EXPECT_TRUE(def.keys[0].parts[0].descending);
     EXPECT_EQ(def.keys[0].parts[1].field, BAC_TIME);
     EXPECT_TRUE(def.keys[0].parts[1].descending);
+    // The name makes the key name one archive even where several share a date and time.
+    EXPECT_EQ(def.keys[0].parts[2].field, BAC_FILENAME);
+    EXPECT_FALSE(def.keys[0].parts[2].descending);
+    EXPECT_TRUE(def.keys[0].nocase);
 }
 
 TEST(Declarations, OwnerPasswordComesFromTheEnvironmentWithTheBuiltInDefault) {

@@ -26,7 +26,7 @@ class BackupHistTest : public ::testing::Test {
         table_.Add();
         ASSERT_EQ(ErrorCode(), ERR_None);
     }
-    // Archives added oldest, newest, middle; two on one date with the same time keep their order.
+    // Archives added oldest, newest, middle; two on one date with the same time go by name.
     void AddSample() {
         Add(98, 100, "d");
         Add(100, 500, "a");
@@ -68,23 +68,28 @@ TEST_F(BackupHistTest, PositioningAtAValueFindsTheFirstRecordAtOrAfterItInKeyOrd
     AddSample();
     struct Case {
         std::int32_t date, time;
+        const char* name;
         const char* next;      // nullptr: end of table
         const char* previous;  // nullptr: end of table
     } cases[] = {
-        {99999999, 99999999, "a", nullptr},  // above the newest: the fill's way to the newest archive
-        {100, 400, "b1", "a"},               // between two times of one date
-        {100, 300, "b1", "b2"},              // equal values: the first of them forward, the last backward
-        {99, 900, "c", "b2"},                // between dates
-        {99, 800, "c", "c"},
-        {97, 1, nullptr, "d"},  // below the oldest
+        {99999999, 99999999, "", "a", nullptr},  // above the newest: the fill's way to the newest archive
+        {100, 400, "", "b1", "a"},               // between two times of one date
+        {100, 300, "", "b1", "a"},               // a blank name comes before every archive of that moment
+        {100, 300, "b2", "b2", "b2"},            // the whole key: that archive itself in both directions
+        {100, 300, "B1", "b1", "b1"},            // names compared without regard to case
+        {100, 300, "b15", "b2", "b1"},
+        {99, 900, "", "c", "b2"},  // between dates
+        {99, 800, "c", "c", "c"},
+        {97, 1, "", nullptr, "d"},  // below the oldest
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.date) + "/" + std::to_string(c.time));
+        SCOPED_TRACE(std::to_string(c.date) + "/" + std::to_string(c.time) + "/" + c.name);
         for (int way = 0; way < 3; ++way) {
             for (bool forward : {true, false}) {
                 table_.ClearRecord();
                 table_.SetLong(BAC_DATE, c.date);
                 table_.SetLong(BAC_TIME, c.time);
+                table_.SetString(BAC_FILENAME, c.name);
                 // Through the table, through the view, and a view opened on the table's position.
                 if (way == 0) {
                     table_.SetKeyToValue(BAC_BYDATETIME);
