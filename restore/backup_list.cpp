@@ -55,7 +55,8 @@ bool BackupList::MatchesPrefix(std::string_view fileName, std::string_view prefi
 void BackupList::AddListed() {
     tables::Table& t = store_.Table();
     for (auto it = dirList_.rbegin(); it != dirList_.rend(); ++it) {
-        if (!MatchesPrefix(it->FILENAME, prefix_)) continue;
+        // Only files: a folder named like an archive cannot be restored.
+        if ((it->FILEATTRIB & ff_DIRECTORY) != 0 || !MatchesPrefix(it->FILENAME, prefix_)) continue;
         t.ClearRecord();
         t.SetString(BAC_FILENAME, Cut(it->FILENAME, 255));
         t.SetLong(BAC_DATE, it->FILEDATE);

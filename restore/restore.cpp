@@ -81,13 +81,22 @@ class WindowSurface : public BackupListSurface {
     }
     void PopupMenu(std::string_view items) override { (void)Host().PopupMenu(items); }
     void ListFolder(std::vector<FFRecord>& list, std::string_view pattern) override {
-        Directory(list, pattern, ff_DIRECTORY);
+        Directory(list, pattern, 0);  // files only: a folder cannot be restored
     }
     void Warn(int warning, std::string_view table) override { (void)ShowWarning(warning, table); }
 
   private:
     ui::Window* window_ = nullptr;
 };
+
+// "Backups" under the folder the program was started from, which holds the data folder.
+std::string DefaultBackupFolder() {
+    std::string data = Clip(GLO.DATAPATH);
+    if (!data.empty() && (data.back() == '\\' || data.back() == '/')) data.pop_back();
+    const std::size_t slash = data.find_last_of("\\/");
+    if (slash == std::string::npos) return {};
+    return data.substr(0, slash + 1) + "Backups";
+}
 
 bool ListEventOf(int event, ListEvent& out) {
     switch (event) {
@@ -246,7 +255,9 @@ class RestoreWindowRun {
         request.archivePath = Cut(AddBackslash(BACKUPFOLDER_) + Clip(t.GetString(tables::BAC_FILENAME)), 255);
         request.destination = Clip(GLO.DATAPATH);
         request.password = Clip(LOC.PASSWORD);
+        request.zipCrypto = settings::Encryption() == ZipEncryption::ZipCrypto;
         request.backupFolder = Clip(BACKUPFOLDER_);
+        request.defaultFolder = DefaultBackupFolder();
         request.prefix = GLO.PREFIX;
         // The program's own handle on DIARY would keep its file from being replaced.
         tables::Table& diary = DiaryTable();
@@ -255,7 +266,7 @@ class RestoreWindowRun {
         const ExtractionOutcome outcome = ExtractionRun(request);
         if (diaryOpen) OpenTable(diary, true);
         (void)settings::SetBackupFolder(BACKUPFOLDER_);
-        if (!outcome.safetyArchive.empty()) list_.AddArchive(BACKUPFOLDER_, outcome.safetyArchive);
+        if (!outcome.safetyArchive.empty()) list_.AddArchive(outcome.safetyFolder, outcome.safetyArchive);
     }
 
     void FolderSequence() {

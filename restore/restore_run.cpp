@@ -42,12 +42,18 @@ std::string RelativeTo(const std::string& folder, const std::string& target) {
     return rel;
 }
 
-// Saves the files a restore will replace as a data backup (members DATA/<name>), so restoring it
-// puts them back. Returns a zip result; `name` receives the archive's file name.
-int WriteSafetyArchive(const ExtractionRequest& request, const std::vector<std::string>& targets,
-                       std::string& name, std::string& path) {
-    const std::string folder = AddBackslash(request.backupFolder);
-    name = SafetyArchiveName(Clip(request.prefix), Today(), Clock());
+// The archive path of a restore holds at most this many characters; a safety archive must fit it to
+// be restored in its turn.
+constexpr std::size_t kArchivePathCapacity = 255;
+
+// Saves the files a restore will replace as a data backup (members DATA/<name>) into `folder`, so
+// restoring it puts them back. Returns a zip result; `name` and `path` receive the archive's name.
+int WriteSafetyArchive(const ExtractionRequest& request, const std::string& folderText,
+                       const std::vector<std::string>& targets, std::string& name, std::string& path) {
+    const std::string folder = AddBackslash(folderText);
+    std::int32_t date = 0, time = 0;
+    Now(date, time);
+    name = SafetyArchiveName(Clip(request.prefix), date, time);
     path = folder + name;
     // Two restores within one second: keep the earlier safety archive and number the later one.
     const std::string stem = name.substr(0, name.size() - 4);
@@ -55,6 +61,7 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::vector<std::
         name = stem + " (" + std::to_string(n) + ").zip";
         path = folder + name;
     }
+    if (path.size() > kArchivePathCapacity) return vkzip::VKZ_ERR_CREATE;
     const std::string destination = AddBackslash(request.destination);
     std::vector<vkzip::SourceFile> files;
     for (const std::string& target : targets) {
@@ -66,10 +73,87 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::vector<std::
     }
     vkzip::WriteOptions options;
     if (!ArchivePassword(request.password).empty()) {
-        options.protection = vkzip::Protection::Aes256;
+        // Protected as the backup run protects its archives.
+        options.protection = request.zipCrypto ? vkzip::Protection::ZipCrypto : vkzip::Protection::Aes256;
         options.password = ArchivePassword(request.password);
     }
     return vkzip::WriteArchive(vkzip::lszip::FromCallText(path.c_str()), files, options);
+}
+
+// The name of a data file as the user knows it: "DATA\" and its path in the data folder.
+std::string DataName(const ExtractionRequest& request, const std::string& target) {
+    std::string rel = RelativeTo(AddBackslash(request.destination), target);
+    for (char& c : rel)
+        if (c == '/') c = '\\';
+    return "DATA\\" + (rel.empty() ? target : rel);
+}
+
+// The first of the files that another program holds open; empty when none.
+std::string FirstHeldOpen(const std::vector<std::string>& targets) {
+    for (const std::string& target : targets)
+        if (HeldOpen(target)) return target;
+    return {};
+}
+
+void HeldOpenError(const ExtractionRequest& request, const std::string& target) {
+    Host().Message("Error extracting data - ERROR #: " + std::to_string(vkzip::VKZ_ERR_REPLACE) + "|" +
+                       DataName(request, target) + " is open in another program: close " +
+                       Clip(request.prefix) + " on every workstation and try again.",
+                   "", Icon::None, BUTTON_OK, BUTTON_OK);
+}
+
+// What a data file looks like on disk, to tell whether a failed restore replaced it after all.
+struct Stamp {
+    bool exists = false;
+    std::int32_t date = 0, time = 0, size = 0;
+    bool operator==(const Stamp& o) const {
+        return exists == o.exists && date == o.date && time == o.time && size == o.size;
+    }
+};
+
+std::vector<Stamp> Stamps(const std::vector<std::string>& targets) {
+    std::vector<Stamp> stamps;
+    for (const std::string& target : targets) {
+        std::vector<FFRecord> entry;
+        Directory(entry, target, 0);
+        Stamp s;
+        if (entry.size() == 1) s = {true, entry[0].FILEDATE, entry[0].FILETIME, entry[0].FILESIZE};
+        stamps.push_back(s);
+    }
+    return stamps;
+}
+
+// Where the safety archive went, or that the restore goes on without one.
+struct Safety {
+    bool proceed = false;  // false: the user chose not to restore
+    std::string name, path, folder;
+    bool inDefaultFolder = false;
+};
+
+Safety SaveReplacedFiles(const ExtractionRequest& request, const std::vector<std::string>& targets) {
+    Safety safety;
+    if (targets.empty()) {
+        safety.proceed = true;
+        return safety;
+    }
+    std::vector<std::string> folders = {Clip(request.backupFolder)};
+    const std::string fallback = Clip(request.defaultFolder);
+    if (!fallback.empty() && !EqualsNoCase(AddBackslash(fallback), AddBackslash(folders[0])))
+        folders.push_back(fallback);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (i > 0) (void)MakeFolder(folders[i]);
+        std::string name, path;
+        if (WriteSafetyArchive(request, folders[i], targets, name, path) >= 0) {
+            safety = {true, name, path, folders[i], i > 0};
+            return safety;
+        }
+    }
+    Host().Play(Sound::Exclamation);
+    const int answer = Host().Message(
+        "The files that this restore replaces cannot be saved first.|Restore without a safety copy?",
+        "Restore Data", Icon::Exclamation, BUTTON_YES | BUTTON_NO, BUTTON_NO);
+    safety.proceed = answer == BUTTON_YES;
+    return safety;
 }
 
 }  // namespace
@@ -83,7 +167,12 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
     const std::string archive = Cut(Clip(request.archivePath), 255);
     const std::string destination = Cut(Clip(request.destination), 255);
     if (LSUZ_ZIPNAME(archive.c_str()) == 0) {
-        Refused("ArchiveName ERROR: " + archive);
+        // A name the list offers but that cannot be opened (moved since, or not representable in
+        // the calls' code page): the user chooses another.
+        Host().Message("ArchiveName ERROR: " + archive +
+                           "||This backup cannot be opened: it is not a file, or it was moved, renamed or "
+                           "deleted, or its name cannot be used. Choose another backup.",
+                       "", Icon::None, BUTTON_OK, BUTTON_OK);
         return outcome;
     }
     if (LSUZ_INCLUDE("*.*") == 0) {
@@ -107,37 +196,48 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
         LSUZ_RESET();
         return outcome;
     }
-
-    std::string safetyPath;
-    if (!targets.empty()) {
-        std::string name;
-        const int written = WriteSafetyArchive(request, targets, name, safetyPath);
-        if (written < 0) {
-            Host().Play(Sound::Exclamation);
-            Host().Message(
-                "The data has not been restored: the files it would replace could not be saved "
-                "first.|Could not write " +
-                    safetyPath + ":|" + vkzip::ResultText(written) + " (" + std::to_string(written) + ")",
-                "Restore Data", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
-            LSUZ_RESET();
-            return outcome;
-        }
-        outcome.safetyArchive = name;
+    // A file the companion application holds open cannot be replaced: say so before anything is written.
+    if (const std::string held = FirstHeldOpen(targets); !held.empty()) {
+        HeldOpenError(request, held);
+        LSUZ_RESET();
+        return outcome;
     }
 
+    const Safety safety = SaveReplacedFiles(request, targets);
+    if (!safety.proceed) {
+        LSUZ_RESET();
+        return outcome;
+    }
+    outcome.safetyArchive = safety.name;
+    outcome.safetyFolder = safety.folder;
+
+    const std::vector<Stamp> before = Stamps(targets);
     result = LSUZ_EXECUTE(kReplace, kDataFolder);
     if (result < 0) {
-        // Nothing was replaced, so the saved copies only repeat the data as it stands.
-        if (result != vkzip::VKZ_ERR_REPLACE && !safetyPath.empty()) {
-            (void)RemoveFile(safetyPath);
+        // A failed restore puts back what it replaced; a safety archive of an unchanged data folder
+        // would only become the newest entry of the list.
+        if (!safety.path.empty() && Stamps(targets) == before) {
+            (void)RemoveFile(safety.path);
             outcome.safetyArchive.clear();
+            outcome.safetyFolder.clear();
         }
-        ExtractError(result);
+        const std::string held = result == vkzip::VKZ_ERR_REPLACE ? FirstHeldOpen(targets) : std::string();
+        if (!held.empty()) {
+            HeldOpenError(request, held);
+        } else {
+            ExtractError(result);
+        }
     } else {
         outcome.restored = true;
         Host().Play(Sound::Asterisk);
         Host().Message("The data has been restored.|Press OK to continue", "Data Restored", Icon::Information,
                        BUTTON_OK, BUTTON_OK);
+        if (safety.inDefaultFolder)
+            Host().Message(
+                "The backup folder cannot take the copy of the files that this restore replaced, so "
+                "it was saved in the default backup folder:|" +
+                    safety.path,
+                "Restore Data", Icon::Information, BUTTON_OK, BUTTON_OK);
     }
     LSUZ_RESET();
     return outcome;

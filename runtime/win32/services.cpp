@@ -330,6 +330,20 @@ bool MakeFolder(std::string_view path) {
     return !p.empty() && CreateDirectoryA(p.c_str(), nullptr) != FALSE;
 }
 
+bool HeldOpen(std::string_view path) {
+    const std::string p = Clipped(path);
+    if (p.empty()) return false;
+    // An open without sharing fails with a sharing violation while any other handle is open on it.
+    HANDLE h = CreateFileA(p.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 bool SetPath(std::string_view folder) {
     const std::string p = Clipped(folder);
     return !p.empty() && SetCurrentDirectoryA(p.c_str()) != FALSE;

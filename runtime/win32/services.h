@@ -38,8 +38,10 @@ bool RemoveFile(std::string_view path);
 bool Exists(std::string_view path);
 bool IsFolder(std::string_view path);
 bool MakeFolder(std::string_view path);  // one level
-bool SetPath(std::string_view folder);   // current folder
-std::string Path();                      // current folder, without a trailing '\' unless a root
+// True when another program holds the file open, so that it cannot be replaced now.
+bool HeldOpen(std::string_view path);
+bool SetPath(std::string_view folder);  // current folder
+std::string Path();                     // current folder, without a trailing '\' unless a root
 // Long and short forms; of the current folder when `path` is empty. The input unchanged when the
 // path does not exist.
 std::string LongPath(std::string_view path = {});

@@ -25,19 +25,19 @@ TEST(BackupListPrefix, ComparesThePrefixAloneWithoutRegardToCase) {
         EXPECT_EQ(BackupList::MatchesPrefix(c.name, "Wayledger "), c.listed) << c.name;
 }
 
-TEST_F(BrowseTest, FillListsArchivesAndFoldersOfOursNewestFirstByTheirOwnDate) {
+TEST_F(BrowseTest, FillListsArchivesOfOursNewestFirstByTheirOwnDate) {
     // The names claim another order than the files' dates; the dates decide.
     surface_.folders[kPattern] = {
         Entry("Wayledger Backup_20240101_000000.zip", 80010, 100),
         Entry("Backup_20240307.zip", 80020, 100),
         Entry("wayledger backup_20240307_090531.zip", 80001, 100),
-        Entry("WAYLEDGER-old.zip", 80010, 200),  // same day, later time: newer
-        Entry("Wayledger archive.zip", 80005, 100, true),
+        Entry("WAYLEDGER-old.zip", 80010, 200),            // same day, later time: newer
+        Entry("Wayledger archive.zip", 80005, 100, true),  // a folder: it cannot be restored
     };
     OpenOn(10);
     EXPECT_EQ(surface_.patterns.back(), kPattern);
     EXPECT_EQ(PageNames(), (Names{"WAYLEDGER-old.zip", "Wayledger Backup_20240101_000000.zip",
-                                  "Wayledger archive.zip", "wayledger backup_20240307_090531.zip"}));
+                                  "wayledger backup_20240307_090531.zip"}));
     EXPECT_EQ(list_.Highlighted(), 1);
     EXPECT_EQ(BufferName(), "WAYLEDGER-old.zip");
     EXPECT_EQ(surface_.rows[0].DATE, 80010);

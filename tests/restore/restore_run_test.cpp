@@ -12,6 +12,7 @@
 #include "runtime/win32/services.h"
 #include "support/companion_folder.h"
 #include "support/scripted_host.h"
+#include "zip/reader.h"
 #include "zip/result.h"
 #include "zip/writer.h"
 
@@ -139,6 +140,38 @@ TEST_F(ExtractionRunTest, PasswordProtectedBackupsNeedTheRightPassword) {
     ExpectDataUnchanged();
 }
 
+// The safety archive is protected as a backup is: the password, with the chosen encryption.
+TEST_F(ExtractionRunTest, TheSafetyArchiveFollowsTheEncryptionSetting) {
+    struct Case {
+        const char* password;
+        bool zipCrypto;
+        vkzip::Encryption expected;
+    } cases[] = {
+        {"s3cret pass", false, vkzip::Encryption::Aes},
+        {"s3cret pass", true, vkzip::Encryption::ZipCrypto},
+        {"", true, vkzip::Encryption::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.password) + (c.zipCrypto ? " ZipCrypto" : " AES256"));
+        const std::string name =
+            std::string("Wayledger ") + (c.zipCrypto ? "zc" : "aes") + c.password + ".zip";
+        WriteBackup(name, c.password);
+        ExtractionRequest request = Request(name, c.password);
+        request.zipCrypto = c.zipCrypto;
+        const ExtractionOutcome outcome = ExtractionRun(request);
+        ASSERT_TRUE(outcome.restored);
+        {
+            vkzip::ZipReader reader;
+            ASSERT_EQ(reader.Open(App().PathOf("Backups\\" + outcome.safetyArchive)), vkzip::VKZ_OK);
+            ASSERT_FALSE(reader.Entries().empty());
+            for (const vkzip::ZipEntry& e : reader.Entries()) EXPECT_EQ(e.encryption, c.expected) << e.name;
+        }
+        EXPECT_TRUE(ExtractionRun(Request(outcome.safetyArchive, c.password)).restored);
+        ExpectDataUnchanged();
+        ASSERT_TRUE(RemoveFile(App().PathOf("Backups\\" + outcome.safetyArchive)));
+    }
+}
+
 // The backup run hands the writer the first 64 characters of a longer password.
 TEST_F(ExtractionRunTest, ALongPasswordRestoresTheBackupsWrittenWithIt) {
     const std::string longPassword(70, 'k');
@@ -217,16 +250,144 @@ TEST_F(ExtractionRunTest, TheSafetyArchiveKeepsAFileWhoseNameIsOutsideAscii) {
     EXPECT_EQ(App().ReadFile(std::string("DATA\\") + ansi), "cafe as it is now");
 }
 
-TEST_F(ExtractionRunTest, NothingIsRestoredWhenTheSafetyArchiveCannotBeWritten) {
+// Where the safety archive goes when the backup folder cannot take it, and what the user is told.
+TEST_F(ExtractionRunTest, TheSafetyArchiveGoesToTheDefaultFolderWhenTheBackupFolderCannotTakeIt) {
     WriteBackup("Wayledger Backup_1.zip");
-    ExtractionRequest request = Request("Wayledger Backup_1.zip");
-    request.backupFolder = App().PathOf("no such folder");
-    EXPECT_FALSE(ExtractionRun(request).restored);
+    ASSERT_TRUE(App().WriteFile("blocker", "a file where a folder should be"));
+    const std::string fallback = App().PathOf("Default Backups");
+    const std::string unusable = App().PathOf("blocker\\Backups");  // cannot be made: a file is in the way
+    struct Case {
+        std::string backupFolder, defaultFolder;
+        int answer;            // to the question, when it is asked
+        bool asked, restored;  // whether the question came, whether the data came back
+        std::string safetyFolder;
+    } cases[] = {
+        {App().PathOf("no such folder"), fallback, BUTTON_NO, false, true, fallback},
+        {App().PathOf("blocker"), fallback, BUTTON_NO, false, true, fallback},
+        {App().PathOf("no such folder"), unusable, BUTTON_NO, true, false, ""},
+        {App().PathOf("no such folder"), unusable, BUTTON_YES, true, true, ""},
+        {App().PathOf("Backups"), fallback, BUTTON_NO, false, true, App().PathOf("Backups")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.backupFolder + " / " + c.defaultFolder);
+        ASSERT_TRUE(App().WriteFile("DATA\\diary.wld", "diary as it is now"));
+        ASSERT_TRUE(App().WriteFile("DATA\\jobs.tps", "jobs as they are now"));
+        host_.messages.clear();
+        if (c.asked) host_.AnswerMessage(c.answer);
+        ExtractionRequest request = Request("Wayledger Backup_1.zip");
+        request.backupFolder = c.backupFolder;
+        request.defaultFolder = c.defaultFolder;
+        const ExtractionOutcome outcome = ExtractionRun(request);
+        EXPECT_EQ(host_.PendingMessageAnswers(), 0u);
+        EXPECT_EQ(outcome.restored, c.restored);
+        EXPECT_EQ(App().ReadFile("DATA\\jobs.tps"),
+                  c.restored ? "jobs as backed up" : "jobs as they are now");
+        EXPECT_EQ(outcome.safetyFolder, c.safetyFolder);
+        std::vector<std::string> texts;
+        for (const auto& m : host_.messages) texts.push_back(m.text);
+        std::vector<std::string> expected;
+        if (c.asked)
+            expected.push_back(
+                "The files that this restore replaces cannot be saved first.|Restore without a safety copy?");
+        if (c.restored) expected.push_back("The data has been restored.|Press OK to continue");
+        if (c.restored && c.safetyFolder == fallback)
+            expected.push_back(
+                "The backup folder cannot take the copy of the files that this restore replaced, so it was "
+                "saved in the default backup folder:|" +
+                fallback + "\\" + outcome.safetyArchive);
+        EXPECT_EQ(texts, expected);
+        if (c.asked) {
+            EXPECT_EQ(host_.messages[0].defaultButton, BUTTON_NO);
+            EXPECT_EQ(host_.messages[0].buttons, BUTTON_YES | BUTTON_NO);
+        }
+        if (!c.safetyFolder.empty()) {
+            // It undoes the restore from where it is.
+            ExtractionRequest undo = Request(outcome.safetyArchive);
+            undo.archivePath = c.safetyFolder + "\\" + outcome.safetyArchive;
+            undo.backupFolder = App().PathOf("no such folder");
+            undo.defaultFolder = unusable;
+            host_.AnswerMessage(BUTTON_YES);
+            EXPECT_TRUE(ExtractionRun(undo).restored);
+            EXPECT_EQ(App().ReadFile("DATA\\jobs.tps"), "jobs as they are now");
+            ASSERT_TRUE(RemoveFile(undo.archivePath));
+        } else {
+            EXPECT_TRUE(outcome.safetyArchive.empty());
+        }
+    }
+}
+
+// The longest backup folder a backup accepts: its archive path fills the 254 characters of the
+// write call. The safety archive's longer name would not fit the restore's 255: it goes to the
+// default folder, from where it can be restored.
+TEST_F(ExtractionRunTest, TheLongestBackupFolderStillGetsARestorableSafetyArchive) {
+    const std::string backupName = "Wayledger Backup_20240307_090531.zip";
+    const std::size_t longest = 254 - 1 - backupName.size();
+    std::string folder = App().PathOf("L");
+    ASSERT_TRUE(MakeFolder(folder));
+    ASSERT_LT(folder.size() + 2, longest) << "the test's folder is too deep already";
+    while (folder.size() < longest) {
+        const std::size_t room = longest - folder.size() - 1;  // after the backslash
+        std::size_t n = std::min<std::size_t>(room, 50);
+        if (room > n && room - n < 2) n = room - 2;  // leave room for one more folder
+        folder += "\\" + std::string(n, 'f');
+        ASSERT_TRUE(MakeFolder(folder)) << folder;
+    }
+    ASSERT_EQ(folder.size() + 1 + backupName.size(), 254u);
+    ASSERT_TRUE(App().WriteFile("stage\\DATA\\jobs.tps", "jobs as backed up"));
+    std::vector<vkzip::SourceFile> files = {{App().PathOf("stage\\DATA\\jobs.tps"), "DATA/jobs.tps"}};
+    ASSERT_GE(vkzip::WriteArchive(folder + "\\" + backupName, files, {}), 0);
+
+    ExtractionRequest request = Request(backupName);
+    request.archivePath = folder + "\\" + backupName;
+    request.backupFolder = folder;
+    request.defaultFolder = App().PathOf("Backups");
+    const ExtractionOutcome outcome = ExtractionRun(request);
+    ASSERT_TRUE(outcome.restored) << host_.LastMessage().text;
+    EXPECT_EQ(App().ReadFile("DATA\\jobs.tps"), "jobs as backed up");
+    EXPECT_EQ(outcome.safetyFolder, App().PathOf("Backups"));
+    EXPECT_EQ(SafetyArchives(), (std::vector<std::string>{outcome.safetyArchive}));
+    EXPECT_NE(host_.LastMessage().text.find(App().PathOf("Backups") + "\\" + outcome.safetyArchive),
+              std::string::npos);
+    EXPECT_TRUE(ExtractionRun(Request(outcome.safetyArchive)).restored);
+    EXPECT_EQ(App().ReadFile("DATA\\jobs.tps"), "jobs as they are now");
+}
+
+// A data file held open by another program: found before anything is written, named in the message,
+// and no safety archive is left behind.
+TEST_F(ExtractionRunTest, AFileHeldOpenIsNamedAndLeavesNoSafetyArchive) {
+    WriteBackup("Wayledger Backup_1.zip");
+    HANDLE held = CreateFileA(App().PathOf("DATA\\jobs.tps").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger Backup_1.zip"));
+    CloseHandle(held);
+    EXPECT_FALSE(outcome.restored);
+    EXPECT_TRUE(outcome.safetyArchive.empty());
+    EXPECT_TRUE(SafetyArchives().empty());
     ExpectDataUnchanged();
     ASSERT_EQ(host_.messages.size(), 1u);
-    EXPECT_EQ(host_.messages[0].caption, "Restore Data");
-    EXPECT_NE(host_.messages[0].text.find("has not been restored"), std::string::npos);
-    EXPECT_NE(host_.messages[0].text.find(App().PathOf("no such folder")), std::string::npos);
+    EXPECT_EQ(
+        host_.messages[0].text,
+        "Error extracting data - ERROR #: -34|DATA\\jobs.tps is open in another program: close Wayledger "
+        "on every workstation and try again.");
+}
+
+// A backup the list offered that cannot be opened: a folder named like an archive, one removed since,
+// or a name the calls cannot carry. The user is told and chooses again; the program goes on.
+TEST_F(ExtractionRunTest, ABackupThatCannotBeOpenedIsReportedAndTheProgramGoesOn) {
+    ASSERT_TRUE(MakeFolder(App().PathOf("Backups\\Wayledger folder.zip")));
+    for (const std::string name : {"Wayledger folder.zip", "Wayledger missing.zip", "Wayledger ??.zip"}) {
+        host_.messages.clear();
+        const ExtractionRequest request = Request(name);
+        ExtractionOutcome outcome;
+        EXPECT_NO_THROW(outcome = ExtractionRun(request)) << name;
+        EXPECT_FALSE(outcome.restored);
+        ASSERT_EQ(host_.messages.size(), 1u);
+        EXPECT_EQ(host_.messages[0].text.rfind("ArchiveName ERROR: " + request.archivePath + "||", 0), 0u)
+            << host_.messages[0].text;
+        EXPECT_TRUE(SafetyArchives().empty());
+        ExpectDataUnchanged();
+    }
 }
 
 TEST_F(ExtractionRunTest, RefusedSettingsEndTheProgramAfterTheirMessage) {
@@ -238,7 +399,6 @@ TEST_F(ExtractionRunTest, RefusedSettingsEndTheProgramAfterTheirMessage) {
         ExtractionRequest request;
         std::string text;
     } cases[] = {
-        {missing, "ArchiveName ERROR: " + missing.archivePath},
         {noDestination, "Destination ERROR: " + noDestination.destination},
     };
     for (const Case& c : cases) {

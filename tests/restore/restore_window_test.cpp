@@ -118,6 +118,8 @@ TEST_F(RestoreWindowTest, ShowsTheFoldersArchivesNewestFirstByTheirOwnDate) {
                 8 + i % 10, i, 0);
     Archive("WAYLEDGER-old.zip", 2024, 12, 30, 23, 59, 59);  // the newest
     Archive("Backup_20240307.zip", 2025, 1, 1);              // not ours
+    Archive("Wayledger Backup_oldest.zip", 2021, 1, 1);
+    // A folder named like an archive is not listed: it cannot be restored.
     ASSERT_TRUE(MakeFolder(backups_ + "\\Wayledger folder.zip"));
     ASSERT_TRUE(SetChanged(backups_ + "\\Wayledger folder.zip", 2020, 1, 1, 0, 0, 0));
     int visible = 0;
@@ -134,7 +136,7 @@ TEST_F(RestoreWindowTest, ShowsTheFoldersArchivesNewestFirstByTheirOwnDate) {
             w.Post(ui::EVENT_ScrollBottom, C::LIST);
         },
         [&](ui::Window& w) {
-            EXPECT_EQ(Highlighted(), "Wayledger folder.zip");  // the oldest
+            EXPECT_EQ(Highlighted(), "Wayledger Backup_oldest.zip");  // the oldest
             EXPECT_EQ(w.ListSelection(C::LIST), visible);
             EXPECT_EQ(Thumb(w), 100);
         },
