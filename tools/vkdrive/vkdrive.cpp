@@ -362,30 +362,6 @@ int CmdSetText(int argc, char** argv) {
     return 0;
 }
 
-// Keys a scenario presses, by name.
-struct NamedKey {
-    const char* name;
-    WPARAM key;
-};
-constexpr NamedKey kKeys[] = {{"up", VK_UP},         {"down", VK_DOWN},    {"pageup", VK_PRIOR},
-                              {"pagedown", VK_NEXT}, {"home", VK_HOME},    {"end", VK_END},
-                              {"return", VK_RETURN}, {"escape", VK_ESCAPE}};
-
-int CmdKey(int argc, char** argv) {
-    if (argc < 3) return Usage("key needs a caption, a control and a key");
-    const std::string wanted = Plain(argv[2]);
-    WPARAM key = 0;
-    for (const NamedKey& k : kKeys)
-        if (wanted == k.name) key = k.key;
-    if (key == 0) return Usage(std::string("unknown key ") + argv[2]);
-    HWND top = nullptr, hwnd = nullptr;
-    if (!Locate(argv[0], argv[1], top, hwnd)) return 1;
-    // Posted like the keyboard's own messages, so they reach the program's loop in order.
-    PostMessageA(hwnd, WM_KEYDOWN, key, 1);
-    PostMessageA(hwnd, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
-    return 0;
-}
-
 int CmdActivate(int argc, char** argv) {
     if (argc < 1) return Usage("activate needs a caption");
     HWND top = WaitFor([&] { return FindTopLevel(argv[0]); }, 5.0);
@@ -623,8 +599,6 @@ const char kHelp[] =
     "  click CAPTION CONTROL           press a button (fails when it is disabled or hidden)\n"
     "  text CAPTION CONTROL            print a control's text (line breaks as |)\n"
     "  set-text CAPTION CONTROL TEXT   replace a control's text\n"
-    "  key CAPTION CONTROL KEY         post a key press (up, down, pageup, pagedown, home, end,\n"
-    "                                  return, escape) to a control\n"
     "  activate CAPTION                post the activation a window gets when the user returns to it\n"
     "  visible CAPTION CONTROL         print yes/no; exit 0 when visible\n"
     "  enabled CAPTION CONTROL         print yes/no; exit 0 when enabled\n"
@@ -666,7 +640,6 @@ int main(int argc, char** argv) {
     if (command == "click") return CmdClick(n, a);
     if (command == "text") return CmdText(n, a);
     if (command == "set-text") return CmdSetText(n, a);
-    if (command == "key") return CmdKey(n, a);
     if (command == "activate") return CmdActivate(n, a);
     if (command == "visible") return CmdState(n, a, false);
     if (command == "enabled") return CmdState(n, a, true);
