@@ -4,6 +4,7 @@
 
 #include "runtime/layout.h"
 #include "theming/edit.h"
+#include "theming/list.h"
 #include "theming/window.h"
 
 namespace vk::theming {
@@ -17,6 +18,13 @@ ThemedControl* Make(ThemedWindow&, ui::Window&, std::int32_t) {
     return new T();
 }
 
+// A list box takes the window's default line height.
+ThemedControl* MakeList(ThemedWindow& manager, ui::Window&, std::int32_t) {
+    auto* list = new ThemedList();
+    list->NDEFAULTLINEHEIGHT = manager.NDEFAULTLINEHEIGHT;
+    return list;
+}
+
 constexpr int T(Kind k) {
     return static_cast<int>(k);
 }
@@ -28,7 +36,7 @@ const FactoryRow kRows[] = {
     // list box with a drop-down part: a drop list
     {T(Kind::List), 1, 33, nullptr, nullptr},
     // list box
-    {T(Kind::List), 0, 14, nullptr, nullptr},
+    {T(Kind::List), 0, 14, &MakeList, nullptr},
     // drop list
     {T(Kind::DropList), -1, 33, nullptr, nullptr},
     // combo box with a drop-down part: a drop combo; without one it stays as it is

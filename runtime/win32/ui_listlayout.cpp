@@ -93,6 +93,7 @@ std::vector<ColumnSpan> LayColumns(const ListFormat& f, const std::vector<int>& 
             groupColumns = count;
             groupEnd = x - 1 + GroupWidth(f, widthPx, g) + 2;
             if (c.rightBorder) colWidth -= 1;
+            if (count == 1) colWidth = groupEnd - x;  // its only column is also its last
             severalLines = false;
             // As the header counts: the group's columns and the one after it.
             for (int j = col; j <= col + count && j <= n; ++j)

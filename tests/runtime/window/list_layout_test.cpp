@@ -51,7 +51,7 @@ TEST(ListLayout, ColumnsStandWhereTheHeaderDrawsThem) {
          "10L|~A~[20L|~B~]~G~10L~C~",
          {10, 20, 10},
          0,
-         {{1, 1, 12, 0}, {2, 12, 32, 0}, {3, 33, 204, 0}}},
+         {{1, 1, 12, 0}, {2, 12, 33, 0}, {3, 33, 203, 0}}},
         {"a group of two lines: both lines from the group's left",
          "10L|~A~[20L|~B~/25L|~C~]~G~10L~D~",
          {10, 20, 25, 10},
