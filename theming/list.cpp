@@ -19,6 +19,11 @@ HeaderRecorder& Recorder() {
     return recorder;
 }
 
+std::string& GlyphFace() {
+    static std::string face = "Marlett";
+    return face;
+}
+
 // The window's pixel mode set to 1 for as long as the object lives, then put back as it was.
 class PixelMode {
   public:
@@ -77,6 +82,10 @@ ThemedList::~ThemedList() {
 
 void ThemedList::SetRecorder(HeaderRecorder recorder) {
     Recorder() = std::move(recorder);
+}
+
+void ThemedList::SetGlyphFace(std::string face) {
+    GlyphFace() = std::move(face);
 }
 
 bool ThemedList::IsCurrent() const {
@@ -386,7 +395,8 @@ void ThemedList::Paint() {
                                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
                                       FONTNAME.c_str()));
         fonts.glyph.Reset(CreateFontA(-s, 0, 0, 0, FW_DONTCARE, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Marlett"));
+                                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                                      GlyphFace().c_str()));
         if (fonts.glyph) {
             win::SelectIn selected(buffer, fonts.glyph.Get());
             char face[LF_FACESIZE] = {};

@@ -86,6 +86,8 @@ class ThemedList : public ThemedControl {
 
     // Tests: every text, glyph and line the header draws, while set.
     static void SetRecorder(HeaderRecorder recorder);
+    // Tests: the face asked for the sort glyphs ("Marlett"; another shows the drawn triangle).
+    static void SetGlyphFace(std::string face);
 
   private:
     struct PaintFonts;

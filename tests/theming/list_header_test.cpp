@@ -504,5 +504,47 @@ TEST(ThemedListHeader, BadFormatsDrawOnlyInsideTheBand) {
     }
 }
 
+TEST(ThemedListHeader, KillStopsTheHoverTimerAndClosesBothHandles) {
+    EngineScope engine;
+    FakeThemeApi fake;
+    const ControlDef controls[] = {
+        {Kind::List, "?LIST", "", 5, 5, 200, 60, ui::F_VSCROLL, nullptr, 0, 0, nullptr, "40L~A~40L~B~"}};
+    const ui::WindowDef layout{"Kill", 210, 70, "MS Sans Serif", 8, 0, controls};
+    const int before = fake.OpenBalance();
+    {
+        WindowTheming theming;
+        auto w = Window::Open(layout);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(theming.Opened(*w));
+        HWND list = w->ControlHandle(kList);
+        auto* object = static_cast<ThemedList*>(GetPropA(list, kControlProp));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(fake.OpenBalance(), before + 2);  // "Header" and "ListView"
+        SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        ASSERT_NE(object->HTIMER, 0u);
+        const UINT_PTR id = object->HoverTimerId();
+        EXPECT_EQ(id, static_cast<UINT_PTR>(kList + 1978));
+        object->Kill();
+        EXPECT_FALSE(KillTimer(list, id));  // already gone
+        EXPECT_EQ(fake.OpenBalance(), before);
+        EXPECT_EQ(GetPropA(list, kControlProp), nullptr);
+        object->Kill();  // twice is harmless
+        theming.Close();
+    }
+    EXPECT_EQ(fake.OpenBalance(), before);
+}
+
+TEST(ThemedListHeader, WithoutMarlettTheGlyphIsATriangleNeverALetter) {
+    ThemedList::SetGlyphFace("No Such Face");
+    const Painted p = Paint("80L~<+No.>~80L~Size[-]~40L~X~", {.widths = {80, 80, 40}});
+    ThemedList::SetGlyphFace("Marlett");
+    const auto glyphs = p.Drawn(HeaderDrawing::Glyph);
+    ASSERT_EQ(glyphs.size(), 2u);
+    for (const HeaderDrawing& g : glyphs) EXPECT_EQ(g.face, "");  // drawn, not a letter of a font
+    const Painted q = Paint("80L~<+No.>~40L~X~", {.widths = {80, 40}});
+    ASSERT_EQ(q.Drawn(HeaderDrawing::Glyph).size(), 1u);
+    EXPECT_EQ(q.Drawn(HeaderDrawing::Glyph)[0].face, "Marlett");  // installed by setup
+}
+
 }  // namespace
 }  // namespace vk::theming::test
