@@ -24,7 +24,10 @@ class ConsoleHost final : public HostServices {
     void ShellOpen(std::uintptr_t, std::string_view path) override {
         std::fprintf(stderr, "open: %.*s\n", static_cast<int>(path.size()), path.data());
     }
-    bool Run(std::string_view) override { return false; }
+    bool Run(std::string_view, std::string& reason) override {
+        reason = "Programs cannot be started here";
+        return false;
+    }
     [[noreturn]] void Stop(std::string_view text) override {
         if (!text.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
         std::exit(1);

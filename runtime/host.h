@@ -41,8 +41,10 @@ class HostServices {
     virtual void Play(Sound sound) = 0;
     // Hands a path to the Windows shell (its default action).
     virtual void ShellOpen(std::uintptr_t owner, std::string_view path) = 0;
-    // Starts another program (command line); false when it could not be started.
-    virtual bool Run(std::string_view commandLine) = 0;
+    // Starts another program: the command line names the program, perhaps followed by its arguments.
+    // Only a program that exists under the name given runs (never one named by a part of a name
+    // with blanks). False when it could not be started, with the reason in `reason`.
+    virtual bool Run(std::string_view commandLine, std::string& reason) = 0;
     // Ends the program: shows `text` first when it is not blank. Never returns. In tests it ends the
     // scenario under test (the scripted host throws vk::test::ProgramStopped), not the test process.
     [[noreturn]] virtual void Stop(std::string_view text) = 0;

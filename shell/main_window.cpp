@@ -44,8 +44,14 @@ void FillStatus(ui::Window& window) {
 void ClosingSteps() {
     CloseDiary();
     std::string chain = Clip(Command("CHAIN"));
-    // When the program cannot be started the user still gets the warning below.
-    if (!chain.empty() && Host().Run(chain)) Host().Exit(0);
+    if (!chain.empty()) {
+        std::string reason;
+        if (Host().Run(chain, reason)) Host().Exit(0);
+        // The user learns why the next program did not come up, and still gets the warning below.
+        Host().Play(Sound::Exclamation);
+        Host().Message("The program " + chain + " could not be started:|" + reason + ".",
+                       "Program not started", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
+    }
     if (!LOC.BACKUPDONE) {
         Host().Play(Sound::Asterisk);
         Host().Message("Warning!|You have NOT performed a backup.", "No Backup Performed", Icon::Information,

@@ -17,6 +17,56 @@
 namespace vk {
 namespace {
 
+bool IsPlainFile(const std::string& path) {
+    const DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A bare program name (no folder part) found where Windows looks for programs, ".exe" added when
+// the name has no extension.
+bool SearchProgram(const std::string& name, std::string& found) {
+    if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return false;
+    char buf[MAX_PATH] = {};
+    const DWORD n = SearchPathA(nullptr, name.c_str(), ".exe", MAX_PATH, buf, nullptr);
+    if (n == 0 || n >= MAX_PATH || !IsPlainFile(buf)) return false;
+    found = buf;
+    return true;
+}
+
+// The program a command line names, and the arguments after it. A line that begins with a quote
+// names the quoted program. Otherwise the longest beginning of the line, ending at a blank, that
+// names an existing file is the program, so "C:\Program Files\Way Ledger\wl.exe /x" finds wl.exe
+// and never C:\Program.exe; a bare name is looked up on the search path. False when the line names
+// no existing file.
+bool SplitProgram(const std::string& line, std::string& program, std::string& arguments) {
+    if (line.empty()) return false;
+    if (line[0] == '"') {
+        const std::size_t close = line.find('"', 1);
+        if (close == std::string::npos || close == 1) return false;
+        program = line.substr(1, close - 1);
+        arguments = LeftTrim(line.substr(close + 1));
+        return IsPlainFile(program) || SearchProgram(program, program);
+    }
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 1; i <= line.size(); ++i)
+        if (i == line.size() ||
+            ((line[i] == ' ' || line[i] == '\t') && line[i - 1] != ' ' && line[i - 1] != '\t'))
+            ends.push_back(i);
+    for (std::size_t k = ends.size(); k-- > 0;) {
+        const std::string candidate = line.substr(0, ends[k]);
+        if (IsPlainFile(candidate)) {
+            program = candidate;
+            arguments = LeftTrim(line.substr(ends[k]));
+            return true;
+        }
+    }
+    if (SearchProgram(line.substr(0, ends.front()), program)) {
+        arguments = LeftTrim(line.substr(ends.front()));
+        return true;
+    }
+    return false;
+}
+
 std::string Lines(std::string_view text) {
     std::string r(text);
     for (char& c : r) {
@@ -286,17 +336,25 @@ class Win32Host final : public HostServices {
         ShellExecuteA(reinterpret_cast<HWND>(owner), nullptr, p.c_str(), nullptr, "", SW_SHOWNORMAL);
     }
 
-    bool Run(std::string_view commandLine) override {
+    bool Run(std::string_view commandLine, std::string& reason) override {
         // The command line goes straight to CreateProcess: no command interpreter sees it, so nothing
-        // in it is taken as a shell operator.
-        std::string line = Clip(commandLine);
-        if (line.empty()) return false;
+        // in it is taken as a shell operator. The program is handed over as the application name, so
+        // that CreateProcess does not try the blank-separated beginnings of the line in turn (which
+        // would run C:\Program.exe for C:\Program Files\...).
+        std::string program, arguments;
+        if (!SplitProgram(Clip(commandLine), program, arguments)) {
+            reason = SystemErrorText(ERROR_FILE_NOT_FOUND);
+            return false;
+        }
+        std::string line = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
         std::vector<char> buf(line.begin(), line.end());
         buf.push_back('\0');
         STARTUPINFOA si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
-        if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        if (!CreateProcessA(program.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                            &pi)) {
+            reason = SystemErrorText(GetLastError());
             return false;
         }
         // Nothing waits for the program: both handles go at once.

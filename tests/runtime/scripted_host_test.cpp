@@ -77,7 +77,8 @@ TEST(ScriptedHostTest, ChoosersMenusAndSideEffectsAreRecorded) {
     EXPECT_EQ(Host().PopupMenu("One|Two"), 2);
     Host().Play(Sound::Stop);
     Host().ShellOpen(7, "C:\\Backups\\x.zip");
-    EXPECT_TRUE(Host().Run("next.exe /a"));
+    std::string reason;
+    EXPECT_TRUE(Host().Run("next.exe /a", reason));
     ASSERT_EQ(host.chooserRequests.size(), 2u);
     EXPECT_EQ(host.chooserRequests[0].title, "Select Folder");
     EXPECT_EQ(host.chooserRequests[0].start, "C:\\Old");

@@ -148,28 +148,44 @@ TEST_F(MainWindowTest, OpensWithTheFoldersClockAndLastBackupAndWarnsOnClose) {
 TEST_F(MainWindowTest, ClosingWithChainStartsThatProgramInsteadOfWarning) {
     struct Case {
         const char* what;
-        bool starts;
+        bool starts, backupDone;
+        std::vector<std::string> captions;  // of the messages shown, in order
+    } cases[] = {
+        {"program starts", true, false, {}},
+        {"program starts after a backup", true, true, {}},
+        // The user learns why the next program did not come up, and is not left without the warning.
+        {"program cannot be started", false, false, {"Program not started", "No Backup Performed"}},
+        {"program cannot be started after a backup", false, true, {"Program not started"}},
     };
-    for (const Case c : {Case{"program starts", true}, Case{"program cannot be started", false}}) {
+    for (const Case& c : cases) {
         test::ScopedScriptedHost host;
         host.runSucceeds = c.starts;
+        host.runFailure = "The system cannot find the file specified";
         test::ScopedCommandLine args("CHAIN=\"C:\\Program Files\\Wayledger\\Wayledger.exe\"  Password=x");
 
-        Outcome outcome = RunProgramWith({[](ui::Window& w) { Press(w, C::EXIT); }});
+        Outcome outcome = RunProgramWith({[&](ui::Window& w) {
+            LOC.BACKUPDONE = c.backupDone;
+            Press(w, C::EXIT);
+        }});
 
         EXPECT_FALSE(outcome.timedOut) << c.what;
         ASSERT_EQ(host.runs.size(), 1u) << c.what;
         EXPECT_EQ(host.runs[0], "C:\\Program Files\\Wayledger\\Wayledger.exe") << c.what;
         EXPECT_FALSE(DiaryTable().IsOpen()) << c.what;
+        std::vector<std::string> captions;
+        for (const auto& m : host.messages) captions.push_back(m.caption);
+        EXPECT_EQ(captions, c.captions) << c.what;
         if (c.starts) {
             ASSERT_TRUE(outcome.stopped) << "the program ends at once";
             EXPECT_EQ(outcome.stopped->code, 0);
-            EXPECT_TRUE(host.messages.empty()) << "no warning when chaining";
         } else {
-            // The user is not left without the warning because the next program failed to start.
-            EXPECT_EQ(outcome.exitCode, 0);
-            ASSERT_EQ(host.messages.size(), 1u);
-            EXPECT_EQ(host.messages[0].caption, "No Backup Performed");
+            EXPECT_EQ(outcome.exitCode, 0) << c.what;
+            ASSERT_FALSE(host.messages.empty());
+            EXPECT_EQ(host.messages[0].text,
+                      "The program C:\\Program Files\\Wayledger\\Wayledger.exe could not be started:|The "
+                      "system cannot find the file specified.")
+                << c.what;
+            EXPECT_EQ(host.messages[0].icon, Icon::Exclamation);
         }
     }
 }

@@ -85,8 +85,9 @@ void ScriptedHost::ShellOpen(std::uintptr_t owner, std::string_view path) {
     shellOpens.push_back({owner, std::string(path)});
 }
 
-bool ScriptedHost::Run(std::string_view commandLine) {
+bool ScriptedHost::Run(std::string_view commandLine, std::string& reason) {
     runs.emplace_back(commandLine);
+    if (!runSucceeds) reason = runFailure;
     return runSucceeds;
 }
 

@@ -56,8 +56,9 @@ class ScriptedHost : public HostServices {
     // Called when a message box is shown, before the answer is taken (a test may act at that moment,
     // e.g. take a screenshot or change a file). Return a button to answer with it instead of the queue.
     std::function<std::optional<int>(const ShownMessage&)> onMessage;
-    // What Run reports.
+    // What Run reports, and the reason it gives when it fails.
     bool runSucceeds = true;
+    std::string runFailure = "The system cannot find the file specified";
 
     // What was shown or done, in order.
     std::vector<ShownMessage> messages;
@@ -83,7 +84,7 @@ class ScriptedHost : public HostServices {
     int PopupMenu(std::string_view items) override;
     void Play(Sound sound) override;
     void ShellOpen(std::uintptr_t owner, std::string_view path) override;
-    bool Run(std::string_view commandLine) override;
+    bool Run(std::string_view commandLine, std::string& reason) override;
     [[noreturn]] void Stop(std::string_view text) override;
     [[noreturn]] void Exit(int code) override;
 

@@ -238,7 +238,9 @@ TEST(HostChild, ReportAndEnd) {
     if (marker.empty()) GTEST_SKIP() << "only as a child process";
     {
         std::ofstream out(marker, std::ios::binary);
-        out << GetCommandLineA();
+        char module[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, module, MAX_PATH);
+        out << GetCommandLineA() << "\n" << module;
     }
     const std::string how = GetEnv("VKCORE_CHILD_END");
     if (how == "exit7") ProductionHost().Exit(7);
@@ -277,7 +279,8 @@ TEST_F(ChildProcessTest, RunStartsTheProgramWithoutACommandInterpreter) {
     // Were this handed to cmd.exe, "&" would start a second command that creates the file.
     const std::string line =
         "\"" + ExecutablePath() + "\" --gtest_filter=HostChild.* & echo x > injected.txt";
-    ASSERT_TRUE(ProductionHost().Run(line));
+    std::string reason;
+    ASSERT_TRUE(ProductionHost().Run(line, reason)) << reason;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!App().Exists("marker.txt") && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -287,8 +290,55 @@ TEST_F(ChildProcessTest, RunStartsTheProgramWithoutACommandInterpreter) {
     EXPECT_NE(App().ReadFile("marker.txt").find("& echo x > injected.txt"), std::string::npos)
         << "the rest of the line reaches the program as its own arguments";
     EXPECT_FALSE(App().Exists("injected.txt"));
-    EXPECT_FALSE(ProductionHost().Run("no_such_program_vk.exe"));
-    EXPECT_FALSE(ProductionHost().Run("   "));
+    EXPECT_FALSE(ProductionHost().Run("no_such_program_vk.exe", reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(ProductionHost().Run("   ", reason));
+}
+
+// A program in a folder with blanks in its name: only that program may run, never one that a
+// beginning of its path names (C:\Program.exe for C:\Program Files\...).
+TEST_F(ChildProcessTest, RunStartsOnlyTheNamedProgramNotADecoyAtABlank) {
+    ASSERT_TRUE(MakeFolder(App().PathOf("Way Ledger")));
+    const std::string real = App().PathOf("Way Ledger\\wl.exe");
+    const std::string decoy = App().PathOf("Way.exe");
+    ASSERT_TRUE(CopyFileA(ExecutablePath().c_str(), decoy.c_str(), FALSE));
+    const std::string filter = " --gtest_filter=HostChild.*";
+    struct Case {
+        std::string line;
+        bool realExists;
+    } cases[] = {
+        {real + filter, true},
+        {"\"" + real + "\"" + filter, true},
+        {real + filter, false},  // the program is missing: nothing runs, the decoy least of all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + (c.realExists ? "" : " (missing)"));
+        if (c.realExists) {
+            ASSERT_TRUE(CopyFileA(ExecutablePath().c_str(), real.c_str(), FALSE));
+        } else {
+            ASSERT_TRUE(RemoveFile(real));
+        }
+        (void)RemoveFile(App().PathOf("marker.txt"));
+        test::ScopedEnv m("VKCORE_CHILD_MARKER", App().PathOf("marker.txt"));
+        test::ScopedEnv e("VKCORE_CHILD_END", "exit7");
+        std::string reason;
+        const bool started = ProductionHost().Run(c.line, reason);
+        EXPECT_EQ(started, c.realExists) << reason;
+        if (!started) {
+            EXPECT_FALSE(reason.empty());
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(c.realExists ? 30 : 3);
+        while (!App().Exists("marker.txt") && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!c.realExists) {
+            EXPECT_FALSE(App().Exists("marker.txt")) << App().ReadFile("marker.txt");
+            continue;
+        }
+        ASSERT_TRUE(App().Exists("marker.txt"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string report = App().ReadFile("marker.txt");
+        EXPECT_TRUE(EqualsNoCase(report.substr(report.rfind('\n') + 1), real)) << report;
+    }
 }
 
 }  // namespace
