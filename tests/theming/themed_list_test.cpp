@@ -3,17 +3,23 @@
 // the list gallery in both looks are left as artefacts.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "resources/list_gallery_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/win32/screenshot.h"
+#include "runtime/win32/ui_listlayout.h"
 #include "runtime/win32/window.h"
 #include "runtime/window/window_fixture.h"
 #include "support/gui_leaks.h"
 #include "support/test_env.h"
 #include "support/themed_run.h"
+#include "theming/control.h"
 #include "theming/hooks.h"
 #include "theming/list.h"
 #include "tools/testkit/input.h"
@@ -25,6 +31,7 @@ namespace {
 using L = ListGalleryCtl;
 using testkit::Look;
 using testkit::ScopedLook;
+using ui::ControlDef;
 using ui::Prop;
 using ui::Window;
 
@@ -71,23 +78,323 @@ struct Gallery {
     bool attached = false;
 };
 
+constexpr std::uint32_t kRing = 0xAEAEAE;     // the style's list frame
+constexpr std::uint32_t kWhite = 0xFFFFFF;    // a header item
+constexpr std::uint32_t kHot = 0xE3F2FD;      // a header item under the pointer
+constexpr std::uint32_t kDivider = 0xB2B2B2;  // the right edge of a header item
+
+std::uint32_t Rgb(COLORREF c) {
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// Pixels of the list's outermost ring (its window rectangle's edge) that are not `rgb`.
+int RingMisses(const RgbImage& shot, HWND frame, HWND list, std::uint32_t rgb) {
+    RECT fr, wr;
+    GetWindowRect(frame, &fr);
+    GetWindowRect(list, &wr);
+    OffsetRect(&wr, -fr.left, -fr.top);
+    int misses = 0;
+    for (int x = wr.left; x < wr.right; ++x)
+        misses += (shot.At(x, wr.top) != rgb) + (shot.At(x, wr.bottom - 1) != rgb);
+    for (int y = wr.top; y < wr.bottom; ++y)
+        misses += (shot.At(wr.left, y) != rgb) + (shot.At(wr.right - 1, y) != rgb);
+    return misses;
+}
+
+// Where the list's columns stand now, from its layout row and its widths.
+std::vector<ui::ColumnSpan> Spans(Window& w, int list) {
+    ui::ListFormat f;
+    (void)ui::ParseListFormat(kListGalleryLayout.controls[static_cast<std::size_t>(list - 1)].format, f);
+    w.SetProp(0, Prop::Pixels, "1");
+    std::vector<int> widths;
+    for (int c = 1; c <= w.PropInt(list, Prop::ColCount); ++c)
+        widths.push_back(w.PropInt(list, Prop::ColWidth, c));
+    w.SetProp(0, Prop::Pixels, "0");
+    RECT r;
+    GetClientRect(w.ControlHandle(list), &r);
+    return ui::LayColumns(f, widths, w.PropInt(list, Prop::HScrollPos), r.right);
+}
+
+int HeaderHeight(Window& w, int list) {
+    w.SetProp(0, Prop::Pixels, "1");
+    const int h = w.PropInt(list, Prop::HeaderHeight);
+    w.SetProp(0, Prop::Pixels, "0");
+    return h;
+}
+
+// Grey pixels (the glyph's (170,170,170) and its smoothing) per row of a rectangle of the list.
+std::vector<int> GreyRows(const RgbImage& shot, HWND frame, HWND list, const RECT& r) {
+    std::vector<int> rows;
+    for (int y = r.top; y < r.bottom; ++y) {
+        int n = 0;
+        for (int x = r.left; x < r.right; ++x) {
+            const std::uint32_t p = PixelAt(shot, frame, list, x, y);
+            const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+            n += red == green && green == blue && red < 0xF0;
+        }
+        if (n) rows.push_back(n);
+    }
+    return rows;
+}
+
+// An upward triangle has rows widening downwards; a downward one rows narrowing.
+void ExpectTriangle(const std::vector<int>& rows, bool up) {
+    ASSERT_GE(rows.size(), 3u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (up)
+            EXPECT_GE(rows[i], rows[i - 1]) << "row " << i;
+        else
+            EXPECT_LE(rows[i], rows[i - 1]) << "row " << i;
+    }
+    EXPECT_GT(up ? rows.back() : rows.front(), up ? rows.front() : rows.back());
+}
+
+// The sort glyph's cell at the right end of a column (the title stays left of it).
+RECT GlyphCell(const ui::ColumnSpan& s, int header) {
+    const int size = MulDiv(8, 96, 72) + 4;
+    return RECT{s.right - 2 - size + 3, 0, s.right - 2, header - 1};
+}
+
+RgbImage AsItIs(Window& w) {
+    RgbImage shot;
+    EXPECT_TRUE(CaptureWindow(w.Handle(), shot, Capture::AsItIs));
+    return shot;
+}
+
+// Runs the window's messages until `done` holds for a picture as it is, or two seconds pass.
+bool PollPicture(Window& w, const std::function<bool(const RgbImage&)>& done, double* ms = nullptr) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const RgbImage shot = AsItIs(w);
+        const double elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (done(shot)) {
+            if (ms) *ms = elapsed;
+            return true;
+        }
+        if (elapsed > 2000) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
 TEST(ThemedList, GalleryInBothLooks) {
     EngineScope engine;
     for (Look look : {Look::Themed, Look::Classic}) {
         ScopedLook switched(look);
         ASSERT_TRUE(switched.ok());
-        const std::string name = look == Look::Themed ? "themed" : "classic";
+        const bool themed = look == Look::Themed;
+        SCOPED_TRACE(themed ? "themed" : "classic");
         Gallery g(true);
         ASSERT_NE(g.w, nullptr);
-        EXPECT_EQ(g.attached, look == Look::Themed);
+        EXPECT_EQ(g.attached, themed);
         ui::test::RunScript(
             *g.w, {[](Window&) {}, [](Window&) {},
                    [&](Window& win) {
-                       RgbImage shot;
-                       ASSERT_TRUE(CaptureWindow(win.Handle(), shot, Capture::AsItIs));
-                       EXPECT_TRUE(WritePng(vk::test::ArtifactPath("gallery_lists_" + name + ".png"), shot));
+                       const RgbImage shot = AsItIs(win);
+                       EXPECT_TRUE(WritePng(vk::test::ArtifactPath(std::string("gallery_lists_") +
+                                                                   (themed ? "themed" : "classic") + ".png"),
+                                            shot));
+                       HWND frame = win.Handle(), list = win.ControlHandle(L::MARKERS);
+                       for (int l : kLists) {
+                           const int misses = RingMisses(shot, frame, win.ControlHandle(l), kRing);
+                           if (themed && l != L::CLEAR)
+                               EXPECT_EQ(misses, 0) << "list " << l;
+                           else
+                               EXPECT_GT(misses, 0) << "list " << l;
+                       }
+                       // The header band: the style's white items, or the plain
+                       // header's button face.
+                       const std::uint32_t band = PixelAt(shot, frame, list, 3, 1);
+                       EXPECT_EQ(band, themed ? kWhite : Rgb(GetSysColor(COLOR_BTNFACE)));
+                       if (!themed) return;
+                       // The first column's divider over the rows' grid line.
+                       const auto spans = Spans(win, L::MARKERS);
+                       const int header = HeaderHeight(win, L::MARKERS);
+                       RECT cr;
+                       GetClientRect(list, &cr);
+                       const int x = spans[0].right - 1;
+                       EXPECT_EQ(PixelAt(shot, frame, list, x, header / 2), kDivider);
+                       EXPECT_NE(PixelAt(shot, frame, list, x, cr.bottom - 2), kWhite);
+                       EXPECT_EQ(PixelAt(shot, frame, list, x + 1, cr.bottom - 2), kWhite);
+                       // "No." ascending, "Size" descending.
+                       ExpectTriangle(GreyRows(shot, frame, list, GlyphCell(spans[0], header)), true);
+                       ExpectTriangle(GreyRows(shot, frame, list, GlyphCell(spans[2], header)), false);
                    }});
     }
+}
+
+TEST(ThemedList, WithoutMarlettTheGlyphsKeepTheirShapes) {
+    EngineScope engine;
+    ScopedLook switched(Look::Themed);
+    ASSERT_TRUE(switched.ok());
+    ThemedList::SetGlyphFace("No Such Face");
+    {
+        Gallery g(true);
+        ASSERT_TRUE(g.attached);
+        ui::test::RunScript(
+            *g.w, {[](Window&) {},
+                   [&](Window& win) {
+                       const RgbImage shot = AsItIs(win);
+                       EXPECT_TRUE(WritePng(vk::test::ArtifactPath("gallery_lists_no_marlett.png"), shot));
+                       HWND list = win.ControlHandle(L::MARKERS);
+                       const auto spans = Spans(win, L::MARKERS);
+                       const int header = HeaderHeight(win, L::MARKERS);
+                       ExpectTriangle(GreyRows(shot, win.Handle(), list, GlyphCell(spans[0], header)), true);
+                       ExpectTriangle(GreyRows(shot, win.Handle(), list, GlyphCell(spans[2], header)), false);
+                   }});
+    }
+    ThemedList::SetGlyphFace("Marlett");
+}
+
+TEST(ThemedList, HotTitleUnderThePointerAndBackAfterLeaving) {
+    EngineScope engine;
+    ScopedLook switched(Look::Themed);
+    ASSERT_TRUE(switched.ok());
+    Gallery g(true);
+    ASSERT_TRUE(g.attached);
+    ui::test::RunScript(
+        *g.w, {[](Window&) {},
+               [&](Window& win) {
+                   HWND frame = win.Handle(), list = win.ControlHandle(L::MARKERS);
+                   const int header = HeaderHeight(win, L::MARKERS);
+                   auto at = [&](const RgbImage& shot) { return PixelAt(shot, frame, list, 3, header - 3); };
+                   ASSERT_EQ(at(AsItIs(win)), kWhite);
+                   ASSERT_TRUE(testkit::Hover(list, 6, header - 4));
+                   EXPECT_TRUE(PollPicture(win, [&](const RgbImage& s) { return at(s) == kHot; }));
+                   // The rows are not part of it.
+                   EXPECT_NE(PixelAt(AsItIs(win), frame, list, 3, header + 2), kHot);
+                   testkit::Leave();
+                   double ms = 0;
+                   EXPECT_TRUE(PollPicture(
+                       win, [&](const RgbImage& s) { return at(s) == kWhite; }, &ms));
+                   std::printf("header item white again %.0f ms after the pointer left\n", ms);
+               }});
+}
+
+TEST(ThemedList, MouseMovesInvalidateOnlyTheHeaderBand) {
+    EngineScope engine;
+    ScopedLook switched(Look::Themed);
+    ASSERT_TRUE(switched.ok());
+    Gallery g(true);
+    ASSERT_TRUE(g.attached);
+    ui::test::RunScript(*g.w, {[](Window&) {},
+                               [&](Window& win) {
+                                   HWND list = win.ControlHandle(L::MARKERS);
+                                   const int header = HeaderHeight(win, L::MARKERS);
+                                   struct Step {
+                                       const char* what;
+                                       int y;
+                                       bool invalidates;
+                                   };
+                                   const Step steps[] = {{"over the rows", header + 20, false},
+                                                         {"into the header", 5, true},
+                                                         {"inside it", header - 3, true},
+                                                         {"out to the rows", header + 20, true},
+                                                         {"on in the rows", header + 30, false}};
+                                   for (const Step& s : steps) {
+                                       SCOPED_TRACE(s.what);
+                                       ValidateRect(list, nullptr);
+                                       POINT p{20, s.y};
+                                       ClientToScreen(list, &p);
+                                       SetCursorPos(p.x, p.y);
+                                       SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(20, s.y));
+                                       RECT r{};
+                                       const bool any = GetUpdateRect(list, &r, FALSE) != FALSE;
+                                       EXPECT_EQ(any, s.invalidates);
+                                       if (!any) continue;
+                                       EXPECT_EQ(r.top, 0);
+                                       EXPECT_EQ(r.bottom - r.top, header - 1);
+                                   }
+                                   testkit::Leave();
+                               }});
+}
+
+TEST(ThemedList, AnotherCurrentWindowSeesTheCachedHeader) {
+    EngineScope engine;
+    ScopedLook switched(Look::Themed);
+    ASSERT_TRUE(switched.ok());
+    Gallery g(true);
+    ASSERT_TRUE(g.attached);
+    HWND list = g.w->ControlHandle(L::MARKERS);
+    const int header = HeaderHeight(*g.w, L::MARKERS);
+    auto band = [&](const RgbImage& shot) {
+        std::vector<std::uint32_t> px;
+        RECT cr;
+        GetClientRect(list, &cr);
+        for (int y = 0; y < header; ++y)
+            for (int x = 0; x < cr.right; ++x) px.push_back(PixelAt(shot, g.w->Handle(), list, x, y));
+        return px;
+    };
+    auto widen = [&](Window& w, int px) {
+        w.SetProp(0, Prop::Pixels, "1");
+        w.SetProp(L::MARKERS, Prop::ColWidth, std::to_string(w.PropInt(L::MARKERS, Prop::ColWidth, 1) + px),
+                  1);
+        w.SetProp(0, Prop::Pixels, "0");
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    };
+    std::vector<std::uint32_t> before, whileOther, after;
+    const ControlDef other[] = {{ui::Kind::String, "?TEXT", "Another window", 4, 4, 0, 0, ui::F_NATURAL}};
+    const ui::WindowDef otherLayout{"Other", 80, 20, "MS Sans Serif", 8, 0, other};
+    ui::test::RunScript(*g.w, {[](Window&) {}, [&](Window& win) { before = band(AsItIs(win)); },
+                               [&](Window& win) {
+                                   auto second = Window::Open(otherLayout);
+                                   ASSERT_NE(second, nullptr);
+                                   SetWindowPos(second->Handle(), nullptr, 0, 0, 0, 0,
+                                                SWP_NOSIZE | SWP_NOZORDER);
+                                   second->Display();
+                                   ui::test::RunScript(*second, {[&](Window& current) {
+                                       ASSERT_EQ(ui::CurrentWindow(), &current);
+                                       widen(win, 30);
+                                       whileOther = band(AsItIs(win));
+                                   }});
+                               },
+                               [&](Window& win) {
+                                   RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                                   after = band(AsItIs(win));
+                               }});
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(whileOther == before);  // the kept bitmap, not a fresh paint with the wider column
+    EXPECT_FALSE(after == before);      // current again: the new width shows
+}
+
+TEST(ThemedList, ClassicLookIsExactlyThePlainLook) {
+    EngineScope engine;
+    ScopedLook switched(Look::Classic);
+    ASSERT_TRUE(switched.ok());
+    auto capture = [](bool hooks) {
+        Gallery g(hooks);
+        RgbImage shot;
+        EXPECT_FALSE(g.attached);
+        ui::test::RunScript(*g.w, {[](Window&) {}, [&](Window& win) { shot = AsItIs(win); }});
+        return shot;
+    };
+    const RgbImage plain = capture(false), hooked = capture(true);
+    ASSERT_EQ(plain.width, hooked.width);
+    ASSERT_EQ(plain.height, hooked.height);
+    EXPECT_TRUE(plain.pixels == hooked.pixels);
+}
+
+TEST(ThemedList, FiftyOpensLeaveNoGdiObjectBehind) {
+    EngineScope engine;
+    ScopedLook switched(Look::Themed);
+    ASSERT_TRUE(switched.ok());
+    auto openOnce = [](bool hooks, int* whileOpen) {
+        Gallery g(hooks);
+        ui::test::RunScript(*g.w, {[](Window&) {},
+                                   [&](Window&) {
+                                       if (whileOpen) *whileOpen = vk::test::LiveGdiObjects();
+                                   }});
+    };
+    openOnce(true, nullptr);  // what the first open sets up for good (fonts, theme data)
+    int plainOpen = 0, themedOpen = 0;
+    openOnce(false, &plainOpen);
+    openOnce(true, &themedOpen);
+    // One header bitmap per themed list while the window is open.
+    EXPECT_EQ(themedOpen - plainOpen, static_cast<int>(std::size(kLists)));
+    const int before = vk::test::LiveGdiObjects();
+    for (int i = 0; i < 50; ++i) openOnce(true, nullptr);
+    EXPECT_EQ(vk::test::LiveGdiObjects(), before);
+    EXPECT_EQ(ThemedControl::LiveCount(), 0);
 }
 
 }  // namespace
