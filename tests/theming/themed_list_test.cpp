@@ -260,7 +260,12 @@ TEST(ThemedList, HotTitleUnderThePointerAndBackAfterLeaving) {
                    auto at = [&](const RgbImage& shot) { return PixelAt(shot, frame, list, 3, header - 3); };
                    ASSERT_EQ(at(AsItIs(win)), kWhite);
                    ASSERT_TRUE(testkit::Hover(list, 6, header - 4));
-                   EXPECT_TRUE(PollPicture(win, [&](const RgbImage& s) { return at(s) == kHot; }));
+                   RgbImage hovered;
+                   EXPECT_TRUE(PollPicture(win, [&](const RgbImage& s) {
+                       hovered = s;
+                       return at(s) == kHot;
+                   }));
+                   EXPECT_TRUE(WritePng(vk::test::ArtifactPath("gallery_lists_hover_themed.png"), hovered));
                    // The rows are not part of it.
                    EXPECT_NE(PixelAt(AsItIs(win), frame, list, 3, header + 2), kHot);
                    testkit::Leave();
