@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
@@ -17,11 +18,16 @@
 #include "runtime/paths.h"
 #include "runtime/tables/backuphist.h"
 #include "runtime/text.h"
+#include "runtime/win32/screenshot.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
 #include "support/companion_folder.h"
+#include "support/gui_leaks.h"
 #include "support/scripted_host.h"
 #include "support/test_env.h"
+#include "theming/control.h"
+#include "theming/hooks.h"
+#include "tools/testkit/look.h"
 
 namespace vk::test {
 namespace {
@@ -293,6 +299,111 @@ TEST_F(RestoreWindowTest, RegainingTheFocusPutsTheHighlightedArchiveAtTheHead) {
             EXPECT_EQ(Highlighted(), "Wayledger 127.zip");
         },
     });
+}
+
+// The program's theme engine for the length of a test, as the program runs it around its windows.
+struct ThemeEngineRun {
+    ThemeEngineRun() { theming::StartEngine(); }
+    ~ThemeEngineRun() { theming::StopEngine(); }
+};
+
+std::uint32_t PixelOf(const RgbImage& shot, HWND frame, HWND hwnd, int x, int y) {
+    RECT fr;
+    GetWindowRect(frame, &fr);
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    return shot.At(p.x - fr.left, p.y - fr.top);
+}
+
+TEST_F(RestoreWindowTest, ThemedListShowsTheStylesHeaderRingAndItsOwnHighlight) {
+    for (int i = 0; i < 40; ++i)
+        Archive("Wayledger Backup_2023" + std::to_string(1000 + i) + ".zip", 2024, 1 + i % 12, 1 + i % 27, 9,
+                i);
+    int plainRows = 0;
+    Run({[&](ui::Window& w) { plainRows = w.ListVisibleRows(C::LIST); }});
+    ThemeEngineRun engine;
+    for (testkit::Look look : {testkit::Look::Themed, testkit::Look::Classic}) {
+        const bool themed = look == testkit::Look::Themed;
+        SCOPED_TRACE(themed ? "themed" : "classic");
+        testkit::ScopedLook switched(look);
+        ASSERT_TRUE(switched.ok());
+        Run({[](ui::Window&) {},
+             [&](ui::Window& w) {
+                 HWND frame = w.Handle(), list = w.ControlHandle(C::LIST);
+                 RgbImage shot;
+                 ASSERT_TRUE(CaptureWindow(frame, shot, Capture::AsItIs));
+                 EXPECT_TRUE(WritePng(
+                     ArtifactPath(themed ? "restore_window_themed.png" : "restore_window_classic.png"),
+                     shot));
+                 // Fewer rows in the themed look (11 dialog units a line), as many as fit.
+                 if (themed)
+                     EXPECT_LT(w.ListVisibleRows(C::LIST), plainRows);
+                 else
+                     EXPECT_EQ(w.ListVisibleRows(C::LIST), plainRows);
+                 w.SetProp(0, ui::Prop::Pixels, "1");
+                 const int header = w.PropInt(C::LIST, ui::Prop::HeaderHeight);
+                 const int line = w.PropInt(C::LIST, ui::Prop::LineHeight);
+                 const int date = w.PropInt(C::LIST, ui::Prop::ColWidth, 1);
+                 w.SetProp(0, ui::Prop::Pixels, "0");
+                 // The header band: white items or the plain header's face.
+                 EXPECT_EQ(PixelOf(shot, frame, list, 3, 1),
+                           themed ? 0xFFFFFFu
+                                  : static_cast<std::uint32_t>((GetRValue(GetSysColor(COLOR_BTNFACE)) << 16) |
+                                                               (GetGValue(GetSysColor(COLOR_BTNFACE)) << 8) |
+                                                               GetBValue(GetSysColor(COLOR_BTNFACE))));
+                 // The highlighted first row: the themed window's own colour, or the system's (the
+                 // screen may round a channel by one).
+                 const COLORREF bar = themed ? RGB(198, 200, 181) : GetSysColor(COLOR_HIGHLIGHT);
+                 const std::uint32_t got = PixelOf(shot, frame, list, date / 2, header + line - 2);
+                 EXPECT_LE(std::abs(static_cast<int>((got >> 16) & 0xFF) - GetRValue(bar)), 1)
+                     << std::hex << got;
+                 EXPECT_LE(std::abs(static_cast<int>((got >> 8) & 0xFF) - GetGValue(bar)), 1)
+                     << std::hex << got;
+                 EXPECT_LE(std::abs(static_cast<int>(got & 0xFF) - GetBValue(bar)), 1) << std::hex << got;
+                 // The ring round the list and its bar, one pixel outside the client area.
+                 RECT wr, fr;
+                 GetWindowRect(list, &wr);
+                 GetWindowRect(frame, &fr);
+                 int ring = 0, outside = 0;
+                 for (int x = wr.left; x < wr.right; ++x) {
+                     ++outside;
+                     ring += shot.At(x - fr.left, wr.top - fr.top) == 0xAEAEAE;
+                     ring += shot.At(x - fr.left, wr.bottom - 1 - fr.top) == 0xAEAEAE;
+                     ++outside;
+                 }
+                 if (themed)
+                     EXPECT_EQ(ring, outside);
+                 else
+                     EXPECT_LT(ring, outside);
+                 // The Date column's divider over the rows' grid line (a right border: pixel date + 1).
+                 if (themed) {
+                     EXPECT_EQ(PixelOf(shot, frame, list, date + 1, header / 2), 0xB2B2B2u);
+                     RECT cr;
+                     GetClientRect(list, &cr);
+                     EXPECT_NE(PixelOf(shot, frame, list, date + 1, cr.bottom - 2), 0xFFFFFFu);
+                 }
+             }});
+    }
+}
+
+TEST_F(RestoreWindowTest, FiftyThemedOpensLeaveNoGdiObjectBehind) {
+    for (int i = 0; i < 30; ++i)
+        Archive("Wayledger Backup_2023" + std::to_string(1000 + i) + ".zip", 2024, 3, 1 + i % 27, 9, i);
+    ThemeEngineRun engine;
+    testkit::ScopedLook switched(testkit::Look::Themed);
+    ASSERT_TRUE(switched.ok());
+    auto open = [&](int* whileOpen) {
+        Run({[](ui::Window&) {},
+             [&](ui::Window& w) {
+                 RedrawWindow(w.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                 if (whileOpen) *whileOpen = LiveGdiObjects();
+             }});
+    };
+    open(nullptr);  // what the first open sets up for good
+    const int before = LiveGdiObjects();
+    for (int i = 0; i < 50; ++i) open(nullptr);
+    EXPECT_EQ(LiveGdiObjects(), before);
+    EXPECT_EQ(theming::ThemedControl::LiveCount(), 0);
 }
 
 }  // namespace
