@@ -309,7 +309,11 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
             return;
         case P::Transparent:
             c->transparent = ToBool(value);
-            redraw();
+            // Made transparent, it shows what lies beneath: its old opaque face must go too.
+            if (c->transparent)
+                d.RepaintBeneath(*c, d.RectInClient(*c));
+            else
+                redraw();
             return;
         case P::Flat:
             c->flat = ToBool(value);
