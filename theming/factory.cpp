@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "runtime/layout.h"
+#include "runtime/win32/window.h"
 #include "theming/edit.h"
 #include "theming/list.h"
+#include "theming/sheet.h"
 #include "theming/window.h"
 
 namespace vk::theming {
@@ -23,6 +25,12 @@ ThemedControl* MakeList(ThemedWindow& manager, ui::Window&, std::int32_t) {
     auto* list = new ThemedList();
     list->NDEFAULTLINEHEIGHT = manager.NDEFAULTLINEHEIGHT;
     return list;
+}
+
+// A sheet that shows tabs only, without a body, keeps its plain look.
+ThemedControl* MakeSheet(ThemedWindow&, ui::Window& window, std::int32_t control) {
+    if (window.PropInt(control, ui::Prop::Sheet3) != 0) return nullptr;
+    return new ThemedSheet();
 }
 
 constexpr int T(Kind k) {
@@ -46,9 +54,9 @@ const FactoryRow kRows[] = {
     // spin box
     {T(Kind::Spin), -1, 16, nullptr, nullptr},
     // sheet with a body
-    {T(Kind::Sheet), -1, 37, nullptr, nullptr},
+    {T(Kind::Sheet), -1, 37, &MakeSheet, &SheetRegistered},
     // tab: no object of its own (the sheet collects its tabs)
-    {T(Kind::Tab), -1, 0, nullptr, nullptr},
+    {T(Kind::Tab), -1, 0, &TabToSheet, nullptr},
 };
 
 }  // namespace
