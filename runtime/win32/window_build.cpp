@@ -93,6 +93,10 @@ void Window::Impl::PaintSheet(Ctl& c, HWND h) {
     RECT r;
     GetClientRect(h, &r);
     if (c.wizard) {
+        // The tab control's own scroll arrows (a child window it shows when its items overflow)
+        // belong to the row that is off.
+        for (HWND child = GetWindow(h, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsWindowVisible(child)) ShowWindow(child, SW_HIDE);
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT);
         EndPaint(h, &ps);

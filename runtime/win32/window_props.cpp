@@ -336,7 +336,9 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
             return;
         case P::Sheet1:
             if (c->def->kind == Kind::Sheet) {
+                const bool was = c->wizard;
                 c->wizard = ToBool(value);
+                if (was && !c->wizard) d.RebuildTabItems(*c);  // lays the row out again, arrows too
                 redraw();
             } else {
                 store(c->extra);

@@ -138,6 +138,30 @@ TEST(SheetWizard, WrittenAtRunTimeTheRowIsOffAndChoosesNothing) {
     EXPECT_EQ(w->PropInt(C::SHEET, Prop::Selected), 2);
 }
 
+// The tab control's own scroll arrows, shown when its items do not fit.
+HWND NativeArrows(HWND sheet) {
+    for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsWindowVisible(child)) return child;
+    return nullptr;
+}
+
+TEST(SheetWizard, ARowThatIsOffShowsNoScrollArrowsOfItsOwn) {
+    auto w = Window::Open(kMainGalleryLayout);
+    ASSERT_NE(w, nullptr);
+    HWND sheet = w->ControlHandle(GalleryCtl::SHEET);
+    Pump(*w);
+    ASSERT_NE(NativeArrows(sheet), nullptr);  // twelve tabs do not fit
+    w->SetProp(GalleryCtl::SHEET, Prop::Sheet1, "1");
+    RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(NativeArrows(sheet), nullptr);
+    w->SetText(GalleryCtl::TAB_LIST, "Renamed");  // the tab control lays its items out again
+    RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(NativeArrows(sheet), nullptr);
+    w->SetProp(GalleryCtl::SHEET, Prop::Sheet1, "0");
+    RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_NE(NativeArrows(sheet), nullptr);
+}
+
 TEST(SheetPaint, TheSheetDoesNotEraseItself) {
     auto w = Window::Open(kMainGalleryLayout);
     ASSERT_NE(w, nullptr);
