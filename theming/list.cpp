@@ -1,6 +1,7 @@
 #include "theming/list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -145,6 +146,7 @@ void ThemedList::Kill() {
 }
 
 void ThemedList::ThemeChanged() {
+    lastInputs_.clear();
     ThemedControl::ThemeChanged();
     if (!Attached()) return;  // styles went off: the list is plain again
     if (HTHEMEHDR) ux::Close(HTHEMEHDR);
@@ -284,6 +286,40 @@ void ThemedList::Glyph(HDC dc, const RECT& g, int order, int size, const PaintFo
     }
 }
 
+// Everything the header shows, as one text: when it has not changed since the kept header was
+// drawn, that header is shown again (composing it costs a style item per column; a page of rows
+// handed to the list changes none of it).
+std::string ThemedList::HeaderInputs() const {
+    ui::Window* w = RuntimeWindow();
+    if (!w) return {};
+    std::string in;
+    auto add = [&](const std::string& v) {
+        in += v;
+        in += '\x1f';
+    };
+    RECT cr;
+    GetClientRect(HWND, &cr);
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(HWND, &p);
+    const bool overHeader = p.x >= 0 && p.x < cr.right && p.y >= 0 && p.y < HDRHEIGHT;
+    add(std::to_string(cr.right) + "," + std::to_string(HDRHEIGHT) + "," + std::to_string(NLASTHEADERHEIGHT) +
+        "," + std::to_string(KEYBOARDSCROLL) + "," +
+        std::to_string(ResolveColor(static_cast<std::int32_t>(FONTCOLOR))) + "," +
+        std::to_string(reinterpret_cast<std::uintptr_t>(HTHEMEHDR)) + "," +
+        (overHeader ? std::to_string(p.x) + "," + std::to_string(p.y) : std::string("-")));
+    add(w->Prop(NCONTROL, P::LineHeight));
+    PixelMode pixels(*w);
+    for (P prop : {P::ColCount, P::HScrollPos, P::HScroll}) add(w->Prop(NCONTROL, prop));
+    const int columns = w->PropInt(NCONTROL, P::ColCount);
+    for (int col = 1; col <= columns; ++col)
+        for (P prop : {P::ColTitle, P::ColWidth, P::ColRightBorder, P::ColFixed, P::ColFixed2,
+                       P::ColLastOnLine, P::ColGroup, P::ColGroupColumns, P::ColGroupWidth, P::ColGroupTitle,
+                       P::ColTitleRight, P::ColTitleCenter, P::ColTitleLeftOffset, P::ColTitleRightOffset})
+            add(w->Prop(NCONTROL, prop, col));
+    return in;
+}
+
 void ThemedList::CloseGroup(HDC dc, const RECT& e, int lineEnd, const PaintFonts& fonts) {
     ui::Window* w = RuntimeWindow();
     RECT d = e;
@@ -352,6 +388,16 @@ void ThemedList::Paint() {
         }
         return;
     }
+    const std::string inputs = HeaderInputs();
+    if (HBITMAP && inputs == lastInputs_) {
+        win::UniqueDC cache(CreateCompatibleDC(pdc));
+        if (cache) {
+            win::SelectIn selected(cache.Get(), HBITMAP);
+            BitBlt(pdc, o.left, o.top, copyWidth, NLASTHEADERHEIGHT, cache.Get(), 0, 0, SRCCOPY);
+        }
+        return;
+    }
+    lastInputs_.clear();
     if (HBITMAP) {
         DeleteObject(HBITMAP);
         HBITMAP = nullptr;
@@ -574,7 +620,8 @@ void ThemedList::Paint() {
     }
     NLASTHEADERHEIGHT = nextHeight;
     BitBlt(pdc, o.left, o.top, copyWidth, NLASTHEADERHEIGHT, buffer, 0, 0, SRCCOPY);
-    HBITMAP = b.bufferBitmap.Release();  // the header cache
+    HBITMAP = b.bufferBitmap.Release();                                    // the header cache
+    lastInputs_ = NLASTHEADERHEIGHT == h.bottom ? inputs : std::string();  // drawn to its full height
     ReleaseBuffers(b);
 }
 

@@ -86,11 +86,14 @@ class ThemedList : public ThemedControl {
 
     // Tests: every text, glyph and line the header draws, while set.
     static void SetRecorder(HeaderRecorder recorder);
+    // The next paint composes the header afresh, whatever it kept.
+    void ForgetHeader() { lastInputs_.clear(); }
     // Tests: the face asked for the sort glyphs ("Marlett"; another shows the drawn triangle).
     static void SetGlyphFace(std::string face);
 
   private:
     struct PaintFonts;
+    std::string HeaderInputs() const;
     bool IsCurrent() const;
     std::int32_t ReadHeaderHeight() const;
     void HeaderBand(RECT& r, int extraRight) const;
@@ -98,6 +101,8 @@ class ThemedList : public ThemedControl {
     void Caption(HDC dc, const RECT& rect, const std::string& text, UINT format, std::uint32_t colour,
                  HFONT font, const std::string& face, int height);
     void Glyph(HDC dc, const RECT& rect, int order, int size, const PaintFonts& fonts);
+
+    std::string lastInputs_;  // what the kept header was drawn from
 };
 
 }  // namespace vk::theming

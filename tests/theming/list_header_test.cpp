@@ -104,6 +104,7 @@ Painted Paint(const char* format, const Options& o = {}) {
              [&](Window& win) {
                  fake.ClearCalls();
                  ThemedList::SetRecorder([&](const HeaderDrawing& d) { p.drawn.push_back(d); });
+                 if (object) object->ForgetHeader();
                  if (o.direct && object)
                      object->Paint();
                  else
@@ -544,6 +545,43 @@ TEST(ThemedListHeader, WithoutMarlettTheGlyphIsATriangleNeverALetter) {
     const Painted q = Paint("80L~<+No.>~40L~X~", {.widths = {80, 40}});
     ASSERT_EQ(q.Drawn(HeaderDrawing::Glyph).size(), 1u);
     EXPECT_EQ(q.Drawn(HeaderDrawing::Glyph)[0].face, "Marlett");  // installed by setup
+}
+
+TEST(ThemedListHeader, APageOfRowsShowsTheKeptHeaderAgain) {
+    EngineScope engine;
+    FakeThemeApi fake;
+    const ControlDef controls[] = {
+        {Kind::List, "?LIST", "", 5, 5, 200, 60, ui::F_VSCROLL, nullptr, 0, 0, nullptr, "40L|~A~40L~B~"}};
+    const ui::WindowDef layout{"Kept", 210, 70, "MS Sans Serif", 8, 0, controls};
+    WindowTheming theming;
+    auto w = Window::Open(layout);
+    ASSERT_NE(w, nullptr);
+    w->Display();
+    ASSERT_TRUE(theming.Opened(*w));
+    HWND list = w->ControlHandle(kList);
+    auto count = [&](const char* themeClass) {
+        int n = 0;
+        for (const ThemeCall& c : fake.Calls(Fn::DrawThemeBackground))
+            n += SameClass(c.themeClass, themeClass);
+        return n;
+    };
+    ui::test::RunScript(*w, {[](Window&) {},
+                             [&](Window& win) {
+                                 testkit::Leave();
+                                 RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                                 fake.ClearCalls();
+                                 win.ListSetRows(kList, {{"a", "b"}, {"c", "d"}});
+                                 UpdateWindow(list);
+                                 EXPECT_EQ(count("Header"), 0);    // nothing of it changed
+                                 EXPECT_EQ(count("ListView"), 4);  // the frame is drawn each time
+                                 fake.ClearCalls();
+                                 win.SetProp(0, Prop::Pixels, "1");
+                                 win.SetProp(kList, Prop::ColWidth, "60", 1);
+                                 win.SetProp(0, Prop::Pixels, "0");
+                                 UpdateWindow(list);
+                                 EXPECT_EQ(count("Header"), 2);  // composed afresh
+                             }});
+    theming.Close();
 }
 
 }  // namespace
