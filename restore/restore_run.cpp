@@ -8,8 +8,8 @@
 #include "runtime/paths.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
+#include "zip/call_text.h"
 #include "zip/lsuz.h"
-#include "zip/lszip_state.h"
 #include "zip/result.h"
 #include "zip/writer.h"
 
@@ -68,8 +68,7 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::string& fold
         const std::string rel = RelativeTo(destination, target);
         if (rel.empty()) return vkzip::VKZ_ERR_ARGUMENT;
         // The writer takes UTF-8; these paths are in the ANSI code page, as the extracting calls give them.
-        files.push_back({vkzip::lszip::FromCallText(target.c_str()),
-                         vkzip::lszip::FromCallText(("DATA/" + rel).c_str())});
+        files.push_back({vkzip::CallTextToUtf8(target), vkzip::CallTextToUtf8("DATA/" + rel)});
     }
     vkzip::WriteOptions options;
     if (!ArchivePassword(request.password).empty()) {
@@ -77,7 +76,7 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::string& fold
         options.protection = request.zipCrypto ? vkzip::Protection::ZipCrypto : vkzip::Protection::Aes256;
         options.password = ArchivePassword(request.password);
     }
-    return vkzip::WriteArchive(vkzip::lszip::FromCallText(path.c_str()), files, options);
+    return vkzip::WriteArchive(vkzip::CallTextToUtf8(path), files, options);
 }
 
 // The name of a data file as the user knows it: "DATA\" and its path in the data folder.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "zip/fileio.h"
+#include "zip/files.h"
 #include "zip/format.h"
 
 namespace vkzip {
@@ -20,7 +20,7 @@ bool StartsWithData(const std::string& name) {
 }
 
 std::string Parent(const std::string& path) {
-    std::size_t p = path.find_last_of(fileio::Separator() == '/' ? "/" : "/\\");
+    std::size_t p = path.find_last_of(files::Separator() == '/' ? "/" : "/\\");
     return p == std::string::npos ? std::string(".") : path.substr(0, p);
 }
 
@@ -42,7 +42,7 @@ struct Plan {
 };
 
 std::string Join(const std::string& destination, const std::string& relative) {
-    char sep = fileio::Separator();
+    char sep = files::Separator();
     std::string path = destination;
     if (!path.empty() && path.back() != '/' && path.back() != sep) path += sep;
     for (char c : relative) path += c == '/' ? sep : c;
@@ -53,8 +53,8 @@ int MakePlan(const std::string& archive, const std::string& destination, const E
              Plan& plan) {
     int rc = plan.reader.Open(archive, o.limits);
     if (rc != VKZ_OK) return rc;
-    fileio::PathKind destKind = fileio::Kind(destination);
-    if (destination.empty() || (destKind != fileio::PathKind::Folder && destKind != fileio::PathKind::Link))
+    files::PathKind destKind = files::Files().Kind(destination);
+    if (destination.empty() || (destKind != files::PathKind::Folder && destKind != files::PathKind::Link))
         return VKZ_ERR_DESTINATION;
     const auto& entries = plan.reader.Entries();
     MemberMap map = o.map;
@@ -73,7 +73,7 @@ int MakePlan(const std::string& archive, const std::string& destination, const E
             if (rel.empty()) continue;  // the destination itself
         }
         std::string native;
-        if (!IsSafeRelativeName(rel) || !fileio::NativeName(rel, e.utf8, native) ||
+        if (!IsSafeRelativeName(rel) || !files::MemberNameToPath(rel, e.utf8, native) ||
             !IsSafeRelativeName(native))
             return VKZ_ERR_UNSAFE_NAME;
         // Every parent folder of the target, shallowest first.
@@ -99,16 +99,16 @@ int MakePlan(const std::string& archive, const std::string& destination, const E
     // Names were checked above; now what is already on disk: no links (they could lead outside the
     // destination) and nothing but folders where folders go.
     for (const auto& f : plan.folders) {
-        fileio::PathKind k = fileio::Kind(Join(destination, f));
-        if (k == fileio::PathKind::Link) return VKZ_ERR_SYMLINK;
-        if (k != fileio::PathKind::Missing && k != fileio::PathKind::Folder) return VKZ_ERR_REPLACE;
+        files::PathKind k = files::Files().Kind(Join(destination, f));
+        if (k == files::PathKind::Link) return VKZ_ERR_SYMLINK;
+        if (k != files::PathKind::Missing && k != files::PathKind::Folder) return VKZ_ERR_REPLACE;
     }
     std::vector<PlannedMember> kept;
     for (auto& m : plan.members) {
-        fileio::PathKind k = fileio::Kind(m.target);
-        if (k == fileio::PathKind::Link) return VKZ_ERR_SYMLINK;
-        if (k != fileio::PathKind::Missing && k != fileio::PathKind::File) return VKZ_ERR_REPLACE;
-        m.exists = k == fileio::PathKind::File;
+        files::PathKind k = files::Files().Kind(m.target);
+        if (k == files::PathKind::Link) return VKZ_ERR_SYMLINK;
+        if (k != files::PathKind::Missing && k != files::PathKind::File) return VKZ_ERR_REPLACE;
+        m.exists = k == files::PathKind::File;
         if (m.exists && !o.replaceExisting && !o.testOnly) continue;
         kept.push_back(std::move(m));
     }
@@ -119,7 +119,7 @@ int MakePlan(const std::string& archive, const std::string& destination, const E
 class Extraction {
   public:
     Extraction(Plan& plan, const std::string& destination, const ExtractOptions& o)
-        : plan_(plan), destination_(destination), o_(o) {}
+        : plan_(plan), destination_(destination), o_(o), fs_(files::Files()) {}
     ~Extraction() {
         if (!done_) Undo();
     }
@@ -128,11 +128,11 @@ class Extraction {
         // A file held open elsewhere (the companion application still running) is found before
         // anything is written; the rollback below covers one that becomes busy later.
         for (const auto& m : plan_.members)
-            if (m.exists && !fileio::CanReplace(m.target)) return VKZ_ERR_REPLACE;
+            if (m.exists && !fs_.CanReplace(m.target)) return VKZ_ERR_REPLACE;
         for (const auto& f : plan_.folders) {
             std::string path = Join(destination_, f);
-            if (fileio::Kind(path) == fileio::PathKind::Folder) continue;
-            if (!fileio::MakeFolder(path)) return VKZ_ERR_EXTRACT_WRITE;
+            if (fs_.Kind(path) == files::PathKind::Folder) continue;
+            if (fs_.MakeFolder(path) != VKZ_OK) return VKZ_ERR_EXTRACT_WRITE;
             created_.push_back(path);
         }
         std::uint64_t total = 0;
@@ -144,27 +144,27 @@ class Extraction {
             written.push_back(m.temporary);
         }
         // All at the end rather than one by one: much faster where each flush waits for the disk.
-        if (!fileio::FlushFiles(written)) return VKZ_ERR_EXTRACT_WRITE;
+        if (fs_.FlushFiles(written) != VKZ_OK) return VKZ_ERR_EXTRACT_WRITE;
         // Old files first get a second name, so that each can come back if a later step fails.
         for (auto& m : plan_.members) {
             if (!m.exists) continue;
-            m.backup = fileio::TemporaryNameBeside(m.target, "vkold");
-            if (!fileio::KeepCopy(m.target, m.backup)) {
+            m.backup = files::TemporaryNameBeside(m.target, "vkold");
+            if (fs_.KeepCopy(m.target, m.backup) != VKZ_OK) {
                 m.backup.clear();
                 return VKZ_ERR_REPLACE;
             }
         }
         for (auto& m : plan_.members) {
-            if (!fileio::ReplaceWith(m.temporary, m.target)) return VKZ_ERR_REPLACE;
+            if (fs_.Replace(m.temporary, m.target) != VKZ_OK) return VKZ_ERR_REPLACE;
             m.temporary.clear();
             m.committed = true;
         }
         // The old files' second names go only once the new names are on disk.
         std::set<std::string> folders;
         for (const auto& m : plan_.members) folders.insert(Parent(m.target));
-        for (const auto& f : folders) (void)fileio::SyncFolder(f);
+        for (const auto& f : folders) (void)fs_.FlushFolder(f);
         for (auto& m : plan_.members)
-            if (!m.backup.empty()) (void)fileio::RemoveFile(m.backup);
+            if (!m.backup.empty()) (void)fs_.RemoveFile(m.backup);
         done_ = true;
         if (o_.progress) o_.progress(100, "");
         return VKZ_OK;
@@ -174,19 +174,19 @@ class Extraction {
     int WriteTemporary(PlannedMember& m, std::uint64_t total) {
         const ZipEntry& e = plan_.reader.Entries()[m.index];
         if (o_.progress && !o_.progress(Percent(total), e.name)) return VKZ_ERR_CANCELLED;
-        m.temporary = fileio::TemporaryNameBeside(m.target, "vk");
-        auto file = fileio::File::CreateNew(m.temporary);
+        m.temporary = files::TemporaryNameBeside(m.target, "vk");
+        int created = VKZ_OK;
+        std::unique_ptr<files::OutFile> file = fs_.CreateNew(m.temporary, created);
         if (!file) {
             m.temporary.clear();
             return VKZ_ERR_EXTRACT_WRITE;
         }
-        bool diskFull = false, cancelled = false;
+        int writeResult = VKZ_OK;
+        bool cancelled = false;
         std::uint64_t sinceReport = 0;
         int rc = plan_.reader.Read(m.index, o_.password, [&](const std::uint8_t* p, std::size_t n) {
-            if (!file->Write(p, n)) {
-                diskFull = file->DiskFull();
-                return false;
-            }
+            writeResult = file->Write(p, n);
+            if (writeResult != VKZ_OK) return false;
             written_ += n;
             sinceReport += n;
             if (o_.progress && sinceReport >= (4u << 20)) {
@@ -199,16 +199,17 @@ class Extraction {
             return true;
         });
         if (cancelled) return VKZ_ERR_CANCELLED;
-        if (diskFull) return VKZ_ERR_DISK_FULL;
+        if (writeResult != VKZ_OK)
+            return writeResult == VKZ_ERR_DISK_FULL ? writeResult : VKZ_ERR_EXTRACT_WRITE;
         if (rc != VKZ_OK) return rc;
         // The restored file keeps the time of the original; a failure here costs nothing else.
         std::int64_t when = e.modifiedUtc;
         auto t = format::FromDosDateTime({e.dosTime, e.dosDate});
         if (e.hasUtcTime ||
             (t.month >= 1 && t.day >= 1 &&
-             fileio::LocalTimeToUtc(t.year, t.month, t.day, t.hour, t.minute, t.second, when)))
+             files::LocalTimeToUtc({t.year, t.month, t.day, t.hour, t.minute, t.second}, when)))
             (void)file->SetModified(when);
-        if (!file->Close()) return VKZ_ERR_EXTRACT_WRITE;
+        if (file->Close() != VKZ_OK) return VKZ_ERR_EXTRACT_WRITE;
         return VKZ_OK;
     }
 
@@ -220,20 +221,21 @@ class Extraction {
         for (auto it = plan_.members.rbegin(); it != plan_.members.rend(); ++it) {
             if (it->committed) {
                 if (!it->backup.empty()) {
-                    if (fileio::ReplaceWith(it->backup, it->target)) it->backup.clear();
+                    if (fs_.Replace(it->backup, it->target) == VKZ_OK) it->backup.clear();
                 } else {
-                    (void)fileio::RemoveFile(it->target);
+                    (void)fs_.RemoveFile(it->target);
                 }
             }
-            if (!it->temporary.empty()) (void)fileio::RemoveFile(it->temporary);
-            if (!it->backup.empty() && !it->committed) (void)fileio::RemoveFile(it->backup);
+            if (!it->temporary.empty()) (void)fs_.RemoveFile(it->temporary);
+            if (!it->backup.empty() && !it->committed) (void)fs_.RemoveFile(it->backup);
         }
-        for (auto it = created_.rbegin(); it != created_.rend(); ++it) (void)fileio::RemoveFolder(*it);
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it) (void)fs_.RemoveFolder(*it);
     }
 
     Plan& plan_;
     const std::string& destination_;
     const ExtractOptions& o_;
+    files::FileSystem& fs_;
     std::vector<std::string> created_;
     std::uint64_t written_ = 0;
     bool done_ = false;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "zip/call_text.h"
 #include "zip/extract.h"
-#include "zip/fileio.h"
+#include "zip/files.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ vkzip::ExtractOptions Options(const LsuzSettings& s, int paths) {
 }  // namespace
 
 int LSUZ_ZIPNAME(const char* path) {
-    std::string p = Trim(path);
-    if (p.empty() || vkzip::fileio::Kind(p) != vkzip::fileio::PathKind::File) return 0;
+    std::string p = vkzip::CallTextToUtf8(Trim(path));
+    if (p.empty() || vkzip::files::Files().Kind(p) != vkzip::files::PathKind::File) return 0;
     std::lock_guard lock(g_mutex);
     g_settings.archive = p;
     return 1;
@@ -95,8 +96,8 @@ int LSUZ_INCLUDE(const char* spec) {
 }
 
 int LSUZ_EXTRACTTO(const char* folder) {
-    std::string f = Trim(folder);
-    if (f.empty() || vkzip::fileio::Kind(f) != vkzip::fileio::PathKind::Folder) return 0;
+    std::string f = vkzip::CallTextToUtf8(Trim(folder));
+    if (f.empty() || vkzip::files::Files().Kind(f) != vkzip::files::PathKind::Folder) return 0;
     std::lock_guard lock(g_mutex);
     g_settings.destination = f;
     return 1;
@@ -150,6 +151,7 @@ int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets) {
     std::string reason;
     o.reason = &reason;
     int rc = ListTargetsToReplace(s.archive, s.destination, o, targets);
+    for (auto& t : targets) t = Utf8ToCallText(t);
     std::lock_guard lock(g_mutex);
     g_lastReason = rc < 0 ? reason : std::string();
     return rc;

@@ -1,5 +1,6 @@
 // The extracting call set the restore window uses. Settings are kept between calls until
-// LSUZ_RESET; LSUZ_EXECUTE runs a checked, all-or-nothing extraction (zip/extract.h).
+// LSUZ_RESET; LSUZ_EXECUTE runs a checked, all-or-nothing extraction (zip/extract.h). Texts are
+// in the ANSI code page on Windows (zip/call_text.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ int LSUZ_EXECUTE(int action, int paths);
 void LSUZ_RESET();
 
 namespace vkzip {
-// The existing files that LSUZ_EXECUTE(3, paths) would replace with the current settings.
+// The existing files that LSUZ_EXECUTE(3, paths) would replace with the current settings, as
+// call-set texts like the paths the settings were given in (zip/call_text.h).
 [[nodiscard]] int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets);
 // Why the last LSUZ_EXECUTE (or LsuzTargetsToReplace) failed, in words for the user ("The member "a.txt" is
 // compressed with LZMA, which VaultKit does not read"); empty after a success and after LSUZ_RESET.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "zip/call_text.h"
 #include "zip/lszip_state.h"
 #include "zip/result.h"
 #include "zip/writer.h"
@@ -45,7 +46,7 @@ constexpr std::size_t kMaxPassword = 1024;
 int LSZIP_INCLUDE(const char* spec) {
     if (!spec) return 0;
     std::vector<std::string> patterns;
-    if (vkzip::ParseInclude(vkzip::lszip::FromCallText(spec), patterns) != vkzip::VKZ_OK) return 0;
+    if (vkzip::ParseInclude(vkzip::CallTextToUtf8(spec), patterns) != vkzip::VKZ_OK) return 0;
     TheState().patterns = std::move(patterns);
     return 1;
 }
@@ -103,7 +104,7 @@ int LSZIP_EXECUTE(const char* zipPath, int recurse, int level, int options) {
         if (newMember) lastMember = member;
         vkzip::lszip::Notify(s, percent, member, newMember);
     };
-    r = vkzip::WriteArchive(vkzip::lszip::FromCallText(zipPath), files, o);
+    r = vkzip::WriteArchive(vkzip::CallTextToUtf8(zipPath), files, o);
     volatile char* p = o.password.data();
     for (std::size_t i = 0; i < o.password.size(); ++i) p[i] = 0;
     return r;

@@ -1,4 +1,4 @@
-// The state behind the LSZIP_ calls (one struct, cleared by LSZIP_RESET) and the platform hooks.
+// The state behind the LSZIP_ calls (one struct, cleared by LSZIP_RESET) and the platform hook.
 #pragma once
 #include <string>
 #include <string_view>
@@ -21,9 +21,6 @@ struct State {
 State& TheState();
 void Clear(State& s);
 
-// Text of the calls (ANSI code page) to the UTF-8 the writer uses, and back.
-std::string FromCallText(const char* text);
-std::string ToCallText(std::string_view utf8);
 // Sends the progress messages to the window of LSZIP_INIT, if any.
 void Notify(const State& s, int percent, std::string_view member, bool newMember);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zip/files.h"
 #include "zip/format.h"
 #include "zip/inflate64.h"
 #include "zip/winzip_aes.h"
@@ -19,14 +20,19 @@ constexpr std::size_t kChunk = 256 * 1024;
 
 class FileSource final : public ByteSource {
   public:
-    explicit FileSource(std::unique_ptr<fileio::File> f) : f_(std::move(f)) {}
-    std::uint64_t Size() override { return f_->Size(); }
+    explicit FileSource(std::unique_ptr<files::InFile> f) : f_(std::move(f)) {}
+    std::uint64_t Size() override {
+        files::FileInfo info;
+        return f_->Info(info) == VKZ_OK ? info.size : 0;
+    }
     std::int64_t ReadAt(std::uint64_t offset, void* buf, std::size_t n) override {
-        return f_->ReadAt(offset, buf, n);
+        std::size_t got = 0;
+        if (f_->ReadAt(offset, buf, n, got) != VKZ_OK) return -1;
+        return static_cast<std::int64_t>(got);
     }
 
   private:
-    std::unique_ptr<fileio::File> f_;
+    std::unique_ptr<files::InFile> f_;
 };
 
 class MemorySource final : public ByteSource {
@@ -154,7 +160,8 @@ ZipReader::ZipReader() = default;
 ZipReader::~ZipReader() = default;
 
 int ZipReader::Open(const std::string& path, const ReaderLimits& limits) {
-    auto f = fileio::File::OpenRead(path);
+    int r = VKZ_OK;
+    auto f = files::Files().OpenRead(path, files::Share::Readers, r);
     if (!f) return VKZ_ERR_OPEN_ARCHIVE;
     return OpenSource(std::make_unique<FileSource>(std::move(f)), limits);
 }
@@ -330,7 +337,7 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
         if (e.name.find('\0') != std::string::npos || !IsSafeRelativeName(e.name))
             return Refuse(VKZ_ERR_UNSAFE_NAME, e.name, kUnsafe);
         std::string native;
-        if (!fileio::NativeName(e.name, e.utf8, native) || !IsSafeRelativeName(native))
+        if (!files::MemberNameToPath(e.name, e.utf8, native) || !IsSafeRelativeName(native))
             return Refuse(VKZ_ERR_UNSAFE_NAME, e.name, kUnsafe);
         // A Unix mode is a link only when its type bits say so. Any other type (none at all, a
         // pipe that a writer read from) stored plain bytes, which restore as a file.

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "zip/fileio.h"
 #include "zip/result.h"
 
 namespace vkzip {

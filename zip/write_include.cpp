@@ -3,8 +3,8 @@
 #include <cctype>
 #include <set>
 
+#include "zip/files.h"
 #include "zip/result.h"
-#include "zip/write_io.h"
 #include "zip/writer.h"
 
 namespace vkzip {
@@ -120,7 +120,7 @@ int ExpandInclude(const std::vector<std::string>& patterns, const std::string& b
         std::string diskFolder = base;
         if (!memberFolder.empty()) diskFolder = base.empty() ? memberFolder : base + "/" + memberFolder;
         std::vector<std::string> names;
-        if (!io::ListFiles(diskFolder, names)) continue;  // a missing folder just matches nothing
+        if (!files::Files().ListFiles(diskFolder, names)) continue;  // a missing folder just matches nothing
         std::sort(names.begin(), names.end());
         for (const auto& n : names) {
             if (!WildcardMatch(file, n)) continue;

@@ -8,11 +8,11 @@
 #include <optional>
 #include <thread>
 
+#include "zip/files.h"
 #include "zip/reader.h"
 #include "zip/result.h"
 #include "zip/winzip_aes.h"
 #include "zip/write_check.h"
-#include "zip/write_io.h"
 #include "zip/writer.h"
 #include "zip/zipcrypto.h"
 
@@ -20,12 +20,12 @@ namespace vkzip {
 
 int CheckMemberData(const MemberCheck& m) {
     int r = VKZ_OK;
-    auto in = io::OpenRead(m.path, r);
+    auto in = files::Files().OpenRead(m.path, files::Share::Everyone, r);
     if (!in) return VKZ_ERR_VERIFY;
     std::uint64_t pos = m.dataStart, left = m.csize;
     auto read = [&](std::uint8_t* p, std::size_t n) {
         std::size_t got = 0;
-        if (n > left || !in->ReadAt(pos, p, n, got) || got != n) return false;
+        if (n > left || in->ReadAt(pos, p, n, got) != VKZ_OK || got != n) return false;
         pos += n;
         left -= n;
         return true;
@@ -37,7 +37,7 @@ int CheckMemberData(const MemberCheck& m) {
         std::uint8_t header[18];
         if (!read(header, sizeof header) || left < sizeof code) return VKZ_ERR_VERIFY;
         std::size_t got = 0;
-        if (!in->ReadAt(pos + left - sizeof code, code, sizeof code, got) || got != sizeof code)
+        if (in->ReadAt(pos + left - sizeof code, code, sizeof code, got) != VKZ_OK || got != sizeof code)
             return VKZ_ERR_VERIFY;
         left -= sizeof code;
         aes::Decryptor::Status st;
@@ -109,7 +109,7 @@ int VerifyArchive(const std::string& zipPath, std::string_view password,
     if (r != VKZ_OK) return r;
     std::size_t count = first.Entries().size();
     if (expectedCrcs && expectedCrcs->size() != count) return VKZ_ERR_VERIFY;
-    if (threads == 0) threads = io::UsableProcessors();
+    if (threads == 0) threads = files::UsableProcessors();
     if (threads > count) threads = static_cast<unsigned>(count ? count : 1);
 
     std::atomic<std::size_t> next{0};
@@ -129,8 +129,10 @@ int VerifyArchive(const std::string& zipPath, std::string_view password,
     };
     std::vector<std::thread> pool;
     std::vector<int> openResults(threads, VKZ_OK);
+    files::FileSystem& fs = files::Files();
     for (unsigned t = 1; t < threads; ++t) {
         pool.emplace_back([&, t] {
+            files::ScopedFiles use(fs);
             ZipReader reader;
             openResults[t] = reader.Open(zipPath, limits);
             if (openResults[t] == VKZ_OK) work(reader);

@@ -15,11 +15,11 @@
 #include <thread>
 
 #include "zip/crypto.h"
+#include "zip/files.h"
 #include "zip/result.h"
 #include "zip/winzip_aes.h"
 #include "zip/write_check.h"
 #include "zip/write_format.h"
-#include "zip/write_io.h"
 #include "zip/zipcrypto.h"
 
 namespace vkzip {
@@ -36,7 +36,7 @@ constexpr std::uint32_t kMax32 = 0xFFFFFFFFu;
 
 struct Entry {
     const SourceFile* src = nullptr;
-    std::shared_ptr<io::InFile> file;
+    std::shared_ptr<files::InFile> file;
     std::uint64_t size = 0;
     std::int64_t mtime = 0;
     std::uint16_t dosTime = 0, dosDate = 0;
@@ -60,7 +60,7 @@ struct Job {
     std::size_t length = 0;
     bool last = false;
     bool failRead = false;
-    std::shared_ptr<io::InFile> file;
+    std::shared_ptr<files::InFile> file;
     std::vector<std::uint8_t> out;
     std::uint32_t crc = 0;
     int result = VKZ_OK;
@@ -90,7 +90,7 @@ class Compressor {
             return;
         }
         std::size_t got = 0;
-        if (!job.file->ReadAt(job.offset - dict, in.data(), in.size(), got) || got != in.size() ||
+        if (job.file->ReadAt(job.offset - dict, in.data(), in.size(), got) != VKZ_OK || got != in.size() ||
             job.failRead) {
             job.result = VKZ_ERR_READ;
             return;
@@ -206,7 +206,7 @@ class Pool {
 // Buffered output that knows its position and can patch bytes already written.
 class Sink {
   public:
-    Sink(io::OutFile& f, const WriteFaults* faults) : f_(f), faults_(faults) { buf_.reserve(kBuffer); }
+    Sink(files::OutFile& f, const WriteFaults* faults) : f_(f), faults_(faults) { buf_.reserve(kBuffer); }
     std::uint64_t Pos() const { return flushed_ + buf_.size(); }
     [[nodiscard]] int Write(const void* p, std::size_t n) {
         if (buf_.size() + n > kBuffer) {
@@ -243,15 +243,15 @@ class Sink {
         if (r == VKZ_OK) flushed_ += n;
         return r;
     }
-    io::OutFile& f_;
+    files::OutFile& f_;
     const WriteFaults* faults_;
     std::vector<std::uint8_t> buf_;
     std::uint64_t flushed_ = 0;
 };
 
 void DosTime(std::int64_t t, std::uint16_t& time, std::uint16_t& date) {
-    io::LocalTime lt{1980, 1, 1, 0, 0, 0};
-    if (!io::ToLocalTime(t, lt) || lt.year < 1980) lt = {1980, 1, 1, 0, 0, 0};
+    files::LocalTime lt{1980, 1, 1, 0, 0, 0};
+    if (!files::ToLocalTime(t, lt) || lt.year < 1980) lt = {1980, 1, 1, 0, 0, 0};
     if (lt.year > 2107) lt = {2107, 12, 31, 23, 59, 58};
     time = static_cast<std::uint16_t>((lt.hour << 11) | (lt.minute << 5) | (lt.second / 2));
     date = static_cast<std::uint16_t>(((lt.year - 1980) << 9) | (lt.month << 5) | lt.day);
@@ -301,15 +301,15 @@ class ArchiveWriter {
         if (o_.protection != Protection::None && o_.password.empty()) return VKZ_ERR_ARGUMENT;
         if (files_.empty()) return VKZ_ERR_NO_FILES;
         if (zipPath.empty()) return VKZ_ERR_ARGUMENT;
-        if (io::Exists(zipPath)) return VKZ_ERR_EXISTS;
+        if (fs_.Kind(zipPath) != files::PathKind::Missing) return VKZ_ERR_EXISTS;
         // Every source is looked at before anything is written: the total for the progress, and a
         // missing or locked file fails the run at once.
         for (const auto& f : files_) {
             int r = VKZ_OK;
-            auto in = io::OpenRead(f.path, r);
-            io::FileInfo fi;
+            auto in = fs_.OpenRead(f.path, files::Share::Everyone, r);
+            files::FileInfo fi;
             if (!in) return r;
-            if (!in->Info(fi)) return VKZ_ERR_READ;
+            if (in->Info(fi) != VKZ_OK) return VKZ_ERR_READ;
             total_ += fi.size;
         }
         int r = CreateTemp(zipPath);
@@ -325,10 +325,10 @@ class ArchiveWriter {
             VerifyArchive(temp_, o_.password, &crcs_, o_.threads, &checked_) != VKZ_OK)
             r = VKZ_ERR_VERIFY;
         if (r == VKZ_OK && o_.faults && o_.faults->beforeRename) o_.faults->beforeRename();
-        if (r == VKZ_OK) r = io::RenameNoReplace(temp_, zipPath);
+        if (r == VKZ_OK) r = fs_.RenameNoReplace(temp_, zipPath);
         if (r != VKZ_OK) {
             out_.reset();
-            io::Remove(temp_);
+            (void)fs_.RemoveFile(temp_);
             return r;
         }
         Report(100, {});
@@ -347,11 +347,11 @@ class ArchiveWriter {
             char name[24];
             std::snprintf(name, sizeof name, "~vk%02x%02x%02x%02x.tmp", rnd[0], rnd[1], rnd[2], rnd[3]);
             temp_ = folder + name;
-            if (io::Exists(temp_)) continue;
+            if (fs_.Kind(temp_) != files::PathKind::Missing) continue;
             int r = VKZ_OK;
-            out_ = io::CreateNew(temp_, r);
+            out_ = fs_.CreateNew(temp_, r);
             if (out_) return VKZ_OK;
-            if (r != VKZ_ERR_CREATE || !io::Exists(temp_)) return r;
+            if (r != VKZ_ERR_CREATE || fs_.Kind(temp_) == files::PathKind::Missing) return r;
         }
         return VKZ_ERR_CREATE;
     }
@@ -374,10 +374,10 @@ class ArchiveWriter {
             Entry& e = entries_[next_];
             if (!entryOpen_) {
                 int r = VKZ_OK;
-                auto in = io::OpenRead(e.src->path, r);
+                auto in = fs_.OpenRead(e.src->path, files::Share::Everyone, r);
                 if (!in) return r;
-                io::FileInfo fi;
-                if (!in->Info(fi)) return VKZ_ERR_READ;
+                files::FileInfo fi;
+                if (in->Info(fi) != VKZ_OK) return VKZ_ERR_READ;
                 e.file = std::move(in);
                 e.size = fi.size;
                 e.mtime = fi.mtime;
@@ -414,7 +414,7 @@ class ArchiveWriter {
         for (std::size_t i = 0; i < files_.size(); ++i) entries_[i].src = &files_[i];
         checked_.assign(entries_.size(), 0);
         checkResults_.assign(entries_.size(), VKZ_OK);
-        unsigned threads = o_.threads ? o_.threads : io::UsableProcessors();
+        unsigned threads = o_.threads ? o_.threads : files::UsableProcessors();
         threads = std::min(threads, 64u);
         window_ = 4 * static_cast<std::size_t>(threads) + 2;  // enough to ride over one slow block
         if (o_.blockSize < kDictionary || o_.blockSize > (std::size_t{256} << 20)) return VKZ_ERR_ARGUMENT;
@@ -593,7 +593,10 @@ class ArchiveWriter {
         m.size = e.size;
         std::size_t index = static_cast<std::size_t>(&e - entries_.data());
         checked_[index] = 1;
-        checks_.emplace_back([this, m = std::move(m), index] { checkResults_[index] = CheckMemberData(m); });
+        checks_.emplace_back([this, m = std::move(m), index] {
+            files::ScopedFiles use(fs_);
+            checkResults_[index] = CheckMemberData(m);
+        });
         return VKZ_OK;
     }
 
@@ -686,7 +689,8 @@ class ArchiveWriter {
     const std::vector<SourceFile>& files_;
     const WriteOptions& o_;
     std::string temp_;
-    std::unique_ptr<io::OutFile> out_;
+    files::FileSystem& fs_ = files::Files();
+    std::unique_ptr<files::OutFile> out_;
     std::optional<Sink> sink_;
     std::vector<Entry> entries_;
     std::deque<std::unique_ptr<Job>> inflight_;

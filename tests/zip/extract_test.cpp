@@ -44,11 +44,18 @@ TEST_F(Extract, WritesEveryMemberAndCreatesItsFolders) {
     EXPECT_EQ(ReadFileText(dest + "/top.exe"), std::string(100000, 'e'));
 }
 
+// Also names that no ANSI code page holds whole (Greek and Japanese beside Western letters).
 TEST_F(Extract, NamesFlaggedAsUtf8BecomeTheSameNamesOnDisk) {
-    Archive({{.name = "DATA/M\xC3\xBCller \xC3\xA9t\xC3\xA9.tps", .data = "umlaut", .utf8 = true}});
+    Archive({{.name = "DATA/M\xC3\xBCller \xC3\xA9t\xC3\xA9.tps", .data = "umlaut", .utf8 = true},
+             {.name = "DATA/\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1.tps", .data = "omega", .utf8 = true},
+             {.name = "\xE6\x97\xA5\xE6\x9C\xAC/\xC3\xA9.tps", .data = "nihon", .utf8 = true}});
     ASSERT_EQ(ExtractArchive(archive, dest, {}), VKZ_OK);
-    auto path = root.path() / "dest" / "DATA" / std::filesystem::path(u8"M\u00FCller \u00E9t\u00E9.tps");
-    EXPECT_TRUE(std::filesystem::exists(path));
+    auto base = root.path() / "dest";
+    EXPECT_TRUE(
+        std::filesystem::exists(base / "DATA" / std::filesystem::path(u8"M\u00FCller \u00E9t\u00E9.tps")));
+    EXPECT_TRUE(std::filesystem::exists(base / "DATA" /
+                                        std::filesystem::path(u8"\u03A9\u03BC\u03AD\u03B3\u03B1.tps")));
+    EXPECT_TRUE(std::filesystem::exists(base / std::filesystem::path(u8"\u65E5\u672C/\u00E9.tps")));
 }
 
 TEST_F(Extract, ReplacesOrKeepsExistingFilesAndLeavesOthersAlone) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "zip/extract.h"
-#include "zip/fileio.h"
+#include "zip/files.h"
 #include "zip/format.h"
 #include "zip/reader.h"
 #include "zip/result.h"
@@ -99,7 +99,8 @@ int Test(const Args& a) {
 int Extract(const Args& a) {
     if (a.positional.size() != 2) return Usage();
     const std::string& dest = a.positional[1];
-    if (vkzip::fileio::Kind(dest) == vkzip::fileio::PathKind::Missing && !vkzip::fileio::MakeFolder(dest))
+    auto& files = vkzip::files::Files();
+    if (files.Kind(dest) == vkzip::files::PathKind::Missing && files.MakeFolder(dest) != vkzip::VKZ_OK)
         return Fail(vkzip::VKZ_ERR_DESTINATION, dest);
     vkzip::ExtractOptions o;
     o.password = a.password;

@@ -5,10 +5,10 @@
 #include <bcrypt.h>
 // clang-format on
 
+#include "zip/crypto.h"
+
 #include <cstring>
 #include <vector>
-
-#include "zip/crypto.h"
 
 namespace vkzip::crypto {
 

@@ -1,11 +1,11 @@
 // Platform crypto on OpenSSL (native builds).
+#include "zip/crypto.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <climits>
-
-#include "zip/crypto.h"
 
 namespace vkzip::crypto {
 

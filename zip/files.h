@@ -1,0 +1,183 @@
+// The zip library's one seam to the file system. Every file the reader, the extractor and the writer
+// touch goes through the FileSystem in force on the calling thread: the platform's own (zip/win32/,
+// zip/posix/) unless a caller installs another with ScopedFiles, for example a test that wraps the
+// platform's to make the Nth write, flush or rename fail. The library's own worker threads take the
+// seam of the thread that started them.
+//
+// Paths are UTF-8 on every platform and may use '/' or the platform's separator. Operations return
+// a zip result code (zip/result.h); questions return what they ask.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vkzip::files {
+
+enum class PathKind { Missing, File, Folder, Link, Other };
+
+struct FileInfo {
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0;  // time of last change, seconds since 1970 (UTC)
+};
+
+// Who else may have the file open while it is read.
+enum class Share {
+    Readers,   // others may only read it (an archive being read: nobody changes it under us)
+    Everyone,  // others may read, write and delete it (a source file that a program keeps open)
+};
+
+// A plain file open for reading.
+class InFile {
+  public:
+    virtual ~InFile() = default;
+    // Reads up to `n` bytes at `offset`; `got` is what was read (less only at the end of the file).
+    // VKZ_OK, or VKZ_ERR_READ.
+    [[nodiscard]] virtual int ReadAt(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) = 0;
+    [[nodiscard]] virtual int Info(FileInfo& info) = 0;  // VKZ_OK, or VKZ_ERR_READ
+};
+
+// A newly created file (never an existing one), others allowed to read it while it is written.
+// Writes give VKZ_ERR_DISK_FULL for lack of space, VKZ_ERR_WRITE for any other failure.
+class OutFile {
+  public:
+    virtual ~OutFile() = default;  // closes the file
+    // Appends at the current position.
+    [[nodiscard]] virtual int Write(const void* data, std::size_t n) = 0;
+    // Writes at `offset`, leaving the current position where it was.
+    [[nodiscard]] virtual int WriteAt(std::uint64_t offset, const void* data, std::size_t n) = 0;
+    // Sets the time of last change, in seconds since 1970 (UTC).
+    [[nodiscard]] virtual int SetModified(std::int64_t utcSeconds) = 0;
+    // Writes the data through to the disk, not just to the system's cache.
+    [[nodiscard]] virtual int Flush() = 0;
+    // Closes now; an error means the data may not have been written.
+    [[nodiscard]] virtual int Close() = 0;
+};
+
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+
+    // Opens an existing plain file; null on failure with `result` VKZ_ERR_OPEN_SOURCE.
+    virtual std::unique_ptr<InFile> OpenRead(const std::string& path, Share share, int& result) = 0;
+    // Creates a new file; fails (VKZ_ERR_CREATE, or VKZ_ERR_DISK_FULL) when the path already exists.
+    virtual std::unique_ptr<OutFile> CreateNew(const std::string& path, int& result) = 0;
+
+    // What is at `path`, without following a final symbolic link or junction.
+    virtual PathKind Kind(const std::string& path) = 0;
+    // The plain files (no folders or devices; links to files count as files) of `folder`, "" being
+    // the current folder. False when the folder cannot be read; a missing folder may give true and
+    // no names.
+    virtual bool ListFiles(const std::string& folder, std::vector<std::string>& names) = 0;
+    // False when another program holds the existing file `path` so that it cannot be replaced now.
+    virtual bool CanReplace(const std::string& path) = 0;
+
+    // Creates one folder; VKZ_OK also when it exists already as a folder, else VKZ_ERR_CREATE.
+    [[nodiscard]] virtual int MakeFolder(const std::string& path) = 0;
+    // Removes a file; VKZ_OK also when it was not there, else VKZ_ERR_WRITE.
+    [[nodiscard]] virtual int RemoveFile(const std::string& path) = 0;
+    // Removes an empty folder; VKZ_ERR_WRITE when it cannot.
+    [[nodiscard]] virtual int RemoveFolder(const std::string& path) = 0;
+    // Moves `from` onto `to` in one step, replacing `to` when it exists; VKZ_ERR_RENAME on failure.
+    // Windows writes the rename through to the disk before it returns; on POSIX FlushFolder of the
+    // folder makes it durable.
+    [[nodiscard]] virtual int Replace(const std::string& from, const std::string& to) = 0;
+    // Gives `from` the name `to`, durably, and fails (VKZ_ERR_RENAME) when something already has it.
+    [[nodiscard]] virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+    // Makes `copy` a second name (or a copy) of the existing file `path`; `copy` must not exist.
+    [[nodiscard]] virtual int KeepCopy(const std::string& path, const std::string& copy) = 0;
+    // Writes the named (closed) files through to the disk, several at a time where that helps.
+    [[nodiscard]] virtual int FlushFiles(const std::vector<std::string>& paths) = 0;
+    // Makes the names in a folder (renames, new files) durable. Where the file system cannot flush a
+    // folder (Windows writes names through with the rename) this succeeds without doing anything.
+    [[nodiscard]] virtual int FlushFolder(const std::string& path) = 0;
+};
+
+// Forwards every call to another file system: a test derives from it and changes only the calls it
+// means to fail, count or stop at.
+class ForwardingFileSystem : public FileSystem {
+  public:
+    explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
+    std::unique_ptr<InFile> OpenRead(const std::string& path, Share share, int& result) override {
+        return inner_.OpenRead(path, share, result);
+    }
+    std::unique_ptr<OutFile> CreateNew(const std::string& path, int& result) override {
+        return inner_.CreateNew(path, result);
+    }
+    PathKind Kind(const std::string& path) override { return inner_.Kind(path); }
+    bool ListFiles(const std::string& folder, std::vector<std::string>& names) override {
+        return inner_.ListFiles(folder, names);
+    }
+    bool CanReplace(const std::string& path) override { return inner_.CanReplace(path); }
+    int MakeFolder(const std::string& path) override { return inner_.MakeFolder(path); }
+    int RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
+    int RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
+    int Replace(const std::string& from, const std::string& to) override { return inner_.Replace(from, to); }
+    int RenameNoReplace(const std::string& from, const std::string& to) override {
+        return inner_.RenameNoReplace(from, to);
+    }
+    int KeepCopy(const std::string& path, const std::string& copy) override {
+        return inner_.KeepCopy(path, copy);
+    }
+    int FlushFiles(const std::vector<std::string>& paths) override { return inner_.FlushFiles(paths); }
+    int FlushFolder(const std::string& path) override { return inner_.FlushFolder(path); }
+
+  protected:
+    FileSystem& inner_;
+};
+
+// The same for an open file, to wrap what a wrapping file system's CreateNew returns.
+class ForwardingOutFile : public OutFile {
+  public:
+    explicit ForwardingOutFile(std::unique_ptr<OutFile> inner) : inner_(std::move(inner)) {}
+    int Write(const void* data, std::size_t n) override { return inner_->Write(data, n); }
+    int WriteAt(std::uint64_t offset, const void* data, std::size_t n) override {
+        return inner_->WriteAt(offset, data, n);
+    }
+    int SetModified(std::int64_t utcSeconds) override { return inner_->SetModified(utcSeconds); }
+    int Flush() override { return inner_->Flush(); }
+    int Close() override { return inner_->Close(); }
+
+  protected:
+    std::unique_ptr<OutFile> inner_;
+};
+
+// The platform's file system.
+FileSystem& SystemFiles();
+// The file system in force on this thread.
+FileSystem& Files();
+
+// Puts `files` in force on this thread for its lifetime, then what was there before.
+class ScopedFiles {
+  public:
+    explicit ScopedFiles(FileSystem& files);
+    ~ScopedFiles();
+    ScopedFiles(const ScopedFiles&) = delete;
+    ScopedFiles& operator=(const ScopedFiles&) = delete;
+
+  private:
+    FileSystem* previous_;
+};
+
+// A name beside `path` (`path` + "." + `tag` + a number + ".tmp") that does not exist now.
+std::string TemporaryNameBeside(const std::string& path, const char* tag);
+
+// The platform's separator.
+char Separator();
+// Turns a member name (UTF-8 when `utf8`, else in the DOS code page as old archivers store it) into
+// the UTF-8 of a path component; false when the name cannot be read exactly.
+bool MemberNameToPath(const std::string& name, bool utf8, std::string& out);
+
+// Not file operations, but the platform's too: the clock and the processors.
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+// A time in seconds since 1970 (UTC) as local time.
+[[nodiscard]] bool ToLocalTime(std::int64_t unixTime, LocalTime& out);
+// A local time (as in a DOS time stamp) in seconds since 1970 (UTC).
+[[nodiscard]] bool LocalTimeToUtc(const LocalTime& local, std::int64_t& utc);
+// Processors this process may run on (its affinity), at least 1.
+unsigned UsableProcessors();
+
+}  // namespace vkzip::files

@@ -1,0 +1,305 @@
+// The file system seam on POSIX: paths are UTF-8 bytes as they are.
+#include "zip/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <thread>
+
+#include "zip/result.h"
+
+namespace vkzip::files {
+
+namespace {
+
+int WriteError(int e) {
+    return e == ENOSPC || e == EDQUOT || e == EFBIG ? VKZ_ERR_DISK_FULL : VKZ_ERR_WRITE;
+}
+
+std::string FolderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+int FsyncPath(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) return VKZ_ERR_WRITE;
+    int r = ::fsync(fd) == 0 ? VKZ_OK : WriteError(errno);
+    ::close(fd);
+    return r;
+}
+
+class PosixIn final : public InFile {
+  public:
+    explicit PosixIn(int fd) : fd_(fd) {}
+    ~PosixIn() override { ::close(fd_); }
+    PosixIn(const PosixIn&) = delete;
+    PosixIn& operator=(const PosixIn&) = delete;
+    int ReadAt(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) override {
+        got = 0;
+        auto* p = static_cast<char*>(data);
+        while (got < n) {
+            ssize_t r = ::pread(fd_, p + got, n - got, static_cast<off_t>(offset + got));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return VKZ_ERR_READ;
+            }
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        return VKZ_OK;
+    }
+    int Info(FileInfo& info) override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return VKZ_ERR_READ;
+        info.size = static_cast<std::uint64_t>(st.st_size);
+        info.mtime = static_cast<std::int64_t>(st.st_mtime);
+        return VKZ_OK;
+    }
+
+  private:
+    int fd_;
+};
+
+class PosixOut final : public OutFile {
+  public:
+    explicit PosixOut(int fd) : fd_(fd) {}
+    ~PosixOut() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    PosixOut(const PosixOut&) = delete;
+    PosixOut& operator=(const PosixOut&) = delete;
+    int Write(const void* data, std::size_t n) override {
+        auto* p = static_cast<const char*>(data);
+        while (n > 0) {
+            ssize_t r = ::write(fd_, p, n);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return WriteError(errno);
+            }
+            if (r == 0) return VKZ_ERR_DISK_FULL;
+            p += r;
+            n -= static_cast<std::size_t>(r);
+        }
+        return VKZ_OK;
+    }
+    int WriteAt(std::uint64_t offset, const void* data, std::size_t n) override {
+        auto* p = static_cast<const char*>(data);
+        while (n > 0) {
+            ssize_t r = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return WriteError(errno);
+            }
+            if (r == 0) return VKZ_ERR_DISK_FULL;
+            p += r;
+            offset += static_cast<std::uint64_t>(r);
+            n -= static_cast<std::size_t>(r);
+        }
+        return VKZ_OK;
+    }
+    int SetModified(std::int64_t utcSeconds) override {
+        struct timespec t[2]{};
+        t[0].tv_sec = t[1].tv_sec = static_cast<time_t>(utcSeconds);
+        return ::futimens(fd_, t) == 0 ? VKZ_OK : VKZ_ERR_WRITE;
+    }
+    int Flush() override { return ::fsync(fd_) == 0 ? VKZ_OK : WriteError(errno); }
+    int Close() override {
+        if (fd_ < 0) return VKZ_OK;
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? VKZ_OK : WriteError(errno);
+    }
+
+  private:
+    int fd_;
+};
+
+class PosixFiles final : public FileSystem {
+  public:
+    std::unique_ptr<InFile> OpenRead(const std::string& path, Share, int& result) override {
+        // POSIX has no share modes: others may always go on using the file.
+        result = VKZ_ERR_OPEN_SOURCE;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return nullptr;
+        }
+        result = VKZ_OK;
+        return std::make_unique<PosixIn>(fd);
+    }
+
+    std::unique_ptr<OutFile> CreateNew(const std::string& path, int& result) override {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            result = errno == ENOSPC || errno == EDQUOT ? VKZ_ERR_DISK_FULL : VKZ_ERR_CREATE;
+            return nullptr;
+        }
+        result = VKZ_OK;
+        return std::make_unique<PosixOut>(fd);
+    }
+
+    PathKind Kind(const std::string& path) override {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return PathKind::Missing;
+        if (S_ISLNK(st.st_mode)) return PathKind::Link;
+        if (S_ISREG(st.st_mode)) return PathKind::File;
+        if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+        return PathKind::Other;
+    }
+
+    bool ListFiles(const std::string& folder, std::vector<std::string>& names) override {
+        std::string dir = folder.empty() ? "." : folder;
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) return false;
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n == "." || n == "..") continue;
+            struct stat st {};
+            std::string full = dir + "/" + n;
+            // Links are followed: a link to a plain file is taken as that file, as on Windows.
+            if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(n);
+        }
+        ::closedir(d);
+        return true;
+    }
+
+    bool CanReplace(const std::string&) override { return true; }  // POSIX renames over open files
+
+    int MakeFolder(const std::string& path) override {
+        if (::mkdir(path.c_str(), 0755) == 0) return VKZ_OK;
+        return errno == EEXIST && Kind(path) == PathKind::Folder ? VKZ_OK : VKZ_ERR_CREATE;
+    }
+
+    int RemoveFile(const std::string& path) override {
+        return ::unlink(path.c_str()) == 0 || errno == ENOENT ? VKZ_OK : VKZ_ERR_WRITE;
+    }
+
+    int RemoveFolder(const std::string& path) override {
+        return ::rmdir(path.c_str()) == 0 ? VKZ_OK : VKZ_ERR_WRITE;
+    }
+
+    int Replace(const std::string& from, const std::string& to) override {
+        return ::rename(from.c_str(), to.c_str()) == 0 ? VKZ_OK : VKZ_ERR_RENAME;
+    }
+
+    int RenameNoReplace(const std::string& from, const std::string& to) override {
+        // A hard link fails when the name is taken, so no existing file is ever replaced.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+        } else if (errno == EEXIST) {
+            return VKZ_ERR_RENAME;
+        } else {
+            // File systems without hard links: check, then rename (a small race, but no silent
+            // overwrite of an archive that was there before the run).
+            if (Kind(to) != PathKind::Missing || ::rename(from.c_str(), to.c_str()) != 0)
+                return VKZ_ERR_RENAME;
+        }
+        (void)FlushFolder(FolderOf(to));
+        return VKZ_OK;
+    }
+
+    int KeepCopy(const std::string& path, const std::string& copy) override {
+        if (::link(path.c_str(), copy.c_str()) == 0) return VKZ_OK;
+        // File systems without hard links: copy the bytes.
+        int r = VKZ_OK;
+        auto in = OpenRead(path, Share::Everyone, r);
+        if (!in) return VKZ_ERR_READ;
+        auto out = CreateNew(copy, r);
+        if (!out) return r;
+        std::vector<std::uint8_t> buf(1 << 16);
+        for (std::uint64_t off = 0;;) {
+            std::size_t got = 0;
+            r = in->ReadAt(off, buf.data(), buf.size(), got);
+            if (r != VKZ_OK || got == 0) break;
+            r = out->Write(buf.data(), got);
+            if (r != VKZ_OK) break;
+            off += got;
+        }
+        if (r == VKZ_OK) r = out->Flush();
+        if (r == VKZ_OK) r = out->Close();
+        out.reset();
+        if (r != VKZ_OK) (void)RemoveFile(copy);
+        return r;
+    }
+
+    int FlushFiles(const std::vector<std::string>& paths) override {
+        // Each fsync waits for a journal commit; several in flight share commits.
+        std::atomic<std::size_t> next{0};
+        std::atomic<int> result{VKZ_OK};
+        auto work = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+                int r = FsyncPath(paths[i], 0);
+                if (r != VKZ_OK) result = r;
+            }
+        };
+        std::size_t n = std::min<std::size_t>(8, paths.size());
+        std::vector<std::thread> threads;
+        for (std::size_t t = 1; t < n; ++t) threads.emplace_back(work);
+        work();
+        for (auto& t : threads) t.join();
+        return result;
+    }
+
+    int FlushFolder(const std::string& path) override { return FsyncPath(path, O_DIRECTORY); }
+};
+
+}  // namespace
+
+FileSystem& SystemFiles() {
+    static PosixFiles files;
+    return files;
+}
+
+char Separator() {
+    return '/';
+}
+
+bool MemberNameToPath(const std::string& name, bool /*utf8*/, std::string& out) {
+    out = name;  // names are bytes here: stored as they are
+    return true;
+}
+
+bool ToLocalTime(std::int64_t unixTime, LocalTime& out) {
+    std::time_t t = static_cast<std::time_t>(unixTime);
+    std::tm tm{};
+    if (!::localtime_r(&t, &tm)) return false;
+    out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    return true;
+}
+
+bool LocalTimeToUtc(const LocalTime& local, std::int64_t& utc) {
+    struct tm t {};
+    t.tm_year = local.year - 1900;
+    t.tm_mon = local.month - 1;
+    t.tm_mday = local.day;
+    t.tm_hour = local.hour;
+    t.tm_min = local.minute;
+    t.tm_sec = local.second;
+    t.tm_isdst = -1;
+    time_t v = ::mktime(&t);
+    if (v == static_cast<time_t>(-1)) return false;
+    utc = static_cast<std::int64_t>(v);
+    return true;
+}
+
+unsigned UsableProcessors() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<unsigned>(n) : 1u;
+}
+
+}  // namespace vkzip::files

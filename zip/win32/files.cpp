@@ -1,0 +1,326 @@
+// The file system seam on Windows: UTF-8 paths converted for the wide-character calls.
+#include "zip/files.h"
+
+#include <windows.h>
+
+#include "zip/result.h"
+
+namespace vkzip::files {
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+    for (auto& c : w)
+        if (c == L'/') c = L'\\';
+    return w;
+}
+
+std::string Utf8(const wchar_t* w) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string s(static_cast<std::size_t>(n - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+bool IsDiskFull(DWORD e) {
+    return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL;
+}
+
+int WriteError(DWORD e) {
+    return IsDiskFull(e) ? VKZ_ERR_DISK_FULL : VKZ_ERR_WRITE;
+}
+
+std::int64_t UnixFromFileTime(const FILETIME& ft) {
+    ULARGE_INTEGER u;
+    u.LowPart = ft.dwLowDateTime;
+    u.HighPart = ft.dwHighDateTime;
+    return static_cast<std::int64_t>(u.QuadPart / 10000000ULL) - 11644473600LL;
+}
+
+// One call moves at most this much, well inside a DWORD.
+constexpr std::size_t kMaxTransfer = 16u << 20;
+
+class WinIn final : public InFile {
+  public:
+    explicit WinIn(HANDLE h) : h_(h) {}
+    ~WinIn() override { CloseHandle(h_); }
+    WinIn(const WinIn&) = delete;
+    WinIn& operator=(const WinIn&) = delete;
+    int ReadAt(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) override {
+        got = 0;
+        auto* p = static_cast<char*>(data);
+        while (got < n) {
+            OVERLAPPED ov{};
+            std::uint64_t at = offset + got;
+            ov.Offset = static_cast<DWORD>(at);
+            ov.OffsetHigh = static_cast<DWORD>(at >> 32);
+            DWORD want = static_cast<DWORD>(n - got > kMaxTransfer ? kMaxTransfer : n - got);
+            DWORD r = 0;
+            if (!ReadFile(h_, p + got, want, &r, &ov)) {
+                if (GetLastError() == ERROR_HANDLE_EOF) break;
+                return VKZ_ERR_READ;
+            }
+            if (r == 0) break;
+            got += r;
+        }
+        return VKZ_OK;
+    }
+    int Info(FileInfo& info) override {
+        BY_HANDLE_FILE_INFORMATION fi;
+        if (!GetFileInformationByHandle(h_, &fi)) return VKZ_ERR_READ;
+        info.size = (static_cast<std::uint64_t>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow;
+        info.mtime = UnixFromFileTime(fi.ftLastWriteTime);
+        return VKZ_OK;
+    }
+
+  private:
+    HANDLE h_;
+};
+
+class WinOut final : public OutFile {
+  public:
+    explicit WinOut(HANDLE h) : h_(h) {}
+    ~WinOut() override {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    WinOut(const WinOut&) = delete;
+    WinOut& operator=(const WinOut&) = delete;
+    int Write(const void* data, std::size_t n) override {
+        auto* p = static_cast<const char*>(data);
+        while (n > 0) {
+            DWORD want = static_cast<DWORD>(n > kMaxTransfer ? kMaxTransfer : n);
+            DWORD w = 0;
+            if (!WriteFile(h_, p, want, &w, nullptr)) return WriteError(GetLastError());
+            if (w == 0) return VKZ_ERR_DISK_FULL;
+            p += w;
+            n -= w;
+        }
+        return VKZ_OK;
+    }
+    int WriteAt(std::uint64_t offset, const void* data, std::size_t n) override {
+        LARGE_INTEGER cur{}, zero{}, at{};
+        if (!SetFilePointerEx(h_, zero, &cur, FILE_CURRENT)) return VKZ_ERR_WRITE;
+        at.QuadPart = static_cast<LONGLONG>(offset);
+        if (!SetFilePointerEx(h_, at, nullptr, FILE_BEGIN)) return VKZ_ERR_WRITE;
+        int r = Write(data, n);
+        if (!SetFilePointerEx(h_, cur, nullptr, FILE_BEGIN) && r == VKZ_OK) r = VKZ_ERR_WRITE;
+        return r;
+    }
+    int SetModified(std::int64_t utcSeconds) override {
+        std::uint64_t ticks = static_cast<std::uint64_t>(utcSeconds + 11644473600LL) * 10000000ull;
+        FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        return SetFileTime(h_, nullptr, nullptr, &ft) ? VKZ_OK : VKZ_ERR_WRITE;
+    }
+    int Flush() override { return FlushFileBuffers(h_) ? VKZ_OK : WriteError(GetLastError()); }
+    int Close() override {
+        if (h_ == INVALID_HANDLE_VALUE) return VKZ_OK;
+        HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(h) ? VKZ_OK : VKZ_ERR_WRITE;
+    }
+
+  private:
+    HANDLE h_;
+};
+
+class WinFiles final : public FileSystem {
+  public:
+    std::unique_ptr<InFile> OpenRead(const std::string& path, Share share, int& result) override {
+        result = VKZ_ERR_OPEN_SOURCE;
+        DWORD mode = share == Share::Everyone ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                                              : FILE_SHARE_READ;
+        HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, mode, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return nullptr;
+        if (GetFileType(h) != FILE_TYPE_DISK) {  // a device or a pipe
+            CloseHandle(h);
+            return nullptr;
+        }
+        result = VKZ_OK;
+        return std::make_unique<WinIn>(h);
+    }
+
+    std::unique_ptr<OutFile> CreateNew(const std::string& path, int& result) override {
+        // Shared for reading: the writer checks members while it goes on writing.
+        HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            result = IsDiskFull(GetLastError()) ? VKZ_ERR_DISK_FULL : VKZ_ERR_CREATE;
+            return nullptr;
+        }
+        result = VKZ_OK;
+        return std::make_unique<WinOut>(h);
+    }
+
+    PathKind Kind(const std::string& path) override {
+        DWORD a = GetFileAttributesW(Wide(path).c_str());
+        if (a == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+        if (a & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::Link;
+        if (a & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Folder;
+        if (a & FILE_ATTRIBUTE_DEVICE) return PathKind::Other;
+        return PathKind::File;
+    }
+
+    bool ListFiles(const std::string& folder, std::vector<std::string>& names) override {
+        std::wstring pattern = Wide(folder);
+        if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L':') pattern += L'\\';
+        pattern += L"*";
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+        do {
+            if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) continue;
+            names.push_back(Utf8(fd.cFileName));
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        return true;
+    }
+
+    bool CanReplace(const std::string& path) override {
+        // An exclusive open fails while any other handle is open on the file.
+        HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_LOCK_VIOLATION;
+        CloseHandle(h);
+        return true;
+    }
+
+    int MakeFolder(const std::string& path) override {
+        if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return VKZ_OK;
+        return GetLastError() == ERROR_ALREADY_EXISTS && Kind(path) == PathKind::Folder ? VKZ_OK
+                                                                                        : VKZ_ERR_CREATE;
+    }
+
+    int RemoveFile(const std::string& path) override {
+        if (DeleteFileW(Wide(path).c_str())) return VKZ_OK;
+        DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? VKZ_OK : VKZ_ERR_WRITE;
+    }
+
+    int RemoveFolder(const std::string& path) override {
+        return RemoveDirectoryW(Wide(path).c_str()) ? VKZ_OK : VKZ_ERR_WRITE;
+    }
+
+    int Replace(const std::string& from, const std::string& to) override {
+        return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? VKZ_OK
+                   : VKZ_ERR_RENAME;
+    }
+
+    int RenameNoReplace(const std::string& from, const std::string& to) override {
+        // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+        return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) ? VKZ_OK
+                                                                                         : VKZ_ERR_RENAME;
+    }
+
+    int KeepCopy(const std::string& path, const std::string& copy) override {
+        std::wstring p = Wide(path), c = Wide(copy);
+        if (CreateHardLinkW(c.c_str(), p.c_str(), nullptr)) return VKZ_OK;
+        // Volumes without hard links (FAT): copy, failing when `copy` exists.
+        if (CopyFileW(p.c_str(), c.c_str(), TRUE)) return VKZ_OK;
+        return WriteError(GetLastError());
+    }
+
+    int FlushFiles(const std::vector<std::string>& paths) override {
+        int result = VKZ_OK;
+        for (const auto& p : paths) {
+            HANDLE h = CreateFileW(Wide(p).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                result = VKZ_ERR_WRITE;
+                continue;
+            }
+            if (!FlushFileBuffers(h)) result = WriteError(GetLastError());
+            CloseHandle(h);
+        }
+        return result;
+    }
+
+    int FlushFolder(const std::string& path) override {
+        // NTFS flushes a folder through a handle opened for writing with backup semantics; other file
+        // systems (and older systems) refuse, and there the names went through with the rename.
+        std::wstring w = Wide(path.empty() ? std::string(".") : path);
+        HANDLE h = CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD e = GetLastError();
+            return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? VKZ_ERR_WRITE : VKZ_OK;
+        }
+        BOOL ok = FlushFileBuffers(h);
+        DWORD e = ok ? 0 : GetLastError();
+        CloseHandle(h);
+        return ok || !IsDiskFull(e) ? VKZ_OK : VKZ_ERR_DISK_FULL;
+    }
+};
+
+}  // namespace
+
+FileSystem& SystemFiles() {
+    static WinFiles files;
+    return files;
+}
+
+char Separator() {
+    return '\\';
+}
+
+bool MemberNameToPath(const std::string& name, bool utf8, std::string& out) {
+    bool ascii = true;
+    for (unsigned char c : name) ascii = ascii && c < 0x80;
+    if (ascii) {
+        out = name;
+        return true;
+    }
+    UINT from = utf8 ? CP_UTF8 : CP_OEMCP;
+    int n = static_cast<int>(name.size());
+    int wn = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, name.data(), n, nullptr, 0);
+    if (wn <= 0) return false;
+    std::wstring wide(static_cast<std::size_t>(wn), L'\0');
+    MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, name.data(), n, wide.data(), wn);
+    out = Utf8(wide.c_str());
+    return !out.empty();
+}
+
+bool ToLocalTime(std::int64_t unixTime, LocalTime& out) {
+    ULARGE_INTEGER u;
+    u.QuadPart = static_cast<ULONGLONG>((unixTime + 11644473600LL) * 10000000LL);
+    FILETIME ft{u.LowPart, u.HighPart}, local;
+    SYSTEMTIME st;
+    if (!FileTimeToLocalFileTime(&ft, &local) || !FileTimeToSystemTime(&local, &st)) return false;
+    out = {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
+    return true;
+}
+
+bool LocalTimeToUtc(const LocalTime& local, std::int64_t& utc) {
+    SYSTEMTIME lt{};
+    lt.wYear = static_cast<WORD>(local.year);
+    lt.wMonth = static_cast<WORD>(local.month);
+    lt.wDay = static_cast<WORD>(local.day);
+    lt.wHour = static_cast<WORD>(local.hour);
+    lt.wMinute = static_cast<WORD>(local.minute);
+    lt.wSecond = static_cast<WORD>(local.second);
+    SYSTEMTIME st;
+    FILETIME ft;
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &lt, &st) || !SystemTimeToFileTime(&st, &ft)) return false;
+    std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    utc = static_cast<std::int64_t>(ticks / 10000000ull) - 11644473600LL;
+    return true;
+}
+
+unsigned UsableProcessors() {
+    DWORD_PTR process = 0, system = 0;
+    unsigned n = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        for (; process; process &= process - 1) ++n;
+    return n ? n : 1u;
+}
+
+}  // namespace vkzip::files
