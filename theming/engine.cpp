@@ -180,8 +180,8 @@ void ThemeEngine::GetThemeNames(char fileName[256], char colorName[256]) {
     auto lock = Hold(*this);
     fileName[0] = colorName[0] = '\0';
     if (!ux::Api().GetCurrentThemeName) return;
-    wchar_t file[256] = {}, color[256] = {};
-    if (FAILED(ux::Api().GetCurrentThemeName(file, 255, color, 255, nullptr, 0))) return;
+    wchar_t file[256] = {}, color[256] = {};  // room for 255 characters and the end
+    if (FAILED(ux::Api().GetCurrentThemeName(file, 256, color, 256, nullptr, 0))) return;
     file[255] = color[255] = L'\0';
     // A name of 255 characters may need more than 255 bytes in a multi-byte code page: cut it.
     auto narrow = [](const wchar_t* from, char* to) {
