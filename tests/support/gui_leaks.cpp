@@ -62,12 +62,13 @@ int LiveGdiObjects() {
     return kWineLimit - Headroom();
 }
 
-std::vector<std::string> PropertiesWithPrefix(HWND top, const std::vector<std::string>& prefixes) {
+std::vector<std::string> PropertiesWithPrefix(HWND top, const std::vector<std::string>& prefixes,
+                                              bool descendants) {
     std::vector<std::string> found;
     if (!top || !IsWindow(top)) return found;
     PropScan scan{&prefixes, &found, top};
     ScanWindow(top, scan);
-    EnumChildWindows(top, &OneChild, reinterpret_cast<LPARAM>(&scan));
+    if (descendants) EnumChildWindows(top, &OneChild, reinterpret_cast<LPARAM>(&scan));
     return found;
 }
 

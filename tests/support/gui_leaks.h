@@ -13,13 +13,14 @@ namespace vk::test {
 // be made (each made until one fails, then all freed). Needs no help from the code under test and
 // counts exactly where GetGuiResources answers 0 (Wine). About a quarter of a second.
 int LiveGdiObjects();
-// The limit it counts against: 65,480 under Wine; -1 when no brush could be made at all.
+// The limit it counts against (65,480 under Wine).
 int GdiObjectLimit();
 
-// Names of the properties of the window and its descendants that begin with one of the prefixes
-// ("PXP", "XPT" by default: the theming layer's), each as "name@class".
+// Names of the properties of the window (and its descendants, unless told otherwise) that begin
+// with one of the prefixes ("PXP", "XPT" by default: the theming layer's), each as "name@class".
 std::vector<std::string> PropertiesWithPrefix(HWND top,
-                                              const std::vector<std::string>& prefixes = {"PXP", "XPT"});
+                                              const std::vector<std::string>& prefixes = {"PXP", "XPT"},
+                                              bool descendants = true);
 
 }  // namespace vk::test
 #endif
