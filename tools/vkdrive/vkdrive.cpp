@@ -113,10 +113,18 @@ bool IsOwnProcess(HWND hwnd) {
     return pid == GetCurrentProcessId();
 }
 
+// A top-level window's caption as the system keeps it: no message is sent, so a window whose thread
+// is busy (the progress window while it writes) is found too.
+std::string CaptionOf(HWND hwnd) {
+    char text[512] = {};
+    GetWindowTextA(hwnd, text, sizeof(text));
+    return text;
+}
+
 HWND FindTopLevel(const std::string& caption) {
     for (HWND hwnd : TopLevelWindows()) {
         if (!IsWindowVisible(hwnd) || IsOwnProcess(hwnd)) continue;
-        if (CaptionMatches(TextOf(hwnd), caption)) return hwnd;
+        if (CaptionMatches(CaptionOf(hwnd), caption)) return hwnd;
     }
     return nullptr;
 }
@@ -147,12 +155,12 @@ double ParseSeconds(const char* text) {
 
 // Polls `probe` until it yields a window or the time is up.
 template <typename Probe>
-HWND WaitFor(Probe probe, double seconds) {
+HWND WaitFor(Probe probe, double seconds, DWORD pollMs = kPollMs) {
     ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000.0);
     for (;;) {
         if (HWND hwnd = probe()) return hwnd;
         if (GetTickCount64() >= deadline) return nullptr;
-        Sleep(kPollMs);
+        Sleep(pollMs);
     }
 }
 
@@ -506,22 +514,57 @@ int CmdMenu(int argc, char** argv) {
     return still ? 0 : Fail("the popup menu did not close");
 }
 
+// The control's outer rectangle and its client area, both as left top width height in the
+// coordinates of a screenshot of its top-level window.
+void PrintRect(HWND top, HWND hwnd) {
+    RECT t{}, r{}, c{};
+    GetWindowRect(top, &t);
+    GetWindowRect(hwnd, &r);
+    GetClientRect(hwnd, &c);
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&c), 2);
+    std::printf("%ld %ld %ld %ld %ld %ld %ld %ld\n", r.left - t.left, r.top - t.top, r.right - r.left,
+                r.bottom - r.top, c.left - t.left, c.top - t.top, c.right - c.left, c.bottom - c.top);
+}
+
 int CmdScreenshot(int argc, char** argv) {
     bool asItIs = false;
-    if (argc > 0 && std::string(argv[0]) == "--as-is") {
-        asItIs = true;
+    double seconds = 5.0;
+    std::string rectOf;
+    while (argc > 0 && argv[0][0] == '-' && argv[0][1] == '-') {
+        const std::string option = argv[0];
+        if (option == "--as-is") {
+            asItIs = true;
+        } else if (option == "--wait" && argc > 1) {
+            seconds = ParseSeconds(argv[1]);
+            if (seconds < 0) return Usage("bad timeout");
+            --argc;
+            ++argv;
+        } else if (option == "--rect" && argc > 1) {
+            rectOf = argv[1];
+            --argc;
+            ++argv;
+        } else {
+            return Usage("unknown option " + option);
+        }
         --argc;
         ++argv;
     }
     if (argc < 2) return Usage("screenshot needs a caption (or \"msgbox\") and a file");
     std::string caption = argv[0];
-    HWND hwnd = caption == "msgbox" ? WaitFor(FindMessageBox, 5.0)
-                                    : WaitFor([&] { return FindTopLevel(caption); }, 5.0);
+    // A script that starts this before the window can come up waits for this line first.
+    std::fprintf(stderr, "vkdrive: waiting for \"%s\"\n", caption.c_str());
+    std::fflush(stderr);
+    // Looked for often: a window that is up only for a moment (the progress window) is caught.
+    HWND hwnd = caption == "msgbox" ? WaitFor(FindMessageBox, seconds, 10)
+                                    : WaitFor([&] { return FindTopLevel(caption); }, seconds, 10);
     if (!hwnd) return Fail("no window \"" + caption + "\"");
+    HWND control = rectOf.empty() ? nullptr : FindControl(hwnd, rectOf);
+    if (!rectOf.empty() && !control) return Fail("window \"" + caption + "\" has no control " + rectOf);
     if (asItIs) {
-        // Nothing is repainted: the window's thread only finishes what it has in hand.
+        // Nothing is repainted: the window's thread only finishes what it has in hand (if it is
+        // busy, the picture is taken as the screen shows it now).
         DWORD_PTR ignored = 0;
-        SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
+        SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &ignored);
     } else {
         // Let pending paints finish before the picture is taken.
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -530,6 +573,7 @@ int CmdScreenshot(int argc, char** argv) {
     if (!vk::CaptureWindowPng(hwnd, argv[1], asItIs ? vk::Capture::AsItIs : vk::Capture::Repainted))
         return Fail(std::string("cannot write ") + argv[1]);
     std::printf("%s\n", argv[1]);
+    if (control) PrintRect(hwnd, control);
     return 0;
 }
 
@@ -553,6 +597,34 @@ int CmdHover(int argc, char** argv) {
     if (!Locate(argv[0], argv[1], top, hwnd)) return 1;
     const int x = argc > 3 ? std::atoi(argv[2]) : -1, y = argc > 3 ? std::atoi(argv[3]) : -1;
     return vk::testkit::Hover(hwnd, x, y) ? 0 : Fail("cannot move the pointer");
+}
+
+int CmdRect(int argc, char** argv) {
+    if (argc < 2) return Usage("rect needs a caption and a control");
+    HWND top = nullptr, hwnd = nullptr;
+    if (!Locate(argv[0], argv[1], top, hwnd)) return 1;
+    PrintRect(top, hwnd);
+    return 0;
+}
+
+BOOL CALLBACK SendThemeChanged(HWND hwnd, LPARAM) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(hwnd, WM_THEMECHANGED, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
+    return TRUE;
+}
+
+// WM_THEMECHANGED from another process, as a look change elsewhere sends it, to the window and
+// every window in it.
+int CmdThemeChanged(int argc, char** argv) {
+    if (argc < 1) return Usage("theme-changed needs a caption");
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1;
+    HWND top = WaitFor([&] { return FindTopLevel(argv[0]); }, 5.0);
+    if (!top) return Fail(std::string("no window with the caption \"") + argv[0] + "\"");
+    for (int i = 0; i < count; ++i) {
+        SendThemeChanged(top, 0);
+        EnumChildWindows(top, &SendThemeChanged, 0);
+    }
+    return 0;
 }
 
 int CmdKey(int argc, char** argv) {
@@ -609,9 +681,10 @@ const char kHelp[] =
     "  msgbox-text [SECONDS]           print its text (line breaks as |)\n"
     "  answer BUTTON [SECONDS]         press a message box's button by its text, wait until it closes\n"
     "  no-msgbox [SECONDS]             succeed when no message box appears within SECONDS (2)\n"
-    "  screenshot [--as-is] CAPTION|msgbox FILE\n"
-    "                                  save a PNG of the window; --as-is: as it is on screen now,\n"
-    "                                  without repainting it first\n"
+    "  screenshot [--as-is] [--wait SECONDS] [--rect CONTROL] CAPTION|msgbox FILE\n"
+    "                                  save a PNG of the window (waiting for it up to SECONDS, 5);\n"
+    "                                  --as-is: as it is on screen now, without repainting it first;\n"
+    "                                  --rect: then print the control's rectangles as rect does\n"
     "  look classic|themed|status      switch this session to the classic or the themed look, or\n"
     "                                  print which is in force (Wine only)\n"
     "  hover CAPTION CONTROL [X Y]     move the pointer over the control (its centre, or X Y of\n"
@@ -620,6 +693,11 @@ const char kHelp[] =
     "  key CAPTION CONTROL KEY [shift] focus the control and type KEY (tab, enter, escape, space,\n"
     "                                  arrows, home, end, pageup, pagedown, f1-f12, a letter)\n"
     "  leave                           move the pointer to a corner of the screen\n"
+    "  rect CAPTION CONTROL            print the control's rectangle and its client area (x y w h\n"
+    "                                  each) in the coordinates of a screenshot of the window\n"
+    "  theme-changed CAPTION [COUNT]   send WM_THEMECHANGED COUNT times (1) to the window and all\n"
+    "                                  its windows\n"
+    "  syscolor INDEX                  print a system colour of this session as rrggbb\n"
     "  list [CAPTION]                  print the visible windows and their controls\n";
 
 }  // namespace
@@ -657,6 +735,14 @@ int main(int argc, char** argv) {
     if (command == "press") return vk::testkit::Press() ? 0 : Fail("the button could not be pressed");
     if (command == "release") return vk::testkit::Release() ? 0 : Fail("the button could not be released");
     if (command == "key") return CmdKey(n, a);
+    if (command == "rect") return CmdRect(n, a);
+    if (command == "theme-changed") return CmdThemeChanged(n, a);
+    if (command == "syscolor") {
+        if (n < 1) return Usage("syscolor needs an index");
+        const COLORREF c = GetSysColor(std::atoi(a[0]));
+        std::printf("%02x%02x%02x\n", GetRValue(c), GetGValue(c), GetBValue(c));
+        return 0;
+    }
     if (command == "leave") {
         vk::testkit::Leave();
         return 0;
