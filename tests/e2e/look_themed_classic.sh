@@ -13,7 +13,8 @@ PROGRESS_WINDOW="Backing up..."
 
 rs_setup look_themed_classic
 # The look goes back to the themed one however the scenario ends (the GUI tests share the prefix).
-trap 'rc=$?; vk_drive look themed >/dev/null 2>&1 || true; (exit $rc); _vk_cleanup' EXIT
+# (set +e: under errexit the handler would stop at the first failing command, before the clean-up.)
+trap 'rc=$?; set +e; vk_drive look themed >/dev/null 2>&1; (exit $rc); _vk_cleanup' EXIT
 # Enough data for the progress window to stay up while it is looked at.
 head -c $((64 * 1024 * 1024)) /dev/urandom >"$RS_APP/DATA/big.tps"
 vk_ini_write "Folder=$(vk_winpath "$RS_BACKUPS")"

@@ -25,6 +25,8 @@ using C = KindsCtl;
 using ui::Prop;
 using ui::Window;
 
+constexpr int kEntries[] = {C::ENTRY, C::READONLY, C::DISABLED, C::CLEARENTRY};
+
 // A themed object that only counts: its class list is chosen by the test.
 class Probe : public ThemedControl {
   public:
@@ -61,6 +63,12 @@ class Themed : public ::testing::Test {
         const std::uint8_t r = p->Init(n);
         if (result) *result = r;
         return p;
+    }
+    const ControlRecord& Record(int n) const {
+        static const ControlRecord none{};
+        for (const ControlRecord& r : tw->CONTROLSQ)
+            if (r.NFEQ == n) return r;
+        return none;
     }
     void AttachManager() {
         tw = std::make_unique<ThemedWindow>();
@@ -245,19 +253,16 @@ TEST_F(Themed, TheFactoryGivesEntriesAThemedEditAndLeavesTheRestAlone) {
     AttachManager();
     const auto clientProc = GetWindowLongPtrA(w->ClientHandle(), GWLP_WNDPROC);
     tw->AttachWindow(*w, &Engine(), 0);
-    const std::vector<int> themed = {C::ENTRY, C::READONLY, C::DISABLED, C::CLEARENTRY};
-    for (int n = 1; n <= C::LAST; ++n) {
-        ThemedControl* object = tw->FindControl(n);
-        const bool want = std::find(themed.begin(), themed.end(), n) != themed.end();
-        EXPECT_EQ(object != nullptr, want) << "control " << n;
-        if (object) {
-            EXPECT_NE(dynamic_cast<ThemedEdit*>(object), nullptr);
-        }
+    // Entries get a themed entry; these kinds never get an object. (The other kinds get theirs
+    // from their own classes' rows, proved with those classes.)
+    for (int n : kEntries) {
+        EXPECT_NE(dynamic_cast<ThemedEdit*>(tw->FindControl(n)), nullptr) << "control " << n;
+        EXPECT_EQ(Record(n).BTYPE, 8);
     }
-    for (const ControlRecord& r : tw->CONTROLSQ) {
-        EXPECT_EQ(r.BTYPE, 8);
-        EXPECT_EQ(r.AUTOCLEANUP, 1);
-    }
+    for (int n : {C::STRING, C::PROMPT, C::BUTTON, C::CHECK, C::RADIO, C::GROUP, C::OPTIONGROUP, C::TEXT,
+                  C::IMAGE, C::PROGRESS, C::TOOLBAR, C::TAB, C::BARTAB})
+        EXPECT_EQ(tw->FindControl(n), nullptr) << "control " << n;
+    for (const ControlRecord& r : tw->CONTROLSQ) EXPECT_EQ(r.AUTOCLEANUP, 1);
     EXPECT_EQ(tw->FindControl(C::BARENTRY), nullptr);   // in the toolbar
     EXPECT_EQ(tw->FindControl(C::DEEPENTRY), nullptr);  // three levels down in it
     EXPECT_TRUE(tw->Attached());
@@ -275,7 +280,7 @@ TEST_F(Themed, TheFactoryGivesEntriesAThemedEditAndLeavesTheRestAlone) {
     EXPECT_EQ(GetWindowLongPtrA(w->ClientHandle(), GWLP_WNDPROC), clientProc);
     EXPECT_EQ(GetPropA(w->ClientHandle(), kWindowProp), nullptr);
     EXPECT_TRUE(tw->CONTROLSQ.empty());
-    EXPECT_EQ(ThemedControl::LiveCount(), live + 4);  // they go with their controls
+    EXPECT_EQ(ThemedControl::LiveCount(), live + static_cast<int>(count));  // they go with their controls
     w.reset();
     EXPECT_EQ(ThemedControl::LiveCount(), live);
     EXPECT_EQ(fake->OpenBalance(), 0);
@@ -310,10 +315,13 @@ TEST_F(Themed, ExclusionAndInclusionListsChooseWhatIsThemed) {
         for (int n : c.exclude) tw->EXCLUDEQ.push_back({nullptr, n});
         tw->AttachWindow(*w, &Engine(), 0);
         std::vector<int> got;
-        for (const ControlRecord& r : tw->CONTROLSQ) got.push_back(r.NFEQ);
+        for (int n : kEntries)
+            if (tw->FindControl(n)) got.push_back(n);
         EXPECT_EQ(got, c.want);
+        std::vector<int> all;
+        for (const ControlRecord& r : tw->CONTROLSQ) all.push_back(r.NFEQ);
         tw->CloseThemedWindow();
-        for (int n : c.want) {
+        for (int n : all) {
             // An attached object lives until its control goes: take it off for the next case.
             if (auto* p = static_cast<ThemedControl*>(GetPropA(H(n), kControlProp))) DestroyObject(p);
         }
@@ -321,11 +329,11 @@ TEST_F(Themed, ExclusionAndInclusionListsChooseWhatIsThemed) {
 }
 
 TEST_F(Themed, ObjectsThatNeverAttachedAreFreedAtClose) {
-    fake->FailClass("Edit");
+    fake->SetStylesOff(true);  // no class opens, for any kind
     AttachManager();
     tw->AttachWindow(*w, &Engine(), 0);
-    ASSERT_EQ(tw->CONTROLSQ.size(), 4u);
-    EXPECT_EQ(ThemedControl::LiveCount(), live + 4);
+    ASSERT_GE(tw->CONTROLSQ.size(), 4u);
+    EXPECT_EQ(ThemedControl::LiveCount(), live + static_cast<int>(tw->CONTROLSQ.size()));
     EXPECT_TRUE(tw->Attached());  // the first registered object's parent is subclassed all the same
     tw->CloseThemedWindow();
     EXPECT_EQ(ThemedControl::LiveCount(), live);
@@ -352,6 +360,7 @@ TEST_F(Themed, StylesSwitchedOffDetachEverythingAndSwitchedOnAttachAgain) {
     tw->AttachWindow(*w, &Engine(), 0);
     ASSERT_NE(GetPropA(H(C::ENTRY), kControlProp), nullptr);
     ASSERT_EQ(GetWindowLongA(H(C::ENTRY), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    const std::size_t objects = tw->CONTROLSQ.size();
     fake->SetStylesOff(true);
     SendMessageA(H(C::ENTRY), WM_THEMECHANGED, 0, 0);  // the entry hears it first
     EXPECT_EQ(GetPropA(H(C::ENTRY), kControlProp), nullptr);
@@ -367,7 +376,7 @@ TEST_F(Themed, StylesSwitchedOffDetachEverythingAndSwitchedOnAttachAgain) {
 
     fake->SetStylesOff(false);
     SendMessageA(w->ClientHandle(), WM_THEMECHANGED, 0, 0);
-    EXPECT_EQ(tw->CONTROLSQ.size(), 4u);
+    EXPECT_EQ(tw->CONTROLSQ.size(), objects);
     EXPECT_NE(GetPropA(H(C::ENTRY), kControlProp), nullptr);
     EXPECT_EQ(GetWindowLongA(H(C::ENTRY), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
 }
