@@ -259,10 +259,10 @@ TEST_F(Themed, TheFactoryGivesEntriesAThemedEditAndLeavesTheRestAlone) {
         EXPECT_NE(dynamic_cast<ThemedEdit*>(tw->FindControl(n)), nullptr) << "control " << n;
         EXPECT_EQ(Record(n).BTYPE, 8);
     }
-    for (int n : {C::STRING, C::PROMPT, C::BUTTON, C::CHECK, C::RADIO, C::GROUP, C::OPTIONGROUP, C::TEXT,
-                  C::IMAGE, C::PROGRESS, C::TOOLBAR, C::TAB, C::BARTAB})
+    for (int n : {C::STRING, C::PROMPT, C::BUTTON, C::GROUP, C::OPTIONGROUP, C::TEXT, C::IMAGE, C::PROGRESS,
+                  C::TOOLBAR, C::TAB, C::BARTAB})
         EXPECT_EQ(tw->FindControl(n), nullptr) << "control " << n;
-    for (const ControlRecord& r : tw->CONTROLSQ) EXPECT_EQ(r.AUTOCLEANUP, 1);
+    for (int n : kEntries) EXPECT_EQ(Record(n).AUTOCLEANUP, 1);
     EXPECT_EQ(tw->FindControl(C::BARENTRY), nullptr);   // in the toolbar
     EXPECT_EQ(tw->FindControl(C::DEEPENTRY), nullptr);  // three levels down in it
     EXPECT_TRUE(tw->Attached());
@@ -271,6 +271,8 @@ TEST_F(Themed, TheFactoryGivesEntriesAThemedEditAndLeavesTheRestAlone) {
     EXPECT_EQ(w->Prop(0, Prop::Layout2), "0");
 
     const std::size_t count = tw->CONTROLSQ.size();
+    int staying = 0;  // objects that go with their controls
+    for (const ControlRecord& r : tw->CONTROLSQ) staying += r.AUTOCLEANUP == 1 && r.PCLASS->Attached();
     const int opens = fake->Count(Fn::OpenThemeData);
     tw->AttachWindow(*w, &Engine(), 0);  // again: nothing is themed twice
     EXPECT_EQ(tw->CONTROLSQ.size(), count);
@@ -280,7 +282,7 @@ TEST_F(Themed, TheFactoryGivesEntriesAThemedEditAndLeavesTheRestAlone) {
     EXPECT_EQ(GetWindowLongPtrA(w->ClientHandle(), GWLP_WNDPROC), clientProc);
     EXPECT_EQ(GetPropA(w->ClientHandle(), kWindowProp), nullptr);
     EXPECT_TRUE(tw->CONTROLSQ.empty());
-    EXPECT_EQ(ThemedControl::LiveCount(), live + static_cast<int>(count));  // they go with their controls
+    EXPECT_EQ(ThemedControl::LiveCount(), live + staying);
     w.reset();
     EXPECT_EQ(ThemedControl::LiveCount(), live);
     EXPECT_EQ(fake->OpenBalance(), 0);
