@@ -202,7 +202,12 @@ BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
         AppendList(text, "These files could not be copied and are not in a backup set:", staged.missing);
         AppendList(text, "These files of an earlier backup could not be removed from " + staging + ":",
                    staged.stale);
-        if (!complete) text += "||Close the program that holds them and run the backup again.";
+        if (!inStaging) {
+            // Nothing holds a file here: the folder the archive is written from could not be entered.
+            text += "||The staging folder " + staging + " could not be opened, so no backup was written.";
+        } else if (!complete) {
+            text += "||Close the program that holds them and run the backup again.";
+        }
         mainWindow.Repaint();
         Host().Message(text, "Backup Error", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
     }

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "runtime/win32/wide.h"
 #include "zip/lszip.h"
+#include "zip/result.h"
 
 namespace vk {
 
@@ -15,7 +17,9 @@ int Include(const char* spec) {
     return LSZIP_INCLUDE(spec);
 }
 int Password(const char* password) {
-    return LSZIP_PASSWORD(password);
+    std::string ansi;
+    if (!win::ToAnsi(password, ansi)) ansi = win::ShownAnsi(password);
+    return LSZIP_PASSWORD(ansi.c_str());
 }
 int Encryption(ZipEncryption method) {
     return LSZIP_ENCRYPTION(method == ZipEncryption::ZipCrypto ? "ZipCrypto" : "AES256");
@@ -23,8 +27,11 @@ int Encryption(ZipEncryption method) {
 int Init(std::uintptr_t hwnd) {
     return LSZIP_INIT(reinterpret_cast<HWND>(hwnd));
 }
+// The calls take text in the ANSI code page; the program carries UTF-8.
 int Execute(const char* zipPath, int a, int b, int options) {
-    return LSZIP_EXECUTE(zipPath, a, b, options);
+    std::string ansi;
+    if (!win::ToAnsi(zipPath, ansi)) return vkzip::VKZ_ERR_CREATE;  // a folder the calls cannot name
+    return LSZIP_EXECUTE(ansi.c_str(), a, b, options);
 }
 
 constexpr ZipWriterCalls kDefault = {Reset, Include, Password, Encryption, Init, Execute};

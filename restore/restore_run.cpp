@@ -8,6 +8,7 @@
 #include "runtime/paths.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
+#include "runtime/win32/wide.h"
 #include "zip/call_text.h"
 #include "zip/lsuz.h"
 #include "zip/result.h"
@@ -67,8 +68,7 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::string& fold
     for (const std::string& target : targets) {
         const std::string rel = RelativeTo(destination, target);
         if (rel.empty()) return vkzip::VKZ_ERR_ARGUMENT;
-        // The writer takes UTF-8; these paths are in the ANSI code page, as the extracting calls give them.
-        files.push_back({vkzip::CallTextToUtf8(target), vkzip::CallTextToUtf8("DATA/" + rel)});
+        files.push_back({target, "DATA/" + rel});  // UTF-8, as the writer takes them
     }
     vkzip::WriteOptions options;
     if (!ArchivePassword(request.password).empty()) {
@@ -76,7 +76,7 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::string& fold
         options.protection = request.zipCrypto ? vkzip::Protection::ZipCrypto : vkzip::Protection::Aes256;
         options.password = ArchivePassword(request.password);
     }
-    return vkzip::WriteArchive(vkzip::CallTextToUtf8(path), files, options);
+    return vkzip::WriteArchive(path, files, options);
 }
 
 // The name of a data file as the user knows it: "DATA\" and its path in the data folder.
@@ -165,7 +165,9 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
     ExtractionOutcome outcome;
     const std::string archive = Cut(Clip(request.archivePath), 255);
     const std::string destination = Cut(Clip(request.destination), 255);
-    if (LSUZ_ZIPNAME(archive.c_str()) == 0) {
+    // The extracting calls take text in the ANSI code page; a name without a form there cannot be opened.
+    std::string ansiArchive, ansiDestination, ansiPassword;
+    if (!win::ToAnsi(archive, ansiArchive) || LSUZ_ZIPNAME(ansiArchive.c_str()) == 0) {
         // A name the list offers but that cannot be opened (moved since, or not representable in
         // the calls' code page): the user chooses another.
         Host().Message("ArchiveName ERROR: " + archive +
@@ -178,18 +180,22 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
         Refused("FileSpec ERROR: *.*");
         return outcome;
     }
-    if (LSUZ_EXTRACTTO(destination.c_str()) == 0) {
+    if (!win::ToAnsi(destination, ansiDestination) || LSUZ_EXTRACTTO(ansiDestination.c_str()) == 0) {
         Refused("Destination ERROR: " + destination);
         return outcome;
     }
     const std::string password = ArchivePassword(request.password);
-    if (!password.empty()) (void)LSUZ_PASSWORD(password.c_str());
+    if (!password.empty()) {
+        if (!win::ToAnsi(password, ansiPassword)) ansiPassword = win::ShownAnsi(password);
+        (void)LSUZ_PASSWORD(ansiPassword.c_str());
+    }
 
     constexpr int kTestOnly = 1, kReplace = 3, kDataFolder = 2;
     // Every member is checked and verified before the safety archive is written or a file replaced.
     int result = LSUZ_EXECUTE(kTestOnly, kDataFolder);
     std::vector<std::string> targets;
     if (result >= 0) result = vkzip::LsuzTargetsToReplace(kDataFolder, targets);
+    for (std::string& target : targets) target = vkzip::CallTextToUtf8(target);
     if (result < 0) {
         ExtractError(result);
         LSUZ_RESET();

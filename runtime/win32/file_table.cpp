@@ -9,6 +9,7 @@
 #include "runtime/tables/tablefile.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
+#include "runtime/win32/wide.h"
 
 namespace vk::tables {
 
@@ -122,8 +123,8 @@ bool FileSize(HANDLE h, std::uint64_t& size) {
 
 // Writes `bytes` to a new file `temp`, flushed; the Win32 error, 0 on success.
 DWORD WriteTemp(const std::string& temp, const std::vector<std::uint8_t>& bytes) {
-    UniqueHandle h(
-        CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle h(CreateFileW(win::Wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) return GetLastError();
     DWORD written = 0;
     if (!WriteFile(h.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -138,10 +139,10 @@ DWORD WriteTemp(const std::string& temp, const std::vector<std::uint8_t>& bytes)
 DWORD WriteReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replace) {
     const std::string temp = path + ".~" + std::to_string(GetCurrentProcessId()) + ".tmp";
     DWORD error = WriteTemp(temp, bytes);
-    if (!error && !MoveFileExA(temp.c_str(), path.c_str(),
+    if (!error && !MoveFileExW(win::Wide(temp).c_str(), win::Wide(path).c_str(),
                                MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)))
         error = GetLastError();
-    if (error) DeleteFileA(temp.c_str());
+    if (error) DeleteFileW(win::Wide(temp).c_str());
     return error;
 }
 
@@ -210,7 +211,7 @@ void FileTable::Open(int mode) {
     std::string file, tableName;
     SplitTableName(name_, file, tableName);
     const ModeFlags flags = FlagsOf(mode);
-    UniqueHandle h(CreateFileA(file.c_str(), flags.access, flags.share, nullptr, OPEN_EXISTING,
+    UniqueHandle h(CreateFileW(win::Wide(file).c_str(), flags.access, flags.share, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) {
         ReportWin32(GetLastError(), true);
@@ -323,8 +324,8 @@ void FileTable::Create() {
     SplitTableName(name_, file, tableName);
     tf::FileImage image;
     bool replace = false;
-    UniqueHandle h(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle h(CreateFileW(win::Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (h) {
         std::string bytes;
         DWORD error = 0;
@@ -383,8 +384,8 @@ void FileTable::BuildKeys() {
     std::string file, tableName;
     SplitTableName(name_, file, tableName);
     // Held exclusively while the new key data is prepared, so nobody changes the records meanwhile.
-    UniqueHandle h(CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle h(CreateFileW(win::Wide(file).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) {
         ReportWin32(GetLastError(), false);
         return;
@@ -426,11 +427,11 @@ void FileTable::BuildKeys() {
     // the move, which replaces the file in one step.
     error = WriteTemp(temp, out);
     h.Reset();
-    if (!error &&
-        !MoveFileExA(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!error && !MoveFileExW(win::Wide(temp).c_str(), win::Wide(file).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = GetLastError();
     if (error) {
-        DeleteFileA(temp.c_str());
+        DeleteFileW(win::Wide(temp).c_str());
         ReportWin32(error, false);
         return;
     }

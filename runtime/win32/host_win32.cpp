@@ -13,12 +13,13 @@
 #include "runtime/text.h"
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/services.h"
+#include "runtime/win32/wide.h"
 
 namespace vk {
 namespace {
 
 bool IsPlainFile(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
+    const DWORD a = GetFileAttributesW(win::Wide(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -26,10 +27,10 @@ bool IsPlainFile(const std::string& path) {
 // the name has no extension.
 bool SearchProgram(const std::string& name, std::string& found) {
     if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return false;
-    char buf[MAX_PATH] = {};
-    const DWORD n = SearchPathA(nullptr, name.c_str(), ".exe", MAX_PATH, buf, nullptr);
-    if (n == 0 || n >= MAX_PATH || !IsPlainFile(buf)) return false;
-    found = buf;
+    wchar_t buf[MAX_PATH] = {};
+    const DWORD n = SearchPathW(nullptr, win::Wide(name).c_str(), L".exe", MAX_PATH, buf, nullptr);
+    if (n == 0 || n >= MAX_PATH || !IsPlainFile(win::Utf8(buf))) return false;
+    found = win::Utf8(buf);
     return true;
 }
 
@@ -79,21 +80,13 @@ HWND Owner(std::uintptr_t owner) {
     return owner != 0 ? reinterpret_cast<HWND>(owner) : GetActiveWindow();
 }
 
+// Text goes to the shell's wide calls as UTF-8 and comes back as UTF-8.
 std::wstring Wide(std::string_view s) {
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
+    return win::Wide(s);
 }
 
 std::string Narrow(const wchar_t* w) {
-    const int n = WideCharToMultiByte(CP_ACP, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, w, -1, s.data(), n, nullptr, nullptr);
-    s.resize(static_cast<std::size_t>(n - 1));
-    return s;
+    return w ? win::Utf8(w) : std::string();
 }
 
 // A path given back as the user chose it (long form) or in its short form.
@@ -160,8 +153,8 @@ int CALLBACK BrowseCallback(HWND hwnd, UINT msg, LPARAM, LPARAM data) {
 
 bool ChooseFolderClassic(const ChooserRequest& r, std::string& path) {
     ComScope com;
-    const std::string title = Clip(r.title);
-    const std::string start = Clip(r.start);
+    const std::string title = win::ShownAnsi(Clip(r.title));
+    const std::string start = win::ShownAnsi(Clip(r.start));
     char display[MAX_PATH] = {};
     BROWSEINFOA bi{};
     bi.hwndOwner = Owner(r.owner);
@@ -176,7 +169,7 @@ bool ChooseFolderClassic(const ChooserRequest& r, std::string& path) {
     const bool ok = SHGetPathFromIDListA(pidl, buf) != FALSE;
     CoTaskMemFree(pidl);
     if (!ok) return false;
-    path = buf;
+    path = win::FromAnsi(buf);
     return !path.empty();
 }
 
@@ -187,8 +180,8 @@ bool ChooseFile(const ChooserRequest& r, std::string& path) {
         if (c == '|') c = '\0';
     }
     filter.append(2, '\0');
-    const std::string title = Clip(r.title);
-    const std::string start = Clip(r.start);
+    const std::string title = win::ShownAnsi(Clip(r.title));
+    const std::string start = win::ShownAnsi(Clip(r.start));
     std::vector<char> file(32768, '\0');
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -202,7 +195,7 @@ bool ChooseFile(const ChooserRequest& r, std::string& path) {
     ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_LONGNAMES;
     if ((r.flags & CHOOSE_KEEPDIR) != 0) ofn.Flags |= OFN_NOCHANGEDIR;
     if (!GetOpenFileNameA(&ofn)) return false;
-    path = file.data();
+    path = win::FromAnsi(file.data());
     return !path.empty();
 }
 
@@ -247,9 +240,9 @@ class Win32Host final : public HostServices {
             type |= MB_OK;
         }
         if (second != 0 && defaultButton == second) type |= MB_DEFBUTTON2;
-        const std::string t = Lines(text);
-        const std::string c(caption);
-        switch (MessageBoxA(GetActiveWindow(), t.c_str(), c.c_str(), type)) {
+        const std::wstring t = win::Wide(Lines(text));
+        const std::wstring c = win::Wide(caption);
+        switch (MessageBoxW(GetActiveWindow(), t.c_str(), c.c_str(), type)) {
             case IDYES:
                 return BUTTON_YES;
             case IDNO:
@@ -333,7 +326,8 @@ class Win32Host final : public HostServices {
 
     void ShellOpen(std::uintptr_t owner, std::string_view path) override {
         const std::string p = Cut(Clip(path), 2047);
-        ShellExecuteA(reinterpret_cast<HWND>(owner), nullptr, p.c_str(), nullptr, "", SW_SHOWNORMAL);
+        ShellExecuteW(reinterpret_cast<HWND>(owner), nullptr, win::Wide(p).c_str(), nullptr, L"",
+                      SW_SHOWNORMAL);
     }
 
     bool Run(std::string_view commandLine, std::string& reason) override {
@@ -347,13 +341,12 @@ class Win32Host final : public HostServices {
             return false;
         }
         std::string line = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
-        std::vector<char> buf(line.begin(), line.end());
-        buf.push_back('\0');
-        STARTUPINFOA si{};
+        std::wstring buf = win::Wide(line);
+        STARTUPINFOW si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
-        if (!CreateProcessA(program.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                            &pi)) {
+        if (!CreateProcessW(win::Wide(program).c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &si, &pi)) {
             reason = SystemErrorText(GetLastError());
             return false;
         }
@@ -366,7 +359,8 @@ class Win32Host final : public HostServices {
         const std::string t = Clip(text);
         if (!t.empty()) {
             const std::string lines = Lines(t);
-            MessageBoxA(GetActiveWindow(), lines.c_str(), nullptr, MB_OK | MB_ICONHAND | MB_TASKMODAL);
+            MessageBoxW(GetActiveWindow(), win::Wide(lines).c_str(), nullptr,
+                        MB_OK | MB_ICONHAND | MB_TASKMODAL);
         }
         ExitProcess(1);
     }

@@ -11,13 +11,13 @@
 #include "runtime/datetime.h"
 #include "runtime/text.h"
 #include "runtime/win32/scoped_win.h"
+#include "runtime/win32/wide.h"
 
 namespace vk {
 namespace {
 
-std::string Z(std::string_view s) {
-    return std::string(s);
-}
+using win::Utf8;
+using win::Wide;
 
 // ---- command line ----
 
@@ -59,7 +59,8 @@ std::vector<std::string> Words(std::string_view line) {
 
 // The process's command line after the program's own name (quoted or up to the first blank).
 std::string ProcessParameters() {
-    std::string_view line = GetCommandLineA();
+    const std::string text = Utf8(GetCommandLineW());
+    std::string_view line = text;
     std::size_t i = 0;
     if (!line.empty() && line[0] == '"') {
         const std::size_t close = line.find('"', 1);
@@ -109,7 +110,7 @@ std::string TempNameIn(const std::string& folder) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string name = folder + "~vk" + std::to_string(GetCurrentProcessId()) + "_" +
                            std::to_string(GetTickCount()) + "_" + std::to_string(++counter) + ".tmp";
-        if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) return name;
+        if (GetFileAttributesW(Wide(name).c_str()) == INVALID_FILE_ATTRIBUTES) return name;
     }
     return {};
 }
@@ -123,7 +124,7 @@ bool EndsWithSeparator(std::string_view s) {
 }
 
 DWORD Attributes(const std::string& path) {
-    return GetFileAttributesA(path.c_str());
+    return GetFileAttributesW(Wide(path).c_str());
 }
 
 }  // namespace
@@ -154,9 +155,9 @@ std::string Command(std::string_view name) {
 }
 
 std::string ExecutablePath() {
-    std::string buf(MAX_PATH, '\0');
+    std::wstring buf(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
         if (n == 0) return {};
         if (n < buf.size()) {
             buf.resize(n);
@@ -164,47 +165,47 @@ std::string ExecutablePath() {
         }
         buf.resize(buf.size() * 2);
     }
-    return LongPath(buf);
+    return LongPath(Utf8(buf));
 }
 
 // ---- profiles ----
 
 std::string GetIni(std::string_view section, std::string_view key, std::string_view def,
                    std::string_view file) {
-    const std::string s = Z(section), k = Z(key), d = Z(def), f = Z(file);
-    std::string buf(512, '\0');
+    const std::wstring s = Wide(section), k = Wide(key), d = Wide(def), f = Wide(file);
+    std::wstring buf(512, L'\0');
     for (;;) {
-        const DWORD n = GetPrivateProfileStringA(s.c_str(), k.c_str(), d.c_str(), buf.data(),
+        const DWORD n = GetPrivateProfileStringW(s.c_str(), k.c_str(), d.c_str(), buf.data(),
                                                  static_cast<DWORD>(buf.size()), f.c_str());
         // n == size - 1 means the value may have been cut: read again with more room.
         if (n + 1 < buf.size() || buf.size() >= (1u << 20)) {
             buf.resize(n);
-            return buf;
+            return Utf8(buf);
         }
         buf.resize(buf.size() * 4);
     }
 }
 
 bool PutIni(std::string_view section, std::string_view key, std::string_view value, std::string_view file) {
-    const std::string s = Z(section), k = Z(key), v = Z(value), f = Z(file);
-    return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), f.c_str()) != FALSE;
+    const std::wstring s = Wide(section), k = Wide(key), v = Wide(value), f = Wide(file);
+    return WritePrivateProfileStringW(s.c_str(), k.c_str(), v.c_str(), f.c_str()) != FALSE;
 }
 
 // ---- environment ----
 
 std::string GetEnv(std::string_view name) {
-    const std::string n = Z(name);
-    DWORD size = GetEnvironmentVariableA(n.c_str(), nullptr, 0);
+    const std::wstring n = Wide(name);
+    DWORD size = GetEnvironmentVariableW(n.c_str(), nullptr, 0);
     if (size == 0) return {};
-    std::string value(size, '\0');
-    size = GetEnvironmentVariableA(n.c_str(), value.data(), size);
+    std::wstring value(size, L'\0');
+    size = GetEnvironmentVariableW(n.c_str(), value.data(), size);
     value.resize(size);
-    return value;
+    return Utf8(value);
 }
 
 bool SetEnv(std::string_view name, std::string_view value) {
-    const std::string n = Z(name), v = Z(value);
-    return SetEnvironmentVariableA(n.c_str(), v.empty() ? nullptr : v.c_str()) != FALSE;
+    const std::wstring n = Wide(name), v = Wide(value);
+    return SetEnvironmentVariableW(n.c_str(), v.empty() ? nullptr : v.c_str()) != FALSE;
 }
 
 // ---- files and folders ----
@@ -214,29 +215,32 @@ void Directory(std::vector<FFRecord>& list, std::string_view pattern, std::uint8
     if (p.empty()) return;
     const std::string namePattern = NameOf(p);
     const bool hasWildcard = namePattern.find_first_of("*?") != std::string::npos;
-    WIN32_FIND_DATAA fd{};
-    HANDLE h = FindFirstFileA(p.c_str(), &fd);
+    const std::wstring wideNamePattern = Wide(namePattern);
+    WIN32_FIND_DATAW fd{};
+    HANDLE h = FindFirstFileW(Wide(p).c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return;
     do {
         const bool folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (folder) {
             if ((attribMask & ff_DIRECTORY) == 0) continue;
-            if (std::string_view(fd.cFileName) == "." || std::string_view(fd.cFileName) == "..") continue;
+            if (std::wstring_view(fd.cFileName) == L"." || std::wstring_view(fd.cFileName) == L"..") continue;
         }
         // Windows also matches a wildcard against the 8.3 name, so "*.tps" would bring "jobs.tpsold"
         // (short name JOBS~1.TPS); only names whose long form matches are listed.
-        if (hasWildcard && !PathMatchSpecA(fd.cFileName, namePattern.c_str())) continue;
+        if (hasWildcard && !PathMatchSpecW(fd.cFileName, wideNamePattern.c_str())) continue;
         // Hidden and system files are listed like any other file: a backup must not skip a data file
         // because of its attributes.
         FFRecord r;
-        r.FILENAME = Cut(fd.cFileName, 256);
-        r.FILESHORTNAME = Cut(fd.cAlternateFileName[0] != '\0' ? fd.cAlternateFileName : fd.cFileName, 13);
+        // Names are carried as UTF-8, so one outside the ANSI code page keeps its own name.
+        r.FILENAME = Cut(Utf8(fd.cFileName), 256);
+        r.FILESHORTNAME =
+            Cut(Utf8(fd.cAlternateFileName[0] != L'\0' ? fd.cAlternateFileName : fd.cFileName), 13);
         LocalDateTime(fd.ftLastWriteTime, r.FILEDATE, r.FILETIME);
         r.FILESIZE = folder ? 0 : SizeOf(fd.nFileSizeHigh, fd.nFileSizeLow);
         r.FILEATTRIB = static_cast<std::uint8_t>(
             fd.dwFileAttributes & (ff_READONLY | ff_HIDDEN | ff_SYSTEM | ff_DIRECTORY | ff_ARCHIVE));
         list.push_back(std::move(r));
-    } while (FindNextFileA(h, &fd));
+    } while (FindNextFileW(h, &fd));
     FindClose(h);
 }
 
@@ -255,7 +259,7 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
     }
 
     // Full sharing: the companion application may hold its files open (even for writing) while we copy.
-    win::UniqueHandle in(CreateFileA(src.c_str(), GENERIC_READ,
+    win::UniqueHandle in(CreateFileW(Wide(src).c_str(), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!in) return false;
@@ -267,7 +271,7 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
         SetLastError(ERROR_FILE_EXISTS);
         return false;
     }
-    win::UniqueHandle out(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    win::UniqueHandle out(CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!out) return false;
 
@@ -297,12 +301,12 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
     }
     out.Reset();
     in.Reset();
-    if (error == ERROR_SUCCESS &&
-        !MoveFileExA(temp.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (error == ERROR_SUCCESS && !MoveFileExW(Wide(temp).c_str(), Wide(dst).c_str(),
+                                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = GetLastError();
     }
     if (error != ERROR_SUCCESS) {
-        DeleteFileA(temp.c_str());
+        DeleteFileW(Wide(temp).c_str());
         SetLastError(error);
         return false;
     }
@@ -311,7 +315,7 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
 
 bool RemoveFile(std::string_view path) {
     const std::string p = Clipped(path);
-    return !p.empty() && DeleteFileA(p.c_str()) != FALSE;
+    return !p.empty() && DeleteFileW(Wide(p).c_str()) != FALSE;
 }
 
 bool Exists(std::string_view path) {
@@ -327,15 +331,15 @@ bool IsFolder(std::string_view path) {
 
 bool MakeFolder(std::string_view path) {
     const std::string p = Clipped(path);
-    return !p.empty() && CreateDirectoryA(p.c_str(), nullptr) != FALSE;
+    return !p.empty() && CreateDirectoryW(Wide(p).c_str(), nullptr) != FALSE;
 }
 
 bool HeldOpen(std::string_view path) {
     const std::string p = Clipped(path);
     if (p.empty()) return false;
     // An open without sharing fails with a sharing violation while any other handle is open on it.
-    HANDLE h = CreateFileA(p.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h = CreateFileW(Wide(p).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         CloseHandle(h);
         return false;
@@ -346,15 +350,16 @@ bool HeldOpen(std::string_view path) {
 
 bool SetPath(std::string_view folder) {
     const std::string p = Clipped(folder);
-    return !p.empty() && SetCurrentDirectoryA(p.c_str()) != FALSE;
+    return !p.empty() && SetCurrentDirectoryW(Wide(p).c_str()) != FALSE;
 }
 
 std::string Path() {
-    DWORD n = GetCurrentDirectoryA(0, nullptr);
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
     if (n == 0) return {};
-    std::string buf(n, '\0');
-    n = GetCurrentDirectoryA(n, buf.data());
-    buf.resize(n);
+    std::wstring wide(n, L'\0');
+    n = GetCurrentDirectoryW(n, wide.data());
+    wide.resize(n);
+    std::string buf = Utf8(wide);
     // "C:\" keeps its backslash; any other folder is given without one.
     if (buf.size() > 3 && EndsWithSeparator(buf)) buf.pop_back();
     return buf;
@@ -362,24 +367,26 @@ std::string Path() {
 
 std::string LongPath(std::string_view path) {
     const std::string p = path.empty() ? Path() : Clipped(path);
-    DWORD n = GetLongPathNameA(p.c_str(), nullptr, 0);
+    const std::wstring w = Wide(p);
+    DWORD n = GetLongPathNameW(w.c_str(), nullptr, 0);
     if (n == 0) return p;
-    std::string buf(n, '\0');
-    n = GetLongPathNameA(p.c_str(), buf.data(), n);
+    std::wstring buf(n, L'\0');
+    n = GetLongPathNameW(w.c_str(), buf.data(), n);
     if (n == 0 || n >= buf.size()) return p;
     buf.resize(n);
-    return buf;
+    return Utf8(buf);
 }
 
 std::string ShortPath(std::string_view path) {
     const std::string p = path.empty() ? Path() : Clipped(path);
-    DWORD n = GetShortPathNameA(p.c_str(), nullptr, 0);
+    const std::wstring w = Wide(p);
+    DWORD n = GetShortPathNameW(w.c_str(), nullptr, 0);
     if (n == 0) return p;
-    std::string buf(n, '\0');
-    n = GetShortPathNameA(p.c_str(), buf.data(), n);
+    std::wstring buf(n, L'\0');
+    n = GetShortPathNameW(w.c_str(), buf.data(), n);
     if (n == 0 || n >= buf.size()) return p;
     buf.resize(n);
-    return buf;
+    return Utf8(buf);
 }
 
 std::string SystemErrorText(unsigned long code) {

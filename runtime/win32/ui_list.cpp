@@ -4,6 +4,7 @@
 
 #include "runtime/win32/ui_internal.h"
 #include "runtime/win32/ui_listlayout.h"
+#include "runtime/win32/wide.h"
 
 namespace vk::ui {
 
@@ -571,7 +572,8 @@ void ListControl::Paint(HDC dc, const RECT& client) {
             else if (c.align == 'L')
                 tr.left += indent;
             const std::string& t = rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(i)];
-            DrawTextA(dc, t.c_str(), static_cast<int>(t.size()), &tr,
+            const std::wstring wt = win::Wide(t);  // UTF-8: a name outside the ANSI code page shows as it is
+            DrawTextW(dc, wt.c_str(), static_cast<int>(wt.size()), &tr,
                       AlignFlag(c.align) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         }
         if (sel && focused) DrawFocusRect(dc, &rr);

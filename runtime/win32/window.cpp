@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "runtime/win32/ui_internal.h"
+#include "runtime/win32/wide.h"
 
 namespace vk::ui {
 
@@ -62,7 +63,8 @@ std::string WindowText(HWND h) {
     std::string s(static_cast<std::size_t>(n) + 1, '\0');
     const int got = GetWindowTextA(h, s.data(), n + 1);
     s.resize(static_cast<std::size_t>(std::max(got, 0)));
-    return s;
+    // The program carries text as UTF-8; the controls hold it in the ANSI code page.
+    return win::FromAnsi(s);
 }
 
 // Tool tips take "\r\n" as a line break once they have a maximum width.
@@ -237,7 +239,7 @@ void Window::Impl::DisplayBound(Ctl& c) {
     }
     if (WindowText(c.hwnd) != t) {
         BeneathGuard beneath(*this, c);
-        SetWindowTextA(c.hwnd, t.c_str());
+        SetWindowTextA(c.hwnd, win::ShownAnsi(t).c_str());
         if (c.natural) FitNatural(c);
     }
     if (IsEditKind(c.def->kind)) SendMessageA(c.hwnd, EM_SETMODIFY, FALSE, 0);
@@ -689,7 +691,7 @@ void Window::SetText(int control, std::string_view text) {
     }
     if (c->hwnd) {
         BeneathGuard beneath(d, *c);
-        SetWindowTextA(c->hwnd, c->text.c_str());
+        SetWindowTextA(c->hwnd, win::ShownAnsi(c->text).c_str());
         if (IsEditKind(c->def->kind)) SendMessageA(c->hwnd, EM_SETMODIFY, FALSE, 0);
         if (c->natural) d.FitNatural(*c);
     }
@@ -734,7 +736,7 @@ void Window::SetImage(int control, int iconResource) {
 
 void Window::SetCaption(std::string_view caption) {
     impl_->caption.assign(caption);
-    if (impl_->frame) SetWindowTextA(impl_->frame, impl_->caption.c_str());
+    if (impl_->frame) SetWindowTextA(impl_->frame, win::ShownAnsi(impl_->caption).c_str());
 }
 
 std::string Window::Caption() const {
@@ -746,8 +748,9 @@ void Window::SetStatus(int zone, std::string_view text) {
     if (zone < 1 || zone > static_cast<int>(d.statusText.size())) return;
     d.statusText[static_cast<std::size_t>(zone - 1)].assign(text);
     if (d.status)
-        SendMessageA(d.status, SB_SETTEXTA, static_cast<WPARAM>(zone - 1),
-                     reinterpret_cast<LPARAM>(d.statusText[static_cast<std::size_t>(zone - 1)].c_str()));
+        SendMessageW(
+            d.status, SB_SETTEXTW, static_cast<WPARAM>(zone - 1),
+            reinterpret_cast<LPARAM>(win::Wide(d.statusText[static_cast<std::size_t>(zone - 1)]).c_str()));
 }
 
 std::string Window::Status(int zone) const {

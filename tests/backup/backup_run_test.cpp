@@ -15,6 +15,7 @@
 #include "resources/main_window_layout.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
+#include "runtime/win32/wide.h"
 #include "runtime/win32/window.h"
 #include "tests/backup/backup_test_support.h"
 #include "tests/support/companion_folder.h"
@@ -252,11 +253,12 @@ TEST_F(BackupRunTest, IncompleteSetFailsTheRunAndNamesTheFile) {
         EXPECT_FALSE(LOC.LASTRUNRESULT);
         EXPECT_FALSE(LOC.BACKUPDONE);
         EXPECT_TRUE(Visible(M::CROSS));
-        EXPECT_LT(GLO.ZIPRESULT, 0);
+        EXPECT_EQ(GLO.ZIPRESULT, -3);
         const test::ShownMessage& m = host.LastMessage();
         EXPECT_EQ(m.caption, "Backup Error");
-        EXPECT_EQ(m.text.rfind("There was a problem creating the backup file.|Error Code:-", 0), 0u)
+        EXPECT_EQ(m.text.rfind("There was a problem creating the backup file.|Error Code:-3||", 0), 0u)
             << m.text;
+        EXPECT_NE(m.text.find("Close the program that holds them"), std::string::npos) << m.text;
         EXPECT_NE(m.text.find(c.named), std::string::npos) << m.text;
         EXPECT_NE(m.text.find("DATA\\" + std::string(c.file).substr(5)), std::string::npos) << m.text;
         EXPECT_EQ(m.text.find("Diary.wld"), std::string::npos) << m.text;
@@ -276,6 +278,43 @@ TEST_F(BackupRunTest, NoArchiveWhenTheStagingFolderCannotBeEntered) {
     EXPECT_FALSE(LOC.BACKUPDONE);
     EXPECT_TRUE(Visible(M::CROSS));
     EXPECT_EQ(host.LastMessage().caption, "Backup Error");
+    // No program holds anything here: the message says what went wrong instead.
+    EXPECT_EQ(host.LastMessage().text.find("Close the program"), std::string::npos)
+        << host.LastMessage().text;
+    EXPECT_NE(host.LastMessage().text.find("||The staging folder "), std::string::npos)
+        << host.LastMessage().text;
+    EXPECT_NE(host.LastMessage().text.find("vaultkit could not be opened"), std::string::npos)
+        << host.LastMessage().text;
+}
+
+// Data files named outside the ANSI code page are listed and copied under their own names (the
+// writer takes them from the staging folder as they are).
+TEST_F(BackupRunTest, FilesNamedOutsideTheAnsiCodePageAreStagedUnderTheirOwnNames) {
+    const std::string names[] = {"\xE6\x97\xA5\xE6\x9C\xAC.tps",  // two Japanese characters
+                                 "caf\xC3\xA9.wld", "plain.tps"};
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    for (const std::string& name : names) {
+        // Joined here: the test folder's own path helper takes narrow text in the ANSI code page.
+        const std::wstring path = win::Wide(app.PathOf("DATA") + "\\" + name);
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        DWORD put = 0;
+        ASSERT_TRUE(WriteFile(h, name.data(), static_cast<DWORD>(name.size()), &put, nullptr));
+        CloseHandle(h);
+    }
+    EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Written) << host.LastMessage().text;
+    std::vector<FFRecord> staged;
+    Directory(staged, Staging() + "\\DATA\\*.*", 0);
+    std::vector<std::string> stagedNames;
+    for (const FFRecord& r : staged) stagedNames.push_back(r.FILENAME);
+    for (const std::string& name : names) {
+        EXPECT_NE(std::find(stagedNames.begin(), stagedNames.end(), name), stagedNames.end())
+            << name << " among " << testing::PrintToString(stagedNames);
+        std::vector<FFRecord> one;
+        Directory(one, Staging() + "\\DATA\\" + name, 0);
+        ASSERT_EQ(one.size(), 1u) << name;
+        EXPECT_EQ(one[0].FILESIZE, static_cast<std::int32_t>(name.size())) << name;
+    }
 }
 
 TEST_F(BackupRunTest, DiaryInUseAsksAndNoStopsTheRunBeforeItTouchesAnything) {

@@ -119,5 +119,16 @@ TEST_F(LszipWin, ASourceAnotherProgramIsWritingIsStillArchived) {
     EXPECT_EQ(back["DATA/DIARY.TPS"], ReadBytes(dir_.path() / "staging" / "DATA" / "DIARY.TPS"));
 }
 
+// A name outside the ANSI code page is archived under its own name, with the UTF-8 flag.
+TEST_F(LszipWin, ANameOutsideTheAnsiCodePageIsArchived) {
+    const std::string name = "DATA/\xE6\x97\xA5\xE6\x9C\xAC.tps";  // two Japanese characters
+    WriteBytes(dir_.path() / "staging" / FromU8(name), Records(3000, 7));
+    ASSERT_EQ(LSZIP_INCLUDE("*.* DATA\\*.*"), 1);
+    EXPECT_GT(LSZIP_EXECUTE(zip_.c_str(), 2, 9, 128), 0);
+    Contents back;
+    ASSERT_EQ(ReadAll(zip_, "", back), VKZ_OK);
+    EXPECT_EQ(back[name], Records(3000, 7));
+}
+
 }  // namespace
 }  // namespace vkzip::test
