@@ -35,8 +35,11 @@ struct ThemingScope {
 };
 
 void FillStatus(ui::Window& window) {
-    window.SetStatus(2, StatusDateText(Today()));
-    window.SetStatus(3, StatusTimeText(Clock()));
+    // One reading of the clock: around midnight the date and the time belong to the same moment.
+    std::int32_t date = 0, time = 0;
+    Now(date, time);
+    window.SetStatus(2, StatusDateText(date));
+    window.SetStatus(3, StatusTimeText(time));
 }
 
 // Steps of the closing sequence that come before the window goes: DIARY, the CHAIN program, the

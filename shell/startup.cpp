@@ -56,7 +56,19 @@ std::string TemporaryFolder() {
         }
         folder = fallback;
     }
-    return Cut(AddBackslash(LongForm(folder)), 255);
+    // The folder is held in 255 characters with its closing backslash: cut, it would name another
+    // folder (the staging folder would run into its name). The short form names the same folder.
+    std::string result = AddBackslash(LongForm(folder));
+    if (result.size() > 255) result = AddBackslash(Clip(ShortPath(folder)));
+    if (result.size() > 255) {
+        Host().Play(Sound::Stop);
+        Host().Message("The temporary folder " + LongForm(folder) +
+                           " has a path too long for the program (more than 254 characters).|Set TEMP to a "
+                           "shorter folder and start the program again.",
+                       "Error creating temporary folder", Icon::Stop, BUTTON_OK, BUTTON_OK);
+        Host().Stop({});
+    }
+    return result;
 }
 
 std::string BackupFolder() {

@@ -144,16 +144,33 @@ const TableDef& DiaryDef() {
     return def;
 }
 
-std::string DiaryOwnerPassword() {
+namespace {
+
+// The setting as it stands, whatever its length.
+std::string OwnerSetting() {
     std::string value;
 #ifdef _WIN32
     // The process environment, so that a value set by SetEnvironmentVariable is seen too.
-    char buffer[512];
-    const DWORD n = GetEnvironmentVariableA(kDiaryOwnerVariable, buffer, sizeof buffer);
-    if (n > 0 && n < sizeof buffer) value.assign(buffer, n);
+    DWORD size = GetEnvironmentVariableA(kDiaryOwnerVariable, nullptr, 0);
+    if (size == 0) return value;
+    value.assign(size, '\0');
+    size = GetEnvironmentVariableA(kDiaryOwnerVariable, value.data(), size);
+    value.resize(size);
 #else
     if (const char* v = std::getenv(kDiaryOwnerVariable)) value = v;
 #endif
+    return value;
+}
+
+}  // namespace
+
+bool DiaryOwnerSettingTooLong() {
+    return OwnerSetting().size() > kDiaryOwnerMax;
+}
+
+std::string DiaryOwnerPassword() {
+    std::string value = OwnerSetting();
+    if (value.size() > kDiaryOwnerMax) return {};
     if (value.find_first_not_of(' ') == std::string::npos) return "Qorv4n58$";
     return value;
 }

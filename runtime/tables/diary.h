@@ -15,7 +15,14 @@ inline constexpr const char* kDiaryOwnerVariable = "VAULTKIT_DIARY_OWNER";
 // 59 fields, 3220 bytes, eleven keys in declaration order.
 const TableDef& DiaryDef();
 
-// The owner password the table is opened with. Never log or show it.
+// The longest owner password the setting may hold.
+inline constexpr std::size_t kDiaryOwnerMax = 511;
+
+// The owner password the table is opened with. Never log or show it. Blank when the setting is
+// longer than kDiaryOwnerMax characters (DiaryOwnerSettingTooLong).
 std::string DiaryOwnerPassword();
+// True when the setting holds more than kDiaryOwnerMax characters: the program refuses it rather
+// than open the table with another password.
+bool DiaryOwnerSettingTooLong();
 
 }  // namespace vk::tables

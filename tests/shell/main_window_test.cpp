@@ -17,6 +17,7 @@
 #include "resources/main_window_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/paths.h"
+#include "runtime/tables/diary.h"
 #include "runtime/tables/table.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
@@ -188,6 +189,17 @@ TEST_F(MainWindowTest, ClosingWithChainStartsThatProgramInsteadOfWarning) {
             EXPECT_EQ(host.messages[0].icon, Icon::Exclamation);
         }
     }
+}
+
+TEST_F(MainWindowTest, AnOwnerPasswordSettingTooLongIsRefusedWithAMessage) {
+    test::ScopedEnv tooLong(tables::kDiaryOwnerVariable, std::string(tables::kDiaryOwnerMax + 1, 'x'));
+    Outcome outcome = RunProgramWith({[](ui::Window& w) { Press(w, C::EXIT); }});
+    ASSERT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.stopped->code, 1);
+    EXPECT_NE(outcome.stopped->text.find("VAULTKIT_DIARY_OWNER is longer than 511 characters"),
+              std::string::npos)
+        << outcome.stopped->text;
+    EXPECT_EQ(outcome.stopped->text.find("xxxx"), std::string::npos) << "the password is never shown";
 }
 
 TEST_F(MainWindowTest, CloseMainWindowFromInsideTheLoopWarnsAndEndsTheProgram) {

@@ -11,6 +11,7 @@
 #include "app/state.h"
 #include "ini_guard.h"
 #include "runtime/paths.h"
+#include "runtime/text.h"
 #include "runtime/win32/services.h"
 #include "support/companion_folder.h"
 #include "support/scripted_host.h"
@@ -78,6 +79,30 @@ TEST_F(StartupTest, ScratchFolderIsMadeAndGivenInItsLongForm) {
 
     EXPECT_EQ(folder, AddBackslash(LongPath(parent)) + "vaultkit\\") << "given " << shortForm;
     EXPECT_TRUE(IsFolder(App().PathOf("A rather long folder name\\vaultkit")));
+}
+
+// A temporary folder whose long form fills the 255 characters: it keeps its closing backslash, so the
+// staging folder lies inside it (in its short form, which names the same folder).
+TEST_F(StartupTest, ScratchFolderOfTheLongestLengthKeepsItsBackslash) {
+    std::string parent = App().PathOf("T");
+    ASSERT_TRUE(MakeFolder(parent));
+    const std::size_t want = 255 - std::string("\\vaultkit").size();  // the folder made is parent\vaultkit
+    while (parent.size() < want) {
+        const std::size_t room = want - parent.size() - 1;
+        std::size_t n = std::min<std::size_t>(room, 60);
+        if (room > n && room - n < 2) n = room - 2;
+        parent += "\\" + std::string(n, 'l');
+        ASSERT_TRUE(MakeFolder(parent)) << parent;
+    }
+    ASSERT_EQ(parent.size() + std::string("\\vaultkit").size(), 255u);
+    ScratchEnv env(parent, std::nullopt);
+    const std::string folder = TemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '\\') << folder;
+    EXPECT_LE(folder.size(), 255u);
+    EXPECT_TRUE(EqualsNoCase(LongPath(folder), AddBackslash(parent) + "vaultkit\\") ||
+                EqualsNoCase(LongPath(folder), AddBackslash(parent) + "vaultkit"))
+        << folder;
 }
 
 TEST_F(StartupTest, ScratchFolderFallsBackWhenNeitherVariableIsSet) {

@@ -61,6 +61,18 @@ TEST(Declarations, OwnerPasswordComesFromTheEnvironmentWithTheBuiltInDefault) {
     {
         test::ScopedEnv set(kDiaryOwnerVariable, "other secret");
         EXPECT_EQ(DiaryOwnerPassword(), "other secret");
+        EXPECT_FALSE(DiaryOwnerSettingTooLong());
+    }
+    // The longest the setting may be is taken whole; one more is refused, never replaced by the default.
+    {
+        test::ScopedEnv longest(kDiaryOwnerVariable, std::string(kDiaryOwnerMax, 'p'));
+        EXPECT_EQ(DiaryOwnerPassword(), std::string(kDiaryOwnerMax, 'p'));
+        EXPECT_FALSE(DiaryOwnerSettingTooLong());
+    }
+    {
+        test::ScopedEnv tooLong(kDiaryOwnerVariable, std::string(kDiaryOwnerMax + 1, 'p'));
+        EXPECT_TRUE(DiaryOwnerSettingTooLong());
+        EXPECT_EQ(DiaryOwnerPassword(), "");
     }
 }
 
