@@ -1,4 +1,4 @@
-// The vkzip tool's list, test and extract: exit codes and messages.
+// The vkzip tool's create, list, test and extract: options, exit codes and messages.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,6 +52,56 @@ TEST(VkzipTool, ListsTestsAndExtracts) {
     EXPECT_NE(out.find(ResultText(VKZ_ERR_PASSWORD_REQUIRED)), std::string::npos) << out;
     EXPECT_NE(Vkzip("list '" + (root / "missing.zip") + "'", log, out), 0);
     EXPECT_NE(Vkzip("frobnicate", log, out), 0);
+}
+
+// create takes the long options its siblings speak (the short ones stay as aliases).
+TEST(VkzipTool, CreateTakesLongAndShortOptions) {
+    if (Tool().empty() || !std::filesystem::exists(Tool())) GTEST_SKIP() << "vkzip not built";
+    testing::TempFolder root;
+    std::filesystem::create_directories(root.path() / "src/DATA");
+    testing::WriteFile(root / "src/DATA/jobs.tps", std::vector<std::uint8_t>(5000, 'j'));
+    struct Case {
+        const char* options;
+        const char* encryption;  // as list shows it
+        const char* method;
+    } cases[] = {
+        {"--password pw --encryption zipcrypto --level 5 --threads 2", "zipcrypto", "deflate"},
+        {"--password pw --encryption aes256", "aes256", "deflate"},
+        {"-p pw -e zipcrypto -0 -t 1", "zipcrypto", "store"},
+        {"-p pw -e aes", "aes256", "deflate"},
+        {"--level 0", "  -  ", "store"},
+    };
+    std::string out;
+    auto log = root.path() / "out.txt";
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string archive = root / ("set" + std::to_string(++n) + ".zip");
+        ASSERT_EQ(Vkzip("create " + std::string(c.options) + " --folder '" + (root / "src") + "' '" +
+                            archive + "' 'DATA/*.*'",
+                        log, out),
+                  0)
+            << c.options << ": " << out;
+        ASSERT_EQ(Vkzip("list '" + archive + "'", log, out), 0) << out;
+        EXPECT_NE(out.find(c.encryption), std::string::npos) << c.options << ": " << out;
+        EXPECT_NE(out.find(c.method), std::string::npos) << c.options << ": " << out;
+        const bool protectedSet = std::string(c.encryption) != "  -  ";
+        EXPECT_EQ(
+            Vkzip(std::string("test ") + (protectedSet ? "--password pw '" : "'") + archive + "'", log, out),
+            0)
+            << out;
+    }
+    // Refused: a level out of range, an unknown encryption, a missing value.
+    for (const char* bad : {"--level 10", "--level x", "--encryption des", "--threads", "--password"}) {
+        EXPECT_EQ(
+            Vkzip("create " + std::string(bad) + " '" + (root / "bad.zip") + "' 'src/DATA/*.*'", log, out), 2)
+            << bad;
+        EXPECT_NE(out.find("usage: vkzip create"), std::string::npos) << bad;
+    }
+    // Every command answers --help, on its standard output, with success.
+    for (const char* command : {"--help", "create --help", "list --help", "test --help", "extract --help"}) {
+        EXPECT_EQ(Vkzip(command, log, out), 0) << command;
+        EXPECT_NE(out.find("usage: vkzip"), std::string::npos) << command << ": " << out;
+    }
 }
 
 }  // namespace

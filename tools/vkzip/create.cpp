@@ -11,14 +11,28 @@
 
 namespace {
 
+const char kCreateHelp[] =
+    "usage: vkzip create [options] ARCHIVE PATTERN...\n"
+    "  --password P                     protect the members with P (also -p P, or VKZIP_PASSWORD)\n"
+    "  --encryption aes256|zipcrypto    how a password protects them (also -e; default aes256)\n"
+    "  --level N                        compression level 0 (store) to 9 (also -0 .. -9; default 9)\n"
+    "  --threads N                      compressing threads (also -t N; default: one per processor)\n"
+    "  --block-kib N                    large members are compressed in blocks of N KiB (also -b N)\n"
+    "  --folder FOLDER                  the patterns are relative to FOLDER (also -C; default: here)\n"
+    "  --no-verify                      do not read the archive back before it takes its name\n"
+    "  --help                           this text\n"
+    "  PATTERN: a wildcard with an optional folder part, e.g. \"*.*\" \"DATA/*.tps\".\n"
+    "  Never replaces an existing ARCHIVE.\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: vkzip create [-0..-9] [-p PASSWORD] [-e aes|zipcrypto] [-t THREADS] [-b BLOCK_KIB]\n"
-                 "                    [-C FOLDER] [--no-verify] ARCHIVE PATTERN...\n"
-                 "  PATTERN: a wildcard with an optional folder part, relative to FOLDER (default: here),\n"
-                 "  e.g. \"*.*\" \"DATA/*.tps\". Never replaces an existing ARCHIVE.\n"
-                 "  The password may also come from the environment variable VKZIP_PASSWORD.\n");
+    std::fputs(kCreateHelp, stderr);
     return 2;
+}
+
+bool Number(const std::string& text, unsigned long max, unsigned long& out) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::strtoul(text.c_str(), nullptr, 10);
+    return out <= max;
 }
 
 }  // namespace
@@ -41,26 +55,33 @@ int VkzipCreate(int argc, char** argv) {
             return true;
         };
         std::string v;
-        if (a.size() == 2 && a[0] == '-' && a[1] >= '0' && a[1] <= '9') {
+        unsigned long n = 0;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kCreateHelp, stdout);
+            return 0;
+        } else if (a.size() == 2 && a[0] == '-' && a[1] >= '0' && a[1] <= '9') {
             o.level = a[1] - '0';
-        } else if (a == "-p") {
+        } else if (a == "--level") {
+            if (!value(v) || !Number(v, 9, n)) return Usage();
+            o.level = static_cast<int>(n);
+        } else if (a == "-p" || a == "--password") {
             if (!value(o.password)) return Usage();
             protect = true;
-        } else if (a == "-e") {
+        } else if (a == "-e" || a == "--encryption") {
             if (!value(v)) return Usage();
-            if (v == "aes")
+            if (v == "aes256" || v == "aes")
                 o.protection = vkzip::Protection::Aes256;
             else if (v == "zipcrypto")
                 o.protection = vkzip::Protection::ZipCrypto;
             else
                 return Usage();
-        } else if (a == "-t") {
-            if (!value(v)) return Usage();
-            o.threads = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
-        } else if (a == "-b") {
-            if (!value(v)) return Usage();
-            o.blockSize = static_cast<std::size_t>(std::strtoul(v.c_str(), nullptr, 10)) * 1024;
-        } else if (a == "-C") {
+        } else if (a == "-t" || a == "--threads") {
+            if (!value(v) || !Number(v, 1024, n)) return Usage();
+            o.threads = static_cast<unsigned>(n);
+        } else if (a == "-b" || a == "--block-kib") {
+            if (!value(v) || !Number(v, 1u << 20, n) || n == 0) return Usage();
+            o.blockSize = static_cast<std::size_t>(n) * 1024;
+        } else if (a == "-C" || a == "--folder") {
             if (!value(base)) return Usage();
         } else if (a == "--no-verify") {
             o.verify = false;

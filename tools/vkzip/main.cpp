@@ -16,14 +16,16 @@ int VkzipCreate(int argc, char** argv);
 
 namespace {
 
+const char kHelp[] =
+    "usage: vkzip create [options] ARCHIVE PATTERN...   (vkzip create --help lists the options)\n"
+    "       vkzip list ARCHIVE\n"
+    "       vkzip test [--password P] ARCHIVE\n"
+    "       vkzip extract [--password P] ARCHIVE DEST\n"
+    "Every command answers --help. The password may also come from the environment variable\n"
+    "VKZIP_PASSWORD.\n";
+
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: vkzip create [options] ARCHIVE SPEC...   (vkzip create with no arguments says more)\n"
-        "       vkzip list ARCHIVE\n"
-        "       vkzip test [--password P] ARCHIVE\n"
-        "       vkzip extract [--password P] ARCHIVE DEST\n"
-        "The password may also come from the environment variable VKZIP_PASSWORD.\n");
+    std::fputs(kHelp, stderr);
     return 2;
 }
 
@@ -115,6 +117,16 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string cmd = argv[1];
     if (cmd == "create") return VkzipCreate(argc - 1, argv + 1);
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+    }
     Args a;
     if (!Parse(argc, argv, a)) return Usage();
     if (cmd == "list") return List(a);
