@@ -256,14 +256,36 @@ MemberMap MapDataFolder(const std::vector<ZipEntry>& entries) {
 
 namespace {
 
+// Why member `name` failed to read, for the user.
+std::string MemberFailure(int rc, const std::string& name) {
+    const std::string member = "The member \"" + name + "\" ";
+    switch (rc) {
+        case VKZ_ERR_PASSWORD_REQUIRED:
+        case VKZ_ERR_WRONG_PASSWORD:
+            return ResultText(rc);  // the same for every member: the name adds nothing
+        case VKZ_ERR_CRC:
+            return member + "is damaged: its data does not match its checksum";
+        case VKZ_ERR_DECOMPRESS:
+            return member + "is damaged: its compressed data is invalid";
+        case VKZ_ERR_CORRUPT:
+            return member + "is damaged: its data does not match the archive's directory";
+        case VKZ_ERR_AUTH:
+            return member + "failed its authentication check: it is damaged or was altered";
+    }
+    return member + "could not be read: " + ResultText(rc);
+}
+
 int Extract(Plan& plan, const std::string& archive, const std::string& destination,
-            const ExtractOptions& options) {
+            const ExtractOptions& options, std::string& failure) {
     int rc = MakePlan(archive, destination, options, plan);
     if (rc != VKZ_OK) return rc;
     if (options.testOnly) {
         for (const auto& m : plan.members) {
             rc = plan.reader.Test(m.index, options.password);
-            if (rc != VKZ_OK) return rc;
+            if (rc != VKZ_OK) {
+                failure = MemberFailure(rc, plan.reader.Entries()[m.index].name);
+                return rc;
+            }
         }
         return VKZ_OK;
     }
@@ -271,9 +293,12 @@ int Extract(Plan& plan, const std::string& archive, const std::string& destinati
     return x.Run();
 }
 
-int Reported(int rc, const Plan& plan, const ExtractOptions& options) {
-    if (rc < 0 && options.reason)
-        *options.reason = plan.reader.Reason().empty() ? ResultText(rc) : plan.reader.Reason();
+int Reported(int rc, const Plan& plan, const ExtractOptions& options, const std::string& failure = {}) {
+    if (rc < 0 && options.reason) {
+        *options.reason = !plan.reader.Reason().empty() ? plan.reader.Reason()
+                          : !failure.empty()            ? failure
+                                                        : ResultText(rc);
+    }
     return rc;
 }
 
@@ -282,7 +307,9 @@ int Reported(int rc, const Plan& plan, const ExtractOptions& options) {
 int ExtractArchive(const std::string& archive, const std::string& destination,
                    const ExtractOptions& options) {
     Plan plan;
-    return Reported(Extract(plan, archive, destination, options), plan, options);
+    std::string failure;
+    int rc = Extract(plan, archive, destination, options, failure);
+    return Reported(rc, plan, options, failure);
 }
 
 int ListTargetsToReplace(const std::string& archive, const std::string& destination,

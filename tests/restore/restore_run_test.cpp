@@ -196,7 +196,9 @@ TEST_F(ExtractionRunTest, BrokenAndHostileArchivesChangeNothing) {
          "Error extracting data - ERROR #: -21|The file is not a zip archive."},
         {"bad crc",
          RawZip({{"DATA/diary.wld", "replacement diary"}, {"DATA/jobs.tps", "replacement jobs", true}}),
-         "Error extracting data - ERROR #: -24|A member's data does not match its checksum."},
+         "Error extracting data - ERROR #: -24|The member \"DATA/jobs.tps\" is damaged: its data does not "
+         "match "
+         "its checksum."},
         {"traversal", RawZip({{"DATA/diary.wld", "replacement diary"}, {"..\\..\\evil.txt", "evil"}}),
          "Error extracting data - ERROR #: -28|The member \"../../evil.txt\" has a name that a restore "
          "refuses"},

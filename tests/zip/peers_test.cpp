@@ -3,6 +3,7 @@
 // anything is written. What unzip, 7-Zip and Python say of each is in peers.tsv beside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,7 @@ const PeerCase kCases[] = {
     {"jar-manifest.zip", VKZ_OK, "", "a manifest, a folder entry with the 0xCAFE field, descriptors"},
     {"jar-plain.zip", VKZ_OK, "", "no manifest"},
     {"jar-store.zip", VKZ_OK, "", "stored"},
+    {"jar-unsafe-device.zip", VKZ_ERR_UNSAFE_NAME, "prn.txt", "a device name on Windows"},
     // Written byte by byte: forms no writer here makes, and what stays refused
     {"crafted-descriptor-12.zip", VKZ_OK, "", "descriptor without its signature (12 bytes)"},
     {"crafted-descriptor-20.zip", VKZ_OK, "", "ZIP64 descriptor without its signature (20 bytes)"},
@@ -198,6 +200,42 @@ TEST(PeerCorpus, RestoresTheBytesOrRefusesWithItsCode) {
             EXPECT_EQ(ReadAll(restored), ReadAll(peers / "payload" / payload)) << member;
         }
         EXPECT_EQ(Files(dest.path()), expected);
+    }
+}
+
+// A byte changed inside a Deflate64 member: the test pass names the member; under AES the
+// authentication code catches it even where the damaged stream stops decoding early.
+TEST(PeerCorpus, DamagedDeflate64MembersAreNamed) {
+    struct Case {
+        const char* archive;
+        std::vector<int> results;
+        const char* said;
+    } cases[] = {
+        {"7z-deflate64-mx9.zip",
+         {VKZ_ERR_DECOMPRESS, VKZ_ERR_CRC, VKZ_ERR_CORRUPT},
+         "The member \"wide.bin\" is damaged"},
+        {"7z-aes256-deflate64.zip",
+         {VKZ_ERR_AUTH},
+         "The member \"wide.bin\" failed its authentication check"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = ReadAll(PeersFolder() / c.archive);
+        testing::TempFolder work;
+        for (std::size_t at : {std::size_t{200}, bytes.size() / 2}) {
+            std::string damaged = bytes;
+            damaged[at] = static_cast<char>(damaged[at] ^ 0x24);
+            const fs::path path = work.path() / "damaged.zip";
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+            ExtractOptions o;
+            o.password = "peer-secret";
+            o.testOnly = true;
+            std::string reason;
+            o.reason = &reason;
+            int rc = ExtractArchive(path.string(), work.path().string(), o);
+            EXPECT_NE(std::find(c.results.begin(), c.results.end(), rc), c.results.end())
+                << c.archive << " at " << at << ": " << rc << " " << reason;
+            EXPECT_EQ(reason.rfind(c.said, 0), 0u) << c.archive << " at " << at << ": " << reason;
+        }
     }
 }
 

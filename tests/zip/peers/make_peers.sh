@@ -276,6 +276,8 @@ jar --create --file "$out/jar-manifest.zip" "${small[@]}" && {
 }
 jar --create --no-manifest --file "$out/jar-plain.zip" "${small[@]}" && record_small jar-plain.zip
 jar --create --no-manifest --no-compress --file "$out/jar-store.zip" "${small[@]}" && record_small jar-store.zip
+cp -p hello.txt 'prn.txt'
+jar --create --no-manifest --file "$out/jar-unsafe-device.zip" hello.txt prn.txt
 
 # ---- forms no writer here makes, written byte by byte ----
 stage
