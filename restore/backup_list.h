@@ -126,7 +126,7 @@ class BackupList {
     void Rebuild(Mode mode);
     void Locate();
     void ComputeStops();
-    bool ReadEnd(bool forward, std::int32_t& date);
+    [[nodiscard]] bool ReadEnd(bool forward, std::int32_t& date);
     void NewSelection();
     void Navigate(ListEvent event);
     void ThumbDrag(int position);

@@ -35,7 +35,7 @@ class HostServices {
     virtual int Message(std::string_view text, std::string_view caption, Icon icon, int buttons,
                         int defaultButton) = 0;
     // True and the chosen path, or false when cancelled.
-    virtual bool Choose(const ChooserRequest& request, std::string& path) = 0;
+    [[nodiscard]] virtual bool Choose(const ChooserRequest& request, std::string& path) = 0;
     // Items separated by '|', shown at the mouse; the 1-based item chosen, 0 when dismissed.
     virtual int PopupMenu(std::string_view items) = 0;
     virtual void Play(Sound sound) = 0;
@@ -44,7 +44,7 @@ class HostServices {
     // Starts another program: the command line names the program, perhaps followed by its arguments.
     // Only a program that exists under the name given runs (never one named by a part of a name
     // with blanks). False when it could not be started, with the reason in `reason`.
-    virtual bool Run(std::string_view commandLine, std::string& reason) = 0;
+    [[nodiscard]] virtual bool Run(std::string_view commandLine, std::string& reason) = 0;
     // Ends the program: shows `text` first when it is not blank. Never returns. In tests it ends the
     // scenario under test (the scripted host throws vk::test::ProgramStopped), not the test process.
     [[noreturn]] virtual void Stop(std::string_view text) = 0;

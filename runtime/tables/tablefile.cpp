@@ -487,7 +487,7 @@ bool AddRecord(TableImage& table, const std::uint8_t* record) {
     table.records.erase(table.records.end() - static_cast<std::ptrdiff_t>(table.recordSize),
                         table.records.end());
     --table.recordCount;
-    BuildKeyData(table);
+    (void)BuildKeyData(table);  // back to the keys of the records as they were
     return false;
 }
 

@@ -110,9 +110,9 @@ bool OwnerMatches(const TableImage& table, std::string_view owner);
 // The key data is a full set of record numbers in key order (and unique where the key says so).
 bool KeyDataValid(const TableImage& table);
 // Recomputes the key data from the records; false when a key without duplicates holds a value twice.
-bool BuildKeyData(TableImage& table);
+[[nodiscard]] bool BuildKeyData(TableImage& table);
 // A record's number `n` appended from a record image (recordSize bytes); the key data is rebuilt.
-bool AddRecord(TableImage& table, const std::uint8_t* record);
+[[nodiscard]] bool AddRecord(TableImage& table, const std::uint8_t* record);
 
 std::array<std::uint8_t, kLockSize> EncodeLock(const LockMarker& lock);
 LockMarker DecodeLock(const std::uint8_t* block);

@@ -32,7 +32,7 @@ class View {
     void Reget(std::string_view position);
 
   private:
-    bool Check();
+    [[nodiscard]] bool Check();
 
     MemoryTable& table_;
     int key_;

@@ -197,7 +197,8 @@ FileTable::FileTable(std::string name, TableDef def, std::string owner)
     : Table(std::move(name), std::move(def)), owner_(std::move(owner)) {}
 
 FileTable::~FileTable() {
-    if (handle_ && locked_) WriteMarker(handle_.Get(), false);
+    // A marker that cannot be cleared here is cleared by a later open's Recover once we are gone.
+    if (handle_ && locked_) (void)WriteMarker(handle_.Get(), false);
 }
 
 void FileTable::Open(int mode) {
@@ -369,7 +370,7 @@ void FileTable::Close() {
         SetLastError(ERR_NotOpen);
         return;
     }
-    if (locked_) WriteMarker(handle_.Get(), false);
+    if (locked_) (void)WriteMarker(handle_.Get(), false);  // as in the destructor
     locked_ = false;
     handle_.Reset();
     opaque_ = false;

@@ -45,7 +45,7 @@ class FileTable : public Table {
 
   private:
     // Writes the lock marker through `file` (the table's handle, or the one being opened).
-    bool WriteMarker(HANDLE file, bool held);
+    [[nodiscard]] bool WriteMarker(HANDLE file, bool held);
 
     std::string owner_;
     win::UniqueHandle handle_;

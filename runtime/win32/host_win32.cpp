@@ -267,7 +267,8 @@ class Win32Host final : public HostServices {
         } else {
             chosen = ChooseFile(request, path);
         }
-        if ((request.flags & CHOOSE_KEEPDIR) != 0 && Path() != keep) SetPath(keep);
+        // When the old folder has gone meanwhile, the one the chooser left stays current.
+        if ((request.flags & CHOOSE_KEEPDIR) != 0 && Path() != keep) (void)SetPath(keep);
         if (chosen) path = Form(path, request.flags);
         return chosen;
     }

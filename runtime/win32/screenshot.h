@@ -16,8 +16,8 @@ enum class Capture {
 // The window, frame included, as 24-bit pixels. A visible window is copied from the screen (so
 // what subclassed controls draw over their parents is in the picture); a hidden or minimised one
 // is asked to print itself. False when nothing could be captured.
-bool CaptureWindow(HWND hwnd, RgbImage& image, Capture mode = Capture::Repainted);
+[[nodiscard]] bool CaptureWindow(HWND hwnd, RgbImage& image, Capture mode = Capture::Repainted);
 // CaptureWindow written to `path` as PNG.
-bool CaptureWindowPng(HWND hwnd, const std::string& path, Capture mode = Capture::Repainted);
+[[nodiscard]] bool CaptureWindowPng(HWND hwnd, const std::string& path, Capture mode = Capture::Repainted);
 
 }  // namespace vk

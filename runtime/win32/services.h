@@ -22,26 +22,27 @@ std::string CommandLineParameters();
 // Profiles, through the Windows profile API: a file named without a folder lives in the Windows folder.
 std::string GetIni(std::string_view section, std::string_view key, std::string_view def,
                    std::string_view file);
-bool PutIni(std::string_view section, std::string_view key, std::string_view value, std::string_view file);
+[[nodiscard]] bool PutIni(std::string_view section, std::string_view key, std::string_view value,
+                          std::string_view file);
 
 // Environment variables; blank when absent.
 std::string GetEnv(std::string_view name);
-bool SetEnv(std::string_view name, std::string_view value);  // empty value removes it
+[[nodiscard]] bool SetEnv(std::string_view name, std::string_view value);  // empty value removes it
 
 // Files and folders. Directory appends one FFRecord per entry matching `pattern` (folder part
 // allowed); mask 0 lists plain files only, ff_DIRECTORY adds sub-folders ("." and ".." never).
 void Directory(std::vector<FFRecord>& list, std::string_view pattern, std::uint8_t attribMask);
 // Copies a file to a file, or into a folder when `target` is an existing folder or ends in '\'.
 // The source is read with full sharing, so another program may keep it open. False on failure.
-bool CopyFileTo(std::string_view source, std::string_view target);
-bool RemoveFile(std::string_view path);
-bool Exists(std::string_view path);
-bool IsFolder(std::string_view path);
-bool MakeFolder(std::string_view path);  // one level
+[[nodiscard]] bool CopyFileTo(std::string_view source, std::string_view target);
+[[nodiscard]] bool RemoveFile(std::string_view path);
+[[nodiscard]] bool Exists(std::string_view path);
+[[nodiscard]] bool IsFolder(std::string_view path);
+[[nodiscard]] bool MakeFolder(std::string_view path);  // one level
 // True when another program holds the file open, so that it cannot be replaced now.
-bool HeldOpen(std::string_view path);
-bool SetPath(std::string_view folder);  // current folder
-std::string Path();                     // current folder, without a trailing '\' unless a root
+[[nodiscard]] bool HeldOpen(std::string_view path);
+[[nodiscard]] bool SetPath(std::string_view folder);  // current folder
+std::string Path();                                   // current folder, without a trailing '\' unless a root
 // Long and short forms; of the current folder when `path` is empty. The input unchanged when the
 // path does not exist.
 std::string LongPath(std::string_view path = {});

@@ -99,8 +99,8 @@ struct Window::Impl final : ListHost {
     static Impl* FromHwnd(HWND h);
     static Impl* Attach(HWND h, UINT m, LPARAM l);
 
-    bool Build(const WindowDef& d);
-    bool CreateControl(Ctl& c);
+    [[nodiscard]] bool Build(const WindowDef& d);
+    [[nodiscard]] bool CreateControl(Ctl& c);
     void FitNatural(Ctl& c);
     void ApplyFlat(Ctl& c);
     // The client area's rectangle of a control (empty without a window).

@@ -28,7 +28,7 @@ class ListControl {
     ListControl& operator=(const ListControl&) = delete;
 
     static bool RegisterClass(HINSTANCE instance);
-    bool Create(HWND parent, const RECT& r, HFONT font, bool hscroll);
+    [[nodiscard]] bool Create(HWND parent, const RECT& r, HFONT font, bool hscroll);
     HWND Hwnd() const { return hwnd_; }
 
     void SetRows(std::vector<std::vector<std::string>> rows);

@@ -207,7 +207,7 @@ class Window {
     int MouseRow() const;  // row under the mouse when the last key arrived; 0 = none
 
     // Screenshot of the frame into a PNG file (tests and look artefacts). False on failure.
-    bool SaveScreenshot(const std::string& path) const;
+    [[nodiscard]] bool SaveScreenshot(const std::string& path) const;
 
     struct Impl;  // the runtime's own state of the window (runtime/win32/ui_internal.h)
 

@@ -78,7 +78,7 @@ class BackupRunTest : public ::testing::Test {
     }
     void TearDown() override {
         window.reset();
-        SetPath(app.Root());
+        EXPECT_TRUE(SetPath(app.Root()));
         for (const std::string& f : {program, temp, backups}) test::RemoveTree(f);
         std::string ini = GLO.INIFILE;
         GLO = saved;

@@ -96,7 +96,7 @@ TEST_F(ProgressWindowTest, CallsTheWriterWithPathPasswordAndOptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password + " / " + c.destination);
         zip.calls.clear();
-        PutIni("Copy Data Files", "Encryption", c.encryptionSetting, ini.Name());
+        ASSERT_TRUE(PutIni("Copy Data Files", "Encryption", c.encryptionSetting, ini.Name()));
         EXPECT_TRUE(WriteSet(c.password, c.destination));
         EXPECT_EQ(zip.Names(), c.calls);
         ASSERT_NE(zip.Find("include"), nullptr);
