@@ -6,7 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 packages=(cmake make g++ git mingw-w64 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 wine64
           xvfb xauth x11-apps imagemagick libssl-dev zlib1g-dev googletest libgtest-dev libgmock-dev
-          zip unzip p7zip-full python3 clang time)
+          zip unzip p7zip-full python3 clang clang-format time e2fsprogs)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,12 @@ bash "$VK_ROOT/tools/setup.sh"
 cd "$VK_ROOT"
 jobs=$(nproc)
 
-# The form of the tree first: no library includes or links a layer above it.
-python3 "$VK_ROOT/tools/check_layers.py" "$VK_ROOT"
+# The form of the tree: every file as clang-format leaves it, no library including or linking a
+# layer above it. In CI (CI=true) a skipped test or end-to-end case fails too (tests/support/test_main.cpp,
+# vk_skip_case in tests/e2e/lib.sh).
+form_rc=0
+bash "$VK_ROOT/tools/check_format.sh" || form_rc=$?
+python3 "$VK_ROOT/tools/check_layers.py" "$VK_ROOT" || form_rc=$?
 
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
@@ -35,5 +39,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -k || true
   exit $rc' || win_rc=$?
 
-echo "native: ctest exit $native_rc; fuzz: exit $fuzz_rc; win32: ctest exit $win_rc"
-[ "$native_rc" -eq 0 ] && [ "$fuzz_rc" -eq 0 ] && [ "$win_rc" -eq 0 ]
+echo "form: exit $form_rc; native: ctest exit $native_rc; fuzz: exit $fuzz_rc; win32: ctest exit $win_rc"
+[ "$form_rc" -eq 0 ] && [ "$native_rc" -eq 0 ] && [ "$fuzz_rc" -eq 0 ] && [ "$win_rc" -eq 0 ]

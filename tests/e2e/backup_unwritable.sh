@@ -25,7 +25,7 @@ if chattr +i "$readonly_dir" 2>/dev/null && ! touch "$readonly_dir/probe" 2>/dev
     trap 'rc=$?; chattr -i "$readonly_dir" 2>/dev/null; (exit $rc); _vk_cleanup' EXIT
     folders+=("$(vk_winpath "$readonly_dir")")
 else
-    vk_log "no immutable folders here: the read-only folder case is left out"
+    vk_skip_case "no immutable folders here (chattr +i), so no read-only folder"
 fi
 
 for folder in "${folders[@]}"; do

@@ -49,6 +49,13 @@ vk_fail() {
     exit 1
 }
 
+# A case the machine cannot run is left out with a line in the log; in CI (CI=true) that is a
+# failure, since the test machine set up by tools/setup.sh must run every case.
+vk_skip_case() {
+    if [ "${CI:-}" = true ]; then vk_fail "case left out in CI: $*"; fi
+    vk_log "case left out: $*"
+}
+
 vk_expect_eq() {  # ACTUAL EXPECTED WHAT
     [ "$1" == "$2" ] || vk_fail "$3: expected \"$2\", got \"$1\""
     vk_log "ok: $3 = \"$1\""

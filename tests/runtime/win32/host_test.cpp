@@ -232,8 +232,9 @@ TEST_F(FolderChooserTest, ChoosesAFolderOrCancelsAndKeepsTheCurrentFolder) {
 
 // ---- starting programs and ending this one ----
 
-// Runs only as a child started by the tests below (the variable tells it where to report).
-TEST(HostChild, ReportAndEnd) {
+// Runs only as a child started by the tests below (the variable tells it where to report), which
+// ask for it by name: disabled, it is neither run nor counted as skipped in the test run itself.
+TEST(HostChild, DISABLED_ReportAndEnd) {
     const std::string marker = GetEnv("VKCORE_CHILD_MARKER");
     if (marker.empty()) GTEST_SKIP() << "only as a child process";
     {
@@ -250,7 +251,9 @@ TEST(HostChild, ReportAndEnd) {
 DWORD RunChild(const std::string& end, const std::string& marker) {
     test::ScopedEnv m("VKCORE_CHILD_MARKER", marker);
     test::ScopedEnv e("VKCORE_CHILD_END", end);
-    std::string line = "\"" + ExecutablePath() + "\" --gtest_filter=HostChild.*";
+    // std::string first: a literal + a temporary string trips GCC 12's false -Wrestrict (GCC bug 105651).
+    std::string line = std::string("\"") + ExecutablePath() +
+                       "\" --gtest_filter=HostChild.* --gtest_also_run_disabled_tests";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -278,7 +281,8 @@ TEST_F(ChildProcessTest, RunStartsTheProgramWithoutACommandInterpreter) {
     test::ScopedEnv e("VKCORE_CHILD_END", "exit7");
     // Were this handed to cmd.exe, "&" would start a second command that creates the file.
     const std::string line =
-        "\"" + ExecutablePath() + "\" --gtest_filter=HostChild.* & echo x > injected.txt";
+        "\"" + ExecutablePath() +
+        "\" --gtest_filter=HostChild.* --gtest_also_run_disabled_tests & echo x > injected.txt";
     std::string reason;
     ASSERT_TRUE(ProductionHost().Run(line, reason)) << reason;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
