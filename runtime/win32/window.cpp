@@ -406,7 +406,11 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 if (code == BN_CLICKED && IsWindowEnabled(c->hwnd)) {
                     if (c->bound && c->def->kind != Kind::Button) {
                         const LRESULT state = SendMessageA(c->hwnd, BM_GETCHECK, 0, 0);
-                        *c->bound = state == BST_CHECKED ? "1" : state == BST_INDETERMINATE ? "2" : "0";
+                        // One character assigned, not a one-character literal: GCC 12 warns falsely
+                        // (-Wrestrict) on the latter at -O2 (GCC bug 105329).
+                        c->bound->assign(1, state == BST_CHECKED         ? '1'
+                                            : state == BST_INDETERMINATE ? '2'
+                                                                         : '0');
                     }
                     self->Queue(EVENT_Accepted, c->number);
                 }

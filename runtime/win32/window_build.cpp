@@ -172,7 +172,7 @@ void Window::Impl::FitNatural(Ctl& c) {
                                                                    : font.Get());
         RECT r{0, 0, 0, 0};
         std::string t = WindowText(c.hwnd);
-        if (t.empty()) t = " ";
+        if (t.empty()) t.assign(1, ' ');  // not t = " ": GCC 12's false -Wrestrict (GCC bug 105329)
         DrawTextA(dc.Get(), t.c_str(), static_cast<int>(t.size()), &r,
                   DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
         w = r.right - r.left + 2;

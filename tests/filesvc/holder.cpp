@@ -44,7 +44,10 @@ std::string FileHolder::Hold(const std::string& name, int mode, bool lock) {
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     char modeText[8];
     wsprintfA(modeText, "%x", mode);
-    std::string command = "\"" + HoldFileExe() + "\" \"" + name + "\" " + modeText + (lock ? " lock" : "");
+    // Appended piece by piece: joining with + trips GCC 12's false -Wrestrict (GCC bug 105651).
+    std::string command = "\"";
+    command.append(HoldFileExe()).append("\" \"").append(name).append("\" ").append(modeText);
+    if (lock) command += " lock";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;

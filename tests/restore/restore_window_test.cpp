@@ -283,7 +283,9 @@ TEST_F(RestoreWindowTest, FolderButtonRefillsFromTheChosenOrTheEditedFolder) {
 }
 
 TEST_F(RestoreWindowTest, RegainingTheFocusPutsTheHighlightedArchiveAtTheHead) {
-    for (int i = 0; i < 30; ++i) Archive("Wayledger " + std::to_string(100 + i) + ".zip", 2024, 1, 1 + i, 9);
+    // std::string first: a literal + a temporary string trips GCC 12's false -Wrestrict (GCC bug 105651).
+    for (int i = 0; i < 30; ++i)
+        Archive(std::string("Wayledger ") + std::to_string(100 + i) + ".zip", 2024, 1, 1 + i, 9);
     Run({
         [&](ui::Window& w) {
             EXPECT_EQ(Highlighted(), "Wayledger 129.zip");

@@ -144,7 +144,11 @@ TEST(Zip64Count, MoreThan65535MembersRoundTrip) {
     const int n = 65600;
     std::vector<SourceFile> files;
     for (int i = 0; i < n; ++i) {
-        std::string name = "f" + std::to_string(i) + ".txt";
+        // Built by appending: "f" + std::to_string(i) trips GCC 12's false -Wrestrict at -O2
+        // (GCC bug 105651, operator+ of a literal and a temporary string).
+        std::string name = "f";
+        name += std::to_string(i);
+        name += ".txt";
         WriteBytes(dir.path() / "src" / name, std::to_string(i));
         files.push_back({U8(dir.path() / "src" / name), name});
     }

@@ -281,7 +281,12 @@ int CmdStart(int argc, char** argv) {
     std::string folder = argv[i];
     std::string program = argv[i + 1];
     std::string commandLine = Quote(program);
-    for (int k = i + 2; k < argc; ++k) commandLine += " " + Quote(argv[k]);
+    for (int k = i + 2; k < argc; ++k) {
+        // Two appends: " " + Quote(...) trips GCC 12's false -Wrestrict at -O2 (GCC bug 105651,
+        // operator+ of a literal and a temporary string).
+        commandLine += ' ';
+        commandLine += Quote(argv[k]);
+    }
 
     // The program gets none of our standard handles: a script reading our output through a pipe
     // must see its end when we end, not when the program does.
