@@ -137,7 +137,9 @@ class Compressor {
             if (finished) break;
             job.out.resize(job.out.size() * 2);
         }
-        job.out.resize(produced);
+        // Erased, not resized: the buffer only shrinks here, and a resize trips GCC 12's false
+        // -Wstringop-overflow at -O3 with -fsanitize=address (it cannot tell the fill never runs).
+        job.out.erase(job.out.begin() + static_cast<std::ptrdiff_t>(produced), job.out.end());
     }
 
   private:

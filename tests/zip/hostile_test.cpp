@@ -133,7 +133,9 @@ const HostileCase kCases[] = {
     {"comment cut short",
      [] {
          auto a = Build(ArchiveSpec{.members = {Keep()}, .comment = "backup set"});
-         a.bytes.resize(a.bytes.size() - 3);
+         // Erased, not resized: a shrinking resize trips GCC 12's false -Wstringop-overflow at -O3
+         // with -fsanitize=address (it cannot tell the fill never runs).
+         a.bytes.erase(a.bytes.end() - 3, a.bytes.end());
          return a.bytes;
      },
      VKZ_ERR_CORRUPT},
