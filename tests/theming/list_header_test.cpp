@@ -469,11 +469,11 @@ TEST(ThemedListHeader, MissingClassesLeaveTheListPlain) {
 
 TEST(ThemedListHeader, BadFormatsDrawOnlyInsideTheBand) {
     const std::string longTitle(255, 'W');
-    const std::string longGroup = "[" + [&] {
-        std::string cols;
-        for (int i = 0; i < 6; ++i) cols += "20L~" + longTitle + "~";
-        return cols;
-    }() + "]~G~";
+    // Built by appending: "[" + a temporary string trips GCC 12's false -Wrestrict at -O2 (GCC bug
+    // 105651, operator+ of a literal and a temporary string).
+    std::string longGroup = "[";
+    for (int i = 0; i < 6; ++i) longGroup += "20L~" + longTitle + "~";
+    longGroup += "]~G~";
     struct Case {
         std::string what, format;
         std::vector<int> widths;
