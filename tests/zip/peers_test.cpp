@@ -239,8 +239,10 @@ TEST(PeerCorpus, DamagedDeflate64MembersAreNamed) {
     }
 }
 
-// The whole table beside the peers' verdicts, for the project's notes, when asked for.
-TEST(PeerCorpus, WritesTheTableWhenAsked) {
+// The whole table beside the peers' verdicts, for the project's notes, when asked for: disabled, so
+// a test run neither runs it nor counts it as skipped. Run it with
+//   VK_PEERS_TABLE=<file> zip_peers_test --gtest_also_run_disabled_tests --gtest_filter='*WritesTheTable*'
+TEST(PeerCorpus, DISABLED_WritesTheTableWhenAsked) {
     const char* out = std::getenv("VK_PEERS_TABLE");
     if (out == nullptr || *out == 0) GTEST_SKIP() << "VK_PEERS_TABLE not set";
     std::map<std::string, std::vector<std::string>> peers;
