@@ -306,7 +306,7 @@ TEST_F(ChildProcessTest, RunStartsOnlyTheNamedProgramNotADecoyAtABlank) {
     const std::string real = App().PathOf("Way Ledger\\wl.exe");
     const std::string decoy = App().PathOf("Way.exe");
     ASSERT_TRUE(CopyFileA(ExecutablePath().c_str(), decoy.c_str(), FALSE));
-    const std::string filter = " --gtest_filter=HostChild.*";
+    const std::string filter = " --gtest_filter=HostChild.* --gtest_also_run_disabled_tests";
     struct Case {
         std::string line;
         bool realExists;
