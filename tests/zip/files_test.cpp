@@ -214,12 +214,21 @@ TEST(Files, AnExtractionThatFailsAtAnyStepChangesNothing) {
     }
 }
 
+// "f<i>.tps", built by appending: "f" + std::to_string(i) trips GCC 12's false -Wrestrict at -O2
+// (GCC bug 105651, operator+ of a literal and a temporary string).
+std::string SourceName(int i) {
+    std::string name = "f";
+    name += std::to_string(i);
+    name += ".tps";
+    return name;
+}
+
 struct Sources {
     testing::TempFolder root;
     std::vector<SourceFile> files;
     explicit Sources(int count) {
         for (int i = 0; i < count; ++i) {
-            std::string name = "f" + std::to_string(i) + ".tps";
+            std::string name = SourceName(i);
             Put(root / name, std::string(5000 + i, static_cast<char>('a' + i)));
             files.push_back({root / name, "DATA/" + name});
         }
@@ -250,7 +259,7 @@ TEST(Files, AWriteThatFailsAtAnyStepLeavesNoArchive) {
         }
         EXPECT_EQ(rc, c.code) << Name(c.op);
         Tree expected;
-        for (int i = 0; i < 3; ++i) expected.insert("f" + std::to_string(i) + ".tps");
+        for (int i = 0; i < 3; ++i) expected.insert(SourceName(i));
         EXPECT_EQ(testing::ListTree(src.root.path()), expected) << Name(c.op);
     }
 }
