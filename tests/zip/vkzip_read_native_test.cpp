@@ -54,6 +54,30 @@ TEST(VkzipTool, ListsTestsAndExtracts) {
     EXPECT_NE(Vkzip("frobnicate", log, out), 0);
 }
 
+// A refusal says which member and why, after the code (archives of the peer corpus).
+TEST(VkzipTool, RefusalsNameTheMemberAndTheReason) {
+    if (Tool().empty() || !std::filesystem::exists(Tool())) GTEST_SKIP() << "vkzip not built";
+    testing::TempFolder root;
+    const std::string peers = std::string(std::getenv("VK_SOURCE_DIR")) + "/tests/zip/peers/";
+    const std::filesystem::path log = root.path() / "log.txt";
+    struct Case {
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"test",
+         "-23 The archive uses a method or feature that is not supported\nvkzip: The member "
+         "\"notes/readme.txt\" is compressed with LZMA, which VaultKit does not read\n"},
+        {"extract",
+         "vkzip: The member \"notes/readme.txt\" is compressed with LZMA, which VaultKit does not read\n"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        std::string dest = std::string(c.args) == "extract" ? " '" + (root / "dest") + "'" : "";
+        EXPECT_EQ(Vkzip(std::string(c.args) + " '" + peers + "7z-lzma.zip'" + dest, log, out), 1) << c.args;
+        EXPECT_NE(out.find(c.said), std::string::npos) << c.args << ": " << out;
+    }
+}
+
 // create takes the long options its siblings speak (the short ones stay as aliases).
 TEST(VkzipTool, CreateTakesLongAndShortOptions) {
     if (Tool().empty() || !std::filesystem::exists(Tool())) GTEST_SKIP() << "vkzip not built";

@@ -29,8 +29,11 @@ int Usage() {
     return 2;
 }
 
-int Fail(int rc, const std::string& what) {
+// The code and its text; then, when the reader knows more (the member, its method), that reason.
+int Fail(int rc, const std::string& what, const std::string& reason = {}) {
     std::fprintf(stderr, "vkzip: %s: %d %s\n", what.c_str(), rc, vkzip::ResultText(rc));
+    if (!reason.empty() && reason != vkzip::ResultText(rc))
+        std::fprintf(stderr, "vkzip: %s\n", reason.c_str());
     return 1;
 }
 
@@ -71,7 +74,7 @@ int List(const Args& a) {
     if (a.positional.size() != 1) return Usage();
     vkzip::ZipReader r;
     int rc = r.Open(a.positional[0]);
-    if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0]);
+    if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0], r.Reason());
     std::printf("%12s %12s %-7s %-9s %-19s %s\n", "size", "compressed", "method", "crypt", "modified",
                 "name");
     for (const auto& e : r.Entries()) {
@@ -88,7 +91,7 @@ int Test(const Args& a) {
     if (a.positional.size() != 1) return Usage();
     vkzip::ZipReader r;
     int rc = r.Open(a.positional[0]);
-    if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0]);
+    if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0], r.Reason());
     for (std::size_t i = 0; i < r.Entries().size(); ++i) {
         if (r.Entries()[i].folder) continue;
         rc = r.Test(i, a.password);
@@ -106,8 +109,10 @@ int Extract(const Args& a) {
         return Fail(vkzip::VKZ_ERR_DESTINATION, dest);
     vkzip::ExtractOptions o;
     o.password = a.password;
+    std::string reason;
+    o.reason = &reason;
     int rc = vkzip::ExtractArchive(a.positional[0], dest, o);
-    if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0]);
+    if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0], reason);
     return 0;
 }
 
