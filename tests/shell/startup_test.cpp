@@ -91,7 +91,8 @@ TEST_F(StartupTest, ScratchFolderOfTheLongestLengthKeepsItsBackslash) {
         const std::size_t room = want - parent.size() - 1;
         std::size_t n = std::min<std::size_t>(room, 60);
         if (room > n && room - n < 2) n = room - 2;
-        parent += "\\" + std::string(n, 'l');
+        parent += '\\';  // appended in two steps: GCC 12 warns falsely (-Wrestrict) on "\\" + string
+        parent.append(n, 'l');
         ASSERT_TRUE(MakeFolder(parent)) << parent;
     }
     ASSERT_EQ(parent.size() + std::string("\\vaultkit").size(), 255u);
