@@ -1,11 +1,11 @@
 #include "app/password.h"
 
-#include "runtime/text.h"
-
 namespace vk {
 
-std::string ArchivePassword(std::string_view password) {
-    return Cut(Clip(password), kArchivePasswordMax);
+base::SecretText ArchivePassword(std::string_view password) {
+    base::SecretText secret(password);
+    secret.ClipAndCut(kArchivePasswordMax);
+    return secret;
 }
 
 }  // namespace vk

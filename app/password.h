@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/secret.h"
+
 namespace vk {
 
 // Archives are protected with at most this many characters of the password.
@@ -12,6 +14,6 @@ inline constexpr std::size_t kArchivePasswordMax = 64;
 // The password as archives take it: without trailing blanks, cut to kArchivePasswordMax characters.
 // The backup run, the restore and the safety archive all use this form, so that an archive written
 // with a longer password opens with the same one.
-std::string ArchivePassword(std::string_view password);
+base::SecretText ArchivePassword(std::string_view password);
 
 }  // namespace vk

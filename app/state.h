@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/secret.h"
 #include "runtime/files.h"
 
 namespace vk::tables {
@@ -27,7 +28,7 @@ extern GlobalValues GLO;
 // Values held by the main window for the whole run.
 struct MainWindowValues {
     std::string DESTINATIONFOLDER;  // backup folder (255)
-    std::string PASSWORD;           // Password parameter (100)
+    base::SecretText PASSWORD;      // Password parameter (100), wiped when replaced or at the end
     std::string LASTBACKUP;         // last-backup text (50)
     bool BACKUPDONE = false;
     std::string ARCHIVENAME;  // of the latest backup run (255)

@@ -104,7 +104,7 @@ bool ZipRun(ui::Window& window, std::string_view password, std::string_view dest
     const ZipWriterCalls& zip = ZipWriter();
     std::string zipPath = AddBackslash(destination) + Clip(archiveName);
     std::string include = Cut(fileSpec, kIncludeMax);
-    std::string secret = ArchivePassword(password);
+    const base::SecretText secret = ArchivePassword(password);
     int options = kOptionsPlain + (secret.empty() ? 0 : kOptionPassword);
 
     if (zip.include(include.c_str()) == 0) {
@@ -126,7 +126,6 @@ bool ZipRun(ui::Window& window, std::string_view password, std::string_view dest
         GLO.ZIPRESULT = zip.execute(zipPath.c_str(), 2, 9, options);
     }
     zip.reset();
-    for (volatile char& c : secret) c = 0;
     window.WaitCursor(false);
     return GLO.ZIPRESULT >= 0;
 }

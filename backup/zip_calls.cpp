@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/secret.h"
 #include "runtime/win32/wide.h"
 #include "zip/lszip.h"
 #include "zip/result.h"
@@ -19,7 +20,9 @@ int Include(const char* spec) {
 int Password(const char* password) {
     std::string ansi;
     if (!win::ToAnsi(password, ansi)) ansi = win::ShownAnsi(password);
-    return LSZIP_PASSWORD(ansi.c_str());
+    const int result = LSZIP_PASSWORD(ansi.c_str());
+    base::Wipe(ansi);
+    return result;
 }
 int Encryption(ZipEncryption method) {
     return LSZIP_ENCRYPTION(method == ZipEncryption::ZipCrypto ? "ZipCrypto" : "AES256");

@@ -254,7 +254,7 @@ class RestoreWindowRun {
         ExtractionRequest request;
         request.archivePath = Cut(AddBackslash(BACKUPFOLDER_) + Clip(t.GetString(tables::BAC_FILENAME)), 255);
         request.destination = Clip(GLO.DATAPATH);
-        request.password = Clip(LOC.PASSWORD);
+        request.password = LOC.PASSWORD;
         request.zipCrypto = settings::Encryption() == ZipEncryption::ZipCrypto;
         request.backupFolder = Clip(BACKUPFOLDER_);
         request.defaultFolder = DefaultBackupFolder();

@@ -184,10 +184,11 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
         Refused("Destination ERROR: " + destination);
         return outcome;
     }
-    const std::string password = ArchivePassword(request.password);
+    const base::SecretText password = ArchivePassword(request.password);
     if (!password.empty()) {
         if (!win::ToAnsi(password, ansiPassword)) ansiPassword = win::ShownAnsi(password);
         (void)LSUZ_PASSWORD(ansiPassword.c_str());
+        base::Wipe(ansiPassword);
     }
 
     constexpr int kTestOnly = 1, kReplace = 3, kDataFolder = 2;

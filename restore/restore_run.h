@@ -4,12 +4,14 @@
 #pragma once
 #include <string>
 
+#include "base/secret.h"
+
 namespace vk {
 
 struct ExtractionRequest {
     std::string archivePath;    // folder and file name of the chosen archive
     std::string destination;    // the data folder, ending in '\'
-    std::string password;       // blank: none
+    base::SecretText password;  // blank: none; wiped with the request
     bool zipCrypto = false;     // with a password: the traditional encryption instead of AES-256
     std::string backupFolder;   // receives the safety archive when it can be written there
     std::string defaultFolder;  // the default backup folder: receives it otherwise

@@ -169,7 +169,9 @@ std::unique_ptr<ui::Window> Prepare(theming::WindowTheming& theming) {
     GLO.INIFILE = "VAULTKIT.INI";
     LOC.DESTINATIONFOLDER = BackupFolder();
     window->SetCaption("Backup/Restore Data Files");
-    LOC.PASSWORD = Cut(Command("Password"), 100);
+    std::string password = Command("Password");
+    if (password.size() > 100) password.resize(100);
+    LOC.PASSWORD = base::SecretText::Taking(password);
     LOC.LASTBACKUP = LastBackupText();
     LOC.BACKUPDONE = false;
     window->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);

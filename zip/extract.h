@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/secret.h"
 #include "zip/reader.h"
 
 namespace vkzip {
@@ -19,11 +20,11 @@ using MemberMap = std::function<bool(const ZipEntry& entry, std::string& target)
 using ExtractProgress = std::function<bool(int percent, const std::string& name)>;
 
 struct ExtractOptions {
-    std::string password;
-    bool replaceExisting = true;  // false: a target that exists keeps its file, its member is left out
-    bool testOnly = false;        // check and verify everything, write nothing
-    MemberMap map;                // empty: every member to its own name, or the mapping below
-    bool mapDataFolder = false;   // with no `map`: MapDataFolder of the archive's members
+    vk::base::SecretText password;  // wiped with the options
+    bool replaceExisting = true;    // false: a target that exists keeps its file, its member is left out
+    bool testOnly = false;          // check and verify everything, write nothing
+    MemberMap map;                  // empty: every member to its own name, or the mapping below
+    bool mapDataFolder = false;     // with no `map`: MapDataFolder of the archive's members
     // Applied before the mapping: a member is selected when this returns true (empty: all).
     std::function<bool(const ZipEntry&)> select;
     ReaderLimits limits;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/secret.h"
 #include "zip/call_text.h"
 #include "zip/extract.h"
 #include "zip/files.h"
@@ -13,7 +14,7 @@ struct LsuzSettings {
     std::string archive;
     std::vector<std::string> patterns;
     std::string destination;
-    std::string password;
+    vk::base::SecretText password;
 };
 
 std::mutex g_mutex;
@@ -105,8 +106,7 @@ int LSUZ_EXTRACTTO(const char* folder) {
 
 int LSUZ_PASSWORD(const char* password) {
     std::lock_guard lock(g_mutex);
-    std::fill(g_settings.password.begin(), g_settings.password.end(), '\0');
-    g_settings.password = password ? password : "";
+    g_settings.password = password;  // the old one wipes itself
     return 1;
 }
 
@@ -123,7 +123,6 @@ int LSUZ_EXECUTE(int action, int paths) {
     o.replaceExisting = action == 3;
     std::string reason;
     o.reason = &reason;
-    std::fill(s.password.begin(), s.password.end(), '\0');
     int rc = vkzip::ExtractArchive(s.archive, s.destination, o);
     std::lock_guard lock(g_mutex);
     g_lastReason = rc < 0 ? reason : std::string();
@@ -132,7 +131,6 @@ int LSUZ_EXECUTE(int action, int paths) {
 
 void LSUZ_RESET() {
     std::lock_guard lock(g_mutex);
-    std::fill(g_settings.password.begin(), g_settings.password.end(), '\0');
     g_settings = LsuzSettings{};
     g_lastReason.clear();
 }

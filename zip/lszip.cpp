@@ -16,9 +16,7 @@ State& TheState() {
 }
 
 void Clear(State& s) {
-    volatile char* p = s.password.data();
-    for (std::size_t i = 0; i < s.password.size(); ++i) p[i] = 0;
-    s = State{};
+    s = State{};  // the password wipes itself
 }
 
 }  // namespace vkzip::lszip
@@ -105,8 +103,6 @@ int LSZIP_EXECUTE(const char* zipPath, int recurse, int level, int options) {
         vkzip::lszip::Notify(s, percent, member, newMember);
     };
     r = vkzip::WriteArchive(vkzip::CallTextToUtf8(zipPath), files, o);
-    volatile char* p = o.password.data();
-    for (std::size_t i = 0; i < o.password.size(); ++i) p[i] = 0;
     return r;
 }
 

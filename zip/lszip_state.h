@@ -4,13 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/secret.h"
 #include "zip/writer.h"
 
 namespace vkzip::lszip {
 
 struct State {
     std::vector<std::string> patterns;
-    std::string password;
+    vk::base::SecretText password;
     Protection protection = Protection::Aes256;
     unsigned threads = 0;
     void* window = nullptr;  // HWND on Windows

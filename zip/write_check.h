@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/secret.h"
 #include "zip/writer.h"
 
 namespace vkzip {
@@ -13,7 +14,7 @@ struct MemberCheck {
     std::uint64_t csize = 0;      // stored bytes, encryption header and code included
     bool deflated = true;
     Protection protection = Protection::None;
-    std::string password;
+    vk::base::SecretText password;
     std::uint16_t dosTime = 0;
     std::uint32_t crc = 0;
     std::uint64_t size = 0;

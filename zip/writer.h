@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/secret.h"
+
 namespace vkzip {
 
 enum class Protection { None, Aes256, ZipCrypto };
@@ -31,7 +33,7 @@ using ProgressFn = std::function<void(int percent, std::string_view member)>;
 struct WriteOptions {
     int level = 9;  // 0 stores
     Protection protection = Protection::None;
-    std::string password;
+    vk::base::SecretText password;  // wiped with the options
     bool verify = true;
     unsigned threads = 0;                          // 0: one per hardware thread
     std::size_t blockSize = std::size_t{1} << 20;  // large members are compressed in blocks of this size

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/secret.h"
 #include "runtime/datetime.h"
 #include "runtime/text.h"
 #include "runtime/win32/scoped_win.h"
@@ -146,12 +147,21 @@ std::string CommandLineParameters() {
 std::string Command(std::string_view name) {
     const std::string wanted = Clip(name);
     if (wanted.empty()) return {};
-    for (const std::string& word : Words(CommandLineParameters())) {
+    // The words may hold the password: every copy made here is wiped before it is freed.
+    std::string line = CommandLineParameters();
+    std::vector<std::string> words = Words(line);
+    base::Wipe(line);
+    std::string value;
+    for (const std::string& word : words) {
         const std::size_t eq = word.find('=');
         if (eq == std::string::npos) continue;
-        if (EqualsNoCase(Clip(std::string_view(word).substr(0, eq)), wanted)) return word.substr(eq + 1);
+        if (EqualsNoCase(Clip(std::string_view(word).substr(0, eq)), wanted)) {
+            value = word.substr(eq + 1);
+            break;
+        }
     }
-    return {};
+    for (std::string& word : words) base::Wipe(word);
+    return value;
 }
 
 std::string ExecutablePath() {

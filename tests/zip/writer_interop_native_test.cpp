@@ -58,14 +58,14 @@ TEST_P(Interop, OtherProgramsTestAndExtractIdenticalBytes) {
     std::string zip = U8(dir.path() / "set.zip");
     ASSERT_GT(WriteArchive(zip, files, o), 0);
 
-    std::string pw7 = o.password.empty() ? "" : " -p" + Q(o.password);
+    std::string pw7 = o.password.empty() ? "" : " -p" + Q(std::string(o.password.View()));
     EXPECT_EQ(Shell("7z t" + pw7 + " " + Q(zip)), 0);
     fs::path x7 = dir.path() / "x7";
     ASSERT_EQ(Shell("7z x -y" + pw7 + " -o" + Q(U8(x7)) + " " + Q(zip)), 0);
     EXPECT_EQ(ReadTree(x7), c);
 
     if (k.protection != Protection::Aes256) {  // Info-ZIP and Python cannot read AES members
-        std::string pwu = o.password.empty() ? "" : " -P " + Q(o.password);
+        std::string pwu = o.password.empty() ? "" : " -P " + Q(std::string(o.password.View()));
         EXPECT_EQ(Shell("unzip -tqq" + pwu + " " + Q(zip)), 0);
         fs::path xu = dir.path() / "xu";
         ASSERT_EQ(Shell("unzip -qq" + pwu + " " + Q(zip) + " -d " + Q(U8(xu))), 0);
@@ -81,7 +81,7 @@ TEST_P(Interop, OtherProgramsTestAndExtractIdenticalBytes) {
             "sys.exit(1 if bad else 0)\n";
         WriteBytes(dir.path() / "check.py", py);
         EXPECT_EQ(Shell("python3 " + Q(U8(dir.path() / "check.py")) + " " + Q(zip) + " " + Q(U8(xp)) + " " +
-                        Q(o.password)),
+                        Q(std::string(o.password.View()))),
                   0);
         EXPECT_EQ(ReadTree(xp), c);
     }

@@ -116,7 +116,7 @@ TEST_P(RoundTrip, EveryMemberReadsBackExactly) {
 
     Contents back;
     std::vector<ZipEntry> entries;
-    ASSERT_EQ(ReadAll(zip, o.password, back, &entries), VKZ_OK);
+    ASSERT_EQ(ReadAll(zip, std::string(o.password.View()), back, &entries), VKZ_OK);
     EXPECT_EQ(back, c);
     for (const auto& e : entries) {
         bool ascii = std::all_of(e.name.begin(), e.name.end(),

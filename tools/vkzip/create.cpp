@@ -65,7 +65,8 @@ int VkzipCreate(int argc, char** argv) {
             if (!value(v) || !Number(v, 9, n)) return Usage();
             o.level = static_cast<int>(n);
         } else if (a == "-p" || a == "--password") {
-            if (!value(o.password)) return Usage();
+            if (!value(v)) return Usage();
+            o.password = vk::base::SecretText::Taking(v);
             protect = true;
         } else if (a == "-e" || a == "--encryption") {
             if (!value(v)) return Usage();

@@ -38,7 +38,7 @@ int Fail(int rc, const std::string& what, const std::string& reason = {}) {
 }
 
 struct Args {
-    std::string password;
+    vk::base::SecretText password;
     std::vector<std::string> positional;
 };
 
