@@ -32,6 +32,10 @@ ALLOWED = {
               "restore", "shell"},
 }
 
+# base is the lowest layer (header only, below the runtime and zip): every layer may reach it.
+for reach in ALLOWED.values():
+    reach.add("base")
+
 # The library each layer builds.
 TARGETS = {
     "vk_runtime": "runtime",

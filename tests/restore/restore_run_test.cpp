@@ -331,7 +331,7 @@ TEST_F(ExtractionRunTest, TheLongestBackupFolderStillGetsARestorableSafetyArchiv
         const std::size_t room = longest - folder.size() - 1;  // after the backslash
         std::size_t n = std::min<std::size_t>(room, 50);
         if (room > n && room - n < 2) n = room - 2;  // leave room for one more folder
-        folder += "\\" + std::string(n, 'f');
+        folder.append(1, '\\').append(n, 'f');
         ASSERT_TRUE(MakeFolder(folder)) << folder;
     }
     ASSERT_EQ(folder.size() + 1 + backupName.size(), 254u);
