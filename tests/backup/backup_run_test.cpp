@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -264,6 +266,45 @@ TEST_F(BackupRunTest, IncompleteSetFailsTheRunAndNamesTheFile) {
         EXPECT_EQ(m.text.find("Diary.wld"), std::string::npos) << m.text;
         EXPECT_TRUE(EqualsNoCase(Path(), program));
         EXPECT_EQ(ini.Get("Time"), "");
+    }
+}
+
+// A long list of files that could not be copied names the first twelve and counts the rest.
+TEST_F(BackupRunTest, TheMissingFileListIsCutAfterTwelveNames) {
+    struct Case {
+        int held;
+        const char* tail;  // what the list ends with
+    } cases[] = {{12, "|DATA\\held11.tps"}, {13, "|... and 1 more"}, {20, "|... and 8 more"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        host.messages.clear();
+        test::RemoveTree(Staging());
+        test::RemoveTree(app.PathOf("DATA"));
+        ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+        std::vector<HANDLE> handles;
+        for (int i = 0; i < c.held; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "DATA\\held%02d.tps", i);
+            ASSERT_TRUE(app.WriteFile(name, "held"));
+            handles.push_back(CreateFileA(app.PathOf(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+            ASSERT_NE(handles.back(), INVALID_HANDLE_VALUE);
+        }
+        EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Failed);
+        for (HANDLE h : handles) CloseHandle(h);
+        const std::string& text = host.LastMessage().text;
+        const std::size_t listed = text.find("not in a backup set:");
+        ASSERT_NE(listed, std::string::npos) << text;
+        const std::string list = text.substr(listed, text.find("||", listed) - listed);
+        int names = 0;
+        for (std::size_t p = list.find("|DATA\\held"); p != std::string::npos;
+             p = list.find("|DATA\\held", p + 1))
+            ++names;
+        EXPECT_EQ(names, std::min(c.held, 12)) << list;
+        EXPECT_EQ(list.size() >= std::strlen(c.tail) &&
+                      list.compare(list.size() - std::strlen(c.tail), std::strlen(c.tail), c.tail) == 0,
+                  true)
+            << list;
     }
 }
 

@@ -156,11 +156,28 @@ TEST_F(ProgressWindowTest, FailedProgressConnectionIsShownAndTheRunGoesOn) {
 }
 
 TEST_F(ProgressWindowTest, TooLongZipPathIsRefusedNotCut) {
-    const std::string folder = "C:\\" + std::string(240, 'f');
-    EXPECT_FALSE(WriteSet("", folder));
-    EXPECT_EQ(zip.Find("execute"), nullptr);
-    EXPECT_LT(GLO.ZIPRESULT, 0);
-    EXPECT_EQ(ini.Get("Folder"), folder);
+    // The zip path is the folder, a backslash and the archive name: 254 characters at most.
+    struct Case {
+        std::size_t pathLength;
+        bool written;
+    } cases[] = {{254, true}, {255, false}, {256, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pathLength);
+        zip.calls.clear();
+        GLO.ZIPRESULT = 0;
+        const std::string folder = "C:\\" + std::string(c.pathLength - 4 - kName.size(), 'f');
+        ASSERT_EQ((folder + "\\" + kName).size(), c.pathLength);
+        EXPECT_EQ(WriteSet("", folder), c.written);
+        const test::ZipCall* execute = zip.Find("execute");
+        if (c.written) {
+            ASSERT_NE(execute, nullptr);
+            EXPECT_EQ(execute->text, folder + "\\" + kName) << "the whole path, never cut";
+        } else {
+            EXPECT_EQ(execute, nullptr);
+            EXPECT_EQ(GLO.ZIPRESULT, -5);
+        }
+        EXPECT_EQ(ini.Get("Folder"), folder);
+    }
 }
 
 // The library's messages reach the window during the write: bar, percentage and file name, and the

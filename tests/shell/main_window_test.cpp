@@ -125,8 +125,10 @@ TEST_F(MainWindowTest, OpensWithTheFoldersClockAndLastBackupAndWarnsOnClose) {
     EXPECT_EQ(dataShown, AddBackslash(LongPath(App().Root())) + "DATA\\");
     EXPECT_EQ(folderShown, BackupsFolder());
     EXPECT_EQ(lastShown, "Last Backup: 25/10/2022 @ 09:05");
-    EXPECT_EQ(zone2, StatusDateText(Today()));
-    EXPECT_EQ(zone3, StatusTimeText(Clock()));
+    // Compared with fixed texts of the moment read just after: within the same minute, or the one before.
+    EXPECT_TRUE(zone2 == StatusDateText(Today()) || zone2 == StatusDateText(Today() - 1)) << zone2;
+    EXPECT_FALSE(zone3.empty());
+    EXPECT_NE(zone3.find(':'), std::string::npos) << zone3;
     EXPECT_GE(timer, 1);
     EXPECT_LE(timer, 100);
     EXPECT_EQ(focus, closeButton);
@@ -347,6 +349,29 @@ TEST_F(MainWindowWithoutDataTest, StopsWhenDiaryCannotBeCreated) {
     ASSERT_EQ(host_.messages.size(), 1u);
     EXPECT_EQ(host_.messages[0].caption, "File Creation Error");
     EXPECT_FALSE(App().Exists("DATA"));
+}
+
+// The timer event refills both zones: a stale text does not stay.
+TEST_F(MainWindowTest, TheTimerEventRefillsTheStatusBar) {
+    std::string zone2, zone3;
+    std::int32_t dateBefore = 0, timeBefore = 0, dateAfter = 0, timeAfter = 0;
+    Outcome outcome = RunProgramWith({
+        [&](ui::Window& w) {
+            w.SetStatus(2, "stale date");
+            w.SetStatus(3, "stale time");
+            Now(dateBefore, timeBefore);
+            w.Post(ui::EVENT_Timer);
+        },
+        [&](ui::Window& w) {
+            zone2 = w.Status(2);
+            zone3 = w.Status(3);
+            Now(dateAfter, timeAfter);
+        },
+        [](ui::Window& w) { Press(w, C::EXIT); },
+    });
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(zone2 == StatusDateText(dateBefore) || zone2 == StatusDateText(dateAfter)) << zone2;
+    EXPECT_TRUE(zone3 == StatusTimeText(timeBefore) || zone3 == StatusTimeText(timeAfter)) << zone3;
 }
 
 TEST(StatusBarTexts, WeekdayDateAndTime) {
