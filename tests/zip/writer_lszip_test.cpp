@@ -105,8 +105,11 @@ TEST_F(Lszip, TheBackupRunsCallsWriteAProtectedArchiveOfTheStagingFolder) {
         EXPECT_EQ(back, contents_);
         for (const auto& e : entries) EXPECT_EQ(e.encryption, c.expected) << e.name;
         EXPECT_TRUE(Leftovers(dir_.path()).empty());
-        // A second run under the same name fails and keeps the first archive.
+        // A second run under the same name fails and keeps the first archive, byte for byte.
+        const auto first = ReadBytes(FromU8(zip_));
         EXPECT_EQ(LSZIP_EXECUTE(zip_.c_str(), 2, 9, c.options), VKZ_ERR_EXISTS);
+        EXPECT_EQ(ReadBytes(FromU8(zip_)), first);
+        EXPECT_TRUE(Leftovers(dir_.path()).empty());
         fs::remove(FromU8(zip_));
         LSZIP_RESET();
     }
