@@ -12,6 +12,7 @@
 #include "runtime/win32/window.h"
 #include "runtime/window/window_fixture.h"
 #include "support/fake_theme.h"
+#include "support/gui_leaks.h"
 #include "support/themed_run.h"
 #include "test_layout.h"
 #include "theming/edit.h"
@@ -245,6 +246,22 @@ TEST_F(Themed, RefreshRereadsOnlyWhileItsWindowIsCurrent) {
     EXPECT_EQ(p->Refresh(), 1);
     EXPECT_EQ(p->CAPTION, "new text");
     EXPECT_EQ(p->ISREADONLY, 0);  // made editable: the next paint draws it editable
+}
+
+TEST_F(Themed, APaintWithoutItsParentIsSkippedAndLeavesNothingBehind) {
+    auto p = std::make_unique<ThemedEdit>();
+    p->UIWINDOW = w.get();
+    ASSERT_EQ(p->Init(C::ENTRY), 1);
+    // The window the look is copied into is gone (destroyed before a paint that was posted).
+    HWND gone = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    p->HPARENTWND = gone;
+    PaintNow(C::ENTRY);  // classes and caches come into being once
+    const int gdi = vk::test::LiveGdiObjects();
+    fake->ClearCalls();
+    for (int i = 0; i < 20; ++i) PaintNow(C::ENTRY);
+    EXPECT_EQ(fake->Count(Fn::DrawThemeBackground), 0);
+    EXPECT_EQ(vk::test::LiveGdiObjects(), gdi);
 }
 
 // ---- the themed window ----------------------------------------------------------------------

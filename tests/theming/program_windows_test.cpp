@@ -93,7 +93,7 @@ RgbImage Shot(ui::Window& w, const std::string& artefact = "") {
     RgbImage shot;
     EXPECT_TRUE(CaptureWindow(w.Handle(), shot, Capture::AsItIs));
     if (!artefact.empty()) {
-        EXPECT_TRUE(WritePng(vk::test::ArtifactPath(artefact), shot));
+        EXPECT_TRUE(WritePng(LookArtifactPath(artefact), shot));
     }
     return shot;
 }

@@ -69,7 +69,7 @@ RgbImage Capture(bool hooks, const std::string& artefact, bool* attached = nullp
                              [&](Window& win) {
                                  EXPECT_TRUE(CaptureWindow(win.Handle(), shot, Capture::AsItIs));
                                  if (!artefact.empty()) {
-                                     EXPECT_TRUE(WritePng(vk::test::ArtifactPath(artefact), shot));
+                                     EXPECT_TRUE(WritePng(LookArtifactPath(artefact), shot));
                                  }
                              }});
     theming.Close();
@@ -85,17 +85,17 @@ TEST(ThemedGallery, EveryEntryIsRingedByTheEditFrame) {
     auto w = OpenGallery(v);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(theming.Opened(*w));
-    ui::test::RunScript(
-        *w, {[](Window& win) { win.Select(G::ENTRY); }, [](Window&) {},
-             [&](Window& win) {
-                 RgbImage shot;
-                 ASSERT_TRUE(CaptureWindow(win.Handle(), shot, Capture::AsItIs));
-                 EXPECT_TRUE(WritePng(vk::test::ArtifactPath("gallery_controls_themed.png"), shot));
-                 for (int e : kEntries)
-                     EXPECT_EQ(RingSides(shot, win.Handle(), win.ControlHandle(e), kEditRing), 4)
-                         << "entry " << e << ": "
-                         << RingFault(shot, win.Handle(), win.ControlHandle(e), kEditRing);
-             }});
+    ui::test::RunScript(*w,
+                        {[](Window& win) { win.Select(G::ENTRY); }, [](Window&) {},
+                         [&](Window& win) {
+                             RgbImage shot;
+                             ASSERT_TRUE(CaptureWindow(win.Handle(), shot, Capture::AsItIs));
+                             EXPECT_TRUE(WritePng(LookArtifactPath("gallery_controls_themed.png"), shot));
+                             for (int e : kEntries)
+                                 EXPECT_EQ(RingSides(shot, win.Handle(), win.ControlHandle(e), kEditRing), 4)
+                                     << "entry " << e << ": "
+                                     << RingFault(shot, win.Handle(), win.ControlHandle(e), kEditRing);
+                         }});
     theming.Close();
 }
 
@@ -225,36 +225,36 @@ TEST(ThemedGallery, SwitchingLooksWhileOpenGivesThePlainBorderBackAndTheRingAgai
     Leftovers first{}, last{};
     auto toClassic = [](Window&) { ASSERT_TRUE(testkit::SwitchLook(Look::Classic)); };
     auto toThemed = [](Window&) { ASSERT_TRUE(testkit::SwitchLook(Look::Themed)); };
-    ui::test::RunScript(
-        *w, {[](Window& win) { win.Select(G::CLOSE); }, toClassic, [](Window&) {},
-             [&](Window& win) {
-                 RgbImage shot;
-                 ASSERT_TRUE(CaptureWindow(win.Handle(), shot, Capture::AsItIs));
-                 EXPECT_TRUE(WritePng(vk::test::ArtifactPath("gallery_switched_classic.png"), shot));
-                 for (int e : kEntries) {
-                     HWND h = win.ControlHandle(e);
-                     EXPECT_EQ(GetPropA(h, kControlProp), nullptr) << e;
-                     EXPECT_NE(GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << e;
-                     EXPECT_LT(RingSides(shot, win.Handle(), h, kEditRing), 4) << e;
-                 }
-             },
-             toThemed, [](Window&) {},
-             [&](Window& win) {
-                 ExpectAllRinged(win, "switched back");
-                 first = Measure(win);
-             },
-             [&](Window& win) {
-                 for (int i = 0; i < 20; ++i) {
-                     ASSERT_TRUE(testkit::SwitchLook(Look::Classic));
-                     ASSERT_TRUE(testkit::SwitchLook(Look::Themed));
-                 }
-                 (void)win;
-             },
-             [](Window&) {},
-             [&](Window& win) {
-                 ExpectAllRinged(win, "after twenty switches");
-                 last = Measure(win);
-             }});
+    ui::test::RunScript(*w,
+                        {[](Window& win) { win.Select(G::CLOSE); }, toClassic, [](Window&) {},
+                         [&](Window& win) {
+                             RgbImage shot;
+                             ASSERT_TRUE(CaptureWindow(win.Handle(), shot, Capture::AsItIs));
+                             EXPECT_TRUE(WritePng(LookArtifactPath("gallery_switched_classic.png"), shot));
+                             for (int e : kEntries) {
+                                 HWND h = win.ControlHandle(e);
+                                 EXPECT_EQ(GetPropA(h, kControlProp), nullptr) << e;
+                                 EXPECT_NE(GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << e;
+                                 EXPECT_LT(RingSides(shot, win.Handle(), h, kEditRing), 4) << e;
+                             }
+                         },
+                         toThemed, [](Window&) {},
+                         [&](Window& win) {
+                             ExpectAllRinged(win, "switched back");
+                             first = Measure(win);
+                         },
+                         [&](Window& win) {
+                             for (int i = 0; i < 20; ++i) {
+                                 ASSERT_TRUE(testkit::SwitchLook(Look::Classic));
+                                 ASSERT_TRUE(testkit::SwitchLook(Look::Themed));
+                             }
+                             (void)win;
+                         },
+                         [](Window&) {},
+                         [&](Window& win) {
+                             ExpectAllRinged(win, "after twenty switches");
+                             last = Measure(win);
+                         }});
     EXPECT_LE(last.gdi, first.gdi);  // (Wine may drop a cached object meanwhile)
     EXPECT_EQ(last.properties, first.properties);
     EXPECT_EQ(last.objects, first.objects);

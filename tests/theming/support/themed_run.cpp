@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "support/test_env.h"
+
 namespace vk::theming::test {
 
 std::uint32_t PixelAt(const RgbImage& shot, HWND frame, HWND hwnd, int x, int y) {
@@ -51,6 +53,16 @@ std::string RingFault(const RgbImage& shot, HWND frame, HWND control, std::uint3
         fault = text;
     });
     return fault.empty() ? "ringed" : fault;
+}
+
+std::string LookArtifactPath(const std::string& name) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    std::string file = name;
+    const std::size_t dot = file.rfind(".png");
+    if (dpi != 96 && dot != std::string::npos) file.insert(dot, "_" + std::to_string(dpi) + "dpi");
+    return vk::test::ArtifactPath(file);
 }
 
 }  // namespace vk::theming::test

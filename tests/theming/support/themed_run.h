@@ -29,6 +29,10 @@ int RingSides(const RgbImage& shot, HWND frame, HWND control, std::uint32_t rgb)
 // "#rrggbb" of the first pixel of the ring that is not `rgb`, with its place, for a failure message.
 std::string RingFault(const RgbImage& shot, HWND frame, HWND control, std::uint32_t rgb);
 
+// Where a look screenshot goes: vk::test::ArtifactPath(name), with "_<dpi>dpi" before ".png" when
+// the screen is not at 96 DPI (a high-DPI run keeps the ordinary pictures).
+std::string LookArtifactPath(const std::string& name);
+
 inline constexpr std::uint32_t kEditRing = 0xAEAEAE;  // the light style's edit frame, RGB(174,174,174)
 
 }  // namespace vk::theming::test

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The themed gallery and the program's three windows at 144 DPI: the screen's LogPixels is set for
+# the test processes started here and put back to 96 however this ends. Screenshots get "_144dpi"
+# in their names.
+set -euo pipefail
+: "${VK_THEMING_TESTS:?VK_THEMING_TESTS must name the folder of the theming tests}"
+key='HKCU\Control Panel\Desktop'
+wine reg add "$key" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+trap 'wine reg add "$key" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 || true' EXIT
+wine "$VK_THEMING_TESTS/theming_gallery_test.exe" --gtest_brief=1 \
+    --gtest_filter='ThemedGallery.EveryEntryIsRingedByTheEditFrame:ThemedGallery.ClassicLookIsExactlyThePlainLook'
+wine "$VK_THEMING_TESTS/theming_program_windows_test.exe" --gtest_brief=1 \
+    --gtest_filter='ProgramWindows.ThemedLookRingsEveryEntryOfTheThreeWindows:ProgramWindows.ClassicLookLeavesTheThreeWindowsPlain'
