@@ -1,6 +1,7 @@
 // Window runtime timings under Wine or Windows: opening and closing a window with every kind of
-// control, and handing a page of rows to the list and painting it.
-//   vk_bench_window.exe [opens] [pages]
+// control, plain and themed; handing a page of rows to the list and painting it; the cost of one
+// paint of an entry, plain and themed; and what an idle themed window paints.
+//   vk_bench_window.exe [opens] [pages] [paints]
 #include <windows.h>
 
 #include <chrono>
@@ -10,41 +11,149 @@
 #include <vector>
 
 #include "resources/gallery_layout.h"
+#include "resources/main_window_layout.h"
+#include "resources/restore_window_layout.h"
 #include "runtime/win32/window.h"
+#include "theming/hooks.h"
+#include "tools/testkit/input.h"
 
 using Clock = std::chrono::steady_clock;
+using vk::GalleryCtl;
+using namespace vk::ui;
 
 static double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-int main(int argc, char** argv) {
-    const int opens = argc > 1 ? std::atoi(argv[1]) : 50;
-    const int pages = argc > 2 ? std::atoi(argv[2]) : 500;
-    using vk::GalleryCtl;
-    using namespace vk::ui;
+// Entries alone on the window, one under the other: the themed entry without anything around it.
+const ControlDef kEntryControls[] = {
+    {Kind::Entry, "?E1", "", 10, 10, 150, 11},  {Kind::Entry, "?E2", "", 10, 26, 150, 11},
+    {Kind::Entry, "?E3", "", 10, 42, 150, 11},  {Kind::Entry, "?E4", "", 10, 58, 150, 11},
+    {Kind::Entry, "?E5", "", 10, 74, 150, 11},  {Kind::Entry, "?E6", "", 10, 90, 150, 11},
+    {Kind::Entry, "?E7", "", 10, 106, 150, 11}, {Kind::Entry, "?E8", "", 10, 122, 150, 11},
+};
+const WindowDef kEntriesLayout{"Entries", 170, 140, "MS Sans Serif", 8, 0, kEntryControls};
 
+struct OpenTimes {
+    double perOpen, open, loop, destroy;
+};
+
+// Opens and closes a window `opens` times, with the three theming hooks when asked.
+static bool OpenClose(const WindowDef& def, int opens, bool themed, OpenTimes& out) {
     Clock::duration opening{}, running{}, closing{};
     for (int i = 0; i < opens; ++i) {
         auto t0 = Clock::now();
-        auto w = Window::Open(vk::kMainGalleryLayout);
-        if (!w) return 1;
+        vk::theming::WindowTheming theming;
+        auto w = Window::Open(def);
+        if (!w) return false;
+        if (themed && !theming.Opened(*w)) return false;
         auto t1 = Clock::now();
         w->Close();
         while (w->Accept()) {
         }
         auto t2 = Clock::now();
+        theming.Close();
         w.reset();
         auto t3 = Clock::now();
         opening += t1 - t0;
         running += t2 - t1;
         closing += t3 - t2;
     }
-    const double perOpen = Ms(opening + running + closing) / opens;
+    out = {Ms(opening + running + closing) / opens, Ms(opening) / opens, Ms(running) / opens,
+           Ms(closing) / opens};
+    return true;
+}
+
+static void Drain() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// Milliseconds per paint of an entry (its own painting, and the themed frame when on).
+static double EntryPaint(const WindowDef& def, int control, int paints, bool themed) {
+    vk::theming::WindowTheming theming;
+    auto w = Window::Open(def);
+    if (!w || (themed && !theming.Opened(*w))) return -1;
+    HWND entry = w->ControlHandle(control);
+    Drain();
+    auto t0 = Clock::now();
+    for (int i = 0; i < paints; ++i) {
+        InvalidateRect(entry, nullptr, TRUE);
+        UpdateWindow(entry);
+    }
+    const double ms = Ms(Clock::now() - t0) / paints;
+    theming.Close();
+    return ms;
+}
+
+// WM_PAINT messages that reach the gallery's controls in two seconds of idling with the pointer
+// away, and the timer ticks meanwhile.
+static void Idle(int& paints, int& ticks) {
+    vk::theming::WindowTheming theming;
+    auto w = Window::Open(vk::kMainGalleryLayout);
+    paints = ticks = -1;
+    if (!w || !theming.Opened(*w)) return;
+    vk::testkit::Leave();
+    for (auto until = Clock::now() + std::chrono::milliseconds(500); Clock::now() < until;) Drain();
+    paints = ticks = 0;
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < until) {
+        MSG msg;
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            continue;
+        }
+        const bool control = msg.hwnd && msg.hwnd != w->Handle() && msg.hwnd != w->ClientHandle() &&
+                             GetParent(msg.hwnd) == w->ClientHandle();
+        if (msg.message == WM_PAINT && control) ++paints;
+        if (msg.message == WM_TIMER && control) ++ticks;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    theming.Close();
+}
+
+int main(int argc, char** argv) {
+    const int opens = argc > 1 ? std::atoi(argv[1]) : 50;
+    const int pages = argc > 2 ? std::atoi(argv[2]) : 500;
+    const int paints = argc > 3 ? std::atoi(argv[3]) : 500;
+
+    struct Subject {
+        const char* name;
+        const WindowDef* def;
+        OpenTimes plain, themed;
+    } subjects[] = {{"gallery", &vk::kMainGalleryLayout, {}, {}},
+                    {"main window", &vk::kMainWindowLayout, {}, {}},
+                    {"restore window", &vk::kRestoreWindowLayout, {}, {}},
+                    {"eight entries", &kEntriesLayout, {}, {}}};
+    for (Subject& s : subjects)
+        if (!OpenClose(*s.def, opens, false, s.plain)) return 1;
+    vk::theming::StartEngine();
+    for (Subject& s : subjects) {
+        if (!OpenClose(*s.def, opens, true, s.themed)) {
+            std::printf("the themed look is not in force: no themed figures\n");
+            return 1;
+        }
+    }
+    struct Painted {
+        const char* name;
+        double plain, themed;
+    } painted[] = {
+        {"an entry alone", EntryPaint(kEntriesLayout, 1, paints, false),
+         EntryPaint(kEntriesLayout, 1, paints, true)},
+        {"the gallery's entry, on a sheet",
+         EntryPaint(vk::kMainGalleryLayout, GalleryCtl::ENTRY, paints, false),
+         EntryPaint(vk::kMainGalleryLayout, GalleryCtl::ENTRY, paints, true)},
+    };
+    int idlePaints = 0, idleTicks = 0;
+    Idle(idlePaints, idleTicks);
+    vk::theming::StopEngine();
 
     auto w = Window::Open(vk::kMainGalleryLayout);
     if (!w) return 1;
-    auto t0 = Clock::now();
     w->Select(GalleryCtl::SHEET, 2);
     const int rows = w->ListVisibleRows(GalleryCtl::LIST);
     std::vector<std::vector<std::vector<std::string>>> pagesData(2);
@@ -55,16 +164,24 @@ int main(int argc, char** argv) {
                                     std::to_string(12345 * (r + 1)), std::to_string(81000 + r + p),
                                     std::to_string(3240000 + r * 100), "Notes"});
     HWND list = w->ControlHandle(GalleryCtl::LIST);
-    t0 = Clock::now();
+    auto t0 = Clock::now();
     for (int i = 0; i < pages; ++i) {
         w->ListSetRows(GalleryCtl::LIST, pagesData[i % 2]);
         UpdateWindow(list);
     }
     const double perPage = Ms(Clock::now() - t0) / pages;
-    std::printf(
-        "open+close of the gallery window: %.2f ms (open %.2f, loop to its end %.2f, destroy %.2f; %d "
-        "times)\n",
-        perOpen, Ms(opening) / opens, Ms(running) / opens, Ms(closing) / opens, opens);
+    for (const Subject& s : subjects)
+        std::printf(
+            "open+close of the %s: plain %.2f ms, themed %.2f ms (%+.1f %%; themed open %.2f, destroy %.2f; "
+            "%d "
+            "times)\n",
+            s.name, s.plain.perOpen, s.themed.perOpen, (s.themed.perOpen / s.plain.perOpen - 1) * 100,
+            s.themed.open, s.themed.destroy, opens);
+    for (const Painted& p : painted)
+        std::printf("paint of %s: plain %.3f ms, themed %.3f ms (the frame: %.3f ms; %d times)\n", p.name,
+                    p.plain, p.themed, p.themed - p.plain, paints);
+    std::printf("idle themed gallery, pointer away: %d paints of controls in 2 s (%d timer ticks)\n",
+                idlePaints, idleTicks);
     std::printf("list page of %d rows handed in and painted: %.3f ms (%d times)\n", rows, perPage, pages);
     return 0;
 }
