@@ -129,13 +129,21 @@ int main(int argc, char** argv) {
                     {"main window", &vk::kMainWindowLayout, {}, {}},
                     {"restore window", &vk::kRestoreWindowLayout, {}, {}},
                     {"eight entries", &kEntriesLayout, {}, {}}};
-    for (Subject& s : subjects)
-        if (!OpenClose(*s.def, opens, false, s.plain)) return 1;
+    // Plain and themed taken in turns, each after one opening that is not counted (caches, classes).
     vk::theming::StartEngine();
     for (Subject& s : subjects) {
-        if (!OpenClose(*s.def, opens, true, s.themed)) {
+        OpenTimes warm{};
+        if (!OpenClose(*s.def, 1, false, warm) || !OpenClose(*s.def, 1, true, warm)) {
             std::printf("the themed look is not in force: no themed figures\n");
             return 1;
+        }
+        OpenTimes plain{}, themed{};
+        for (int i = 0; i < opens; ++i) {
+            if (!OpenClose(*s.def, 1, false, plain) || !OpenClose(*s.def, 1, true, themed)) return 1;
+            s.plain.perOpen += plain.perOpen / opens;
+            s.themed.perOpen += themed.perOpen / opens;
+            s.themed.open += themed.open / opens;
+            s.themed.destroy += themed.destroy / opens;
         }
     }
     struct Painted {
