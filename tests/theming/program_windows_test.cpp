@@ -274,6 +274,8 @@ TEST_F(ProgramWindows, ClassicLookIsExactlyAsWithoutTheThemingLayer) {
         EXPECT_TRUE(s.RunProgram());
         SetLibraryName(library);
     }
+    // The theming layer shows nothing of its own, with or without its library.
+    for (const vk::test::ShownMessage& m : host_.messages) EXPECT_EQ(m.caption, "No Backup Performed");
     ASSERT_FALSE(main[0].empty());
     EXPECT_TRUE(main[0] == main[1]);
     ASSERT_FALSE(restore[0].empty());

@@ -99,6 +99,36 @@ TEST(ThemedGallery, EveryEntryIsRingedByTheEditFrame) {
     theming.Close();
 }
 
+TEST(ThemedGallery, AnEntryWhoseClassDoesNotOpenKeepsItsPlainBorder) {
+    EngineScope engine;
+    ScopedLook look(Look::Themed);
+    ASSERT_TRUE(look.ok());
+    Values v;
+    WindowTheming theming;
+    auto w = OpenGallery(v);
+    ASSERT_NE(w, nullptr);
+    using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+    auto set = reinterpret_cast<SetWindowThemeFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("uxtheme.dll"), "SetWindowTheme")));
+    ASSERT_NE(set, nullptr);
+    set(w->ControlHandle(G::PLAINREADONLY), L" ", L" ");
+    ASSERT_TRUE(theming.Opened(*w));
+    ui::test::RunScript(
+        *w, {[](Window& win) { win.Select(G::CLOSE); }, [](Window&) {},
+             [&](Window& win) {
+                 RgbImage shot;
+                 ASSERT_TRUE(CaptureWindow(win.Handle(), shot, Capture::AsItIs));
+                 for (int e : kEntries) {
+                     HWND h = win.ControlHandle(e);
+                     const bool plain = e == G::PLAINREADONLY;
+                     EXPECT_EQ(RingSides(shot, win.Handle(), h, kEditRing) == 4, !plain) << e;
+                     EXPECT_EQ(GetPropA(h, kControlProp) == nullptr, plain) << e;
+                     EXPECT_EQ((GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0, plain) << e;
+                 }
+             }});
+    theming.Close();
+}
+
 TEST(ThemedGallery, ClassicLookIsExactlyThePlainLook) {
     EngineScope engine;
     ScopedLook look(Look::Classic);
