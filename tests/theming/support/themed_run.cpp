@@ -61,7 +61,13 @@ std::string LookArtifactPath(const std::string& name) {
     ReleaseDC(nullptr, screen);
     std::string file = name;
     const std::size_t dot = file.rfind(".png");
-    if (dpi != 96 && dot != std::string::npos) file.insert(dot, "_" + std::to_string(dpi) + "dpi");
+    if (dpi != 96 && dot != std::string::npos) {
+        // Built by appending: GCC 12 at Release warns falsely (-Wrestrict) on "_" + std::string.
+        std::string suffix = "_";
+        suffix += std::to_string(dpi);
+        suffix += "dpi";
+        file.insert(dot, suffix);
+    }
     return vk::test::ArtifactPath(file);
 }
 
