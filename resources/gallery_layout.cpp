@@ -123,6 +123,16 @@ const ControlDef kGalleryControls[] = {
     {Kind::Check, "?TABSONLYCHECK", "On a tabs-only sheet", 12, 304, 120, 10, 0, nullptr, 0,
      GalleryCtl::TABSONLYTAB_1},
     {Kind::Check, "?LOOSECHECK", "Outside every sheet", 166, 288, 120, 10},
+    // Drop lists, combo boxes and spin boxes, below the sheets. The spin boxes are 20 and 40
+    // pixels high in the gallery's font at 96 dots per inch.
+    {Kind::DropList, "?DROPLIST", "", 4, 356, 74, 12},
+    {Kind::DropList, "?DROPLIST:DISABLED", "", 82, 356, 74, 12, F_DISABLED},
+    {Kind::DropCombo, "?DROPCOMBO", "", 160, 356, 74, 12},
+    {Kind::Combo, "?COMBO:SIMPLE", "", 238, 356, 78, 36},
+    {Kind::Spin, "?SPIN:SMALL", "", 4, 374, 50, 12, 0, nullptr, 0, 0, "s5"},
+    {Kind::Spin, "?SPIN:TALL", "", 58, 374, 50, 24, 0, nullptr, 0, 0, "s5"},
+    {Kind::Spin, "?SPIN:DISABLED", "", 112, 374, 50, 12, F_DISABLED, nullptr, 0, 0, "s5"},
+    {Kind::Spin, "?SPIN:READONLY", "", 166, 374, 50, 12, F_READONLY, nullptr, 0, 0, "s5"},
 };
 
 const int kGalleryZones[] = {120, 160, -1};
@@ -130,7 +140,7 @@ const int kGalleryZones[] = {120, 160, -1};
 }  // namespace
 
 const ui::WindowDef kMainGalleryLayout{
-    "Control gallery", 320, 354, "MS Sans Serif", 8, IDI_EXCHANGE, kGalleryControls, kGalleryZones, 100,
+    "Control gallery", 320, 402, "MS Sans Serif", 8, IDI_EXCHANGE, kGalleryControls, kGalleryZones, 100,
 };
 
 }  // namespace vk

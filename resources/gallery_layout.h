@@ -68,6 +68,14 @@ struct GalleryCtl {
         TABSONLYTAB_2 = 73,
         TABSONLYCHECK = 74,
         LOOSECHECK = 75,
+        DROPLIST = 76,
+        DROPLIST_DISABLED = 77,
+        DROPCOMBO = 78,
+        COMBO_SIMPLE = 79,
+        SPIN_SMALL = 80,
+        SPIN_TALL = 81,
+        SPIN_DISABLED = 82,
+        SPIN_READONLY = 83,
     };
 };
 

@@ -51,6 +51,7 @@ enum Flag : std::uint32_t {
     F_ARROWSRIGHT = 1u << 15,
     F_TABSONLY = 1u << 16,
     F_THREESTATE = 1u << 17,  // check box: checked, unchecked and indeterminate (value 2)
+    F_DROPDOWN = 1u << 18,    // combo box: its list drops down (without it the list is always shown)
 };
 
 struct ControlDef {

@@ -29,6 +29,19 @@ inline bool IsEditKind(Kind k) {
     return k == Kind::Entry || k == Kind::Text || k == Kind::Spin;
 }
 
+// Drop lists, drop combos and combo boxes: a Win32 combo box.
+inline bool IsComboKind(Kind k) {
+    return k == Kind::DropList || k == Kind::Combo || k == Kind::DropCombo;
+}
+
+// The parts of a control that have numbers of their own, below zero so that no walk of the
+// layout's numbers (1 upwards) ever reaches them: the drop-down list of control n is -2n.
+inline constexpr int kSubList = 0;
+inline constexpr int kSubButton = 1;
+inline int SubControlNumber(int owner, int part) {
+    return -(2 * owner + part);
+}
+
 struct Ctl {
     const ControlDef* def = nullptr;
     int number = 0;
@@ -63,6 +76,9 @@ struct Ctl {
     std::unique_ptr<ListControl> list;
     std::string tip;
     std::vector<std::pair<int, std::string>> extra;  // other properties set by number
+    // The drop-down list's own number answers these (see SubControlNumber).
+    bool listFlat = false;
+    std::vector<std::pair<int, std::string>> listExtra;
 };
 
 struct Window::Impl final : ListHost {
@@ -111,6 +127,11 @@ struct Window::Impl final : ListHost {
     Ctl* Find(int control);
     const Ctl* Find(int control) const;
     Ctl* CtlFromHwnd(HWND h);
+    // A control with a list that drops down (a drop list, drop combo or combo box so made).
+    static bool HasDropDown(const Ctl& c);
+    // The drop-down list window of such a control; null for any other.
+    static HWND DropDownList(const Ctl& c);
+    static void DrawComboRow(const DRAWITEMSTRUCT& di);
     void Queue(int event, int control, bool coalesce = false);
     int DuX(int du) const;
     int DuY(int du) const;

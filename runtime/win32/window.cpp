@@ -285,6 +285,43 @@ Ctl* Window::Impl::CtlFromHwnd(HWND h) {
     return nullptr;
 }
 
+void Window::Impl::DrawComboRow(const DRAWITEMSTRUCT& di) {
+    HDC dc = di.hDC;
+    const bool selected = (di.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (di.itemState & ODS_DISABLED) != 0 || !IsWindowEnabled(di.hwndItem);
+    const int back = disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+    FillRect(dc, &di.rcItem, GetSysColorBrush(back));
+    if (di.itemID != static_cast<UINT>(-1)) {
+        const LRESULT len = SendMessageA(di.hwndItem, CB_GETLBTEXTLEN, di.itemID, 0);
+        std::string text(len > 0 ? static_cast<std::size_t>(len) : 0, '\0');
+        if (len > 0)
+            SendMessageA(di.hwndItem, CB_GETLBTEXT, di.itemID, reinterpret_cast<LPARAM>(text.data()));
+        RECT r = di.rcItem;
+        r.left += 2;
+        const int oldMode = SetBkMode(dc, TRANSPARENT);
+        const COLORREF oldColor = SetTextColor(dc, GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                                               : selected ? COLOR_HIGHLIGHTTEXT
+                                                                          : COLOR_WINDOWTEXT));
+        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SetTextColor(dc, oldColor);
+        SetBkMode(dc, oldMode);
+    }
+    if ((di.itemState & ODS_FOCUS) && !(di.itemState & ODS_NOFOCUSRECT)) DrawFocusRect(dc, &di.rcItem);
+}
+
+bool Window::Impl::HasDropDown(const Ctl& c) {
+    const Kind k = c.def->kind;
+    return k == Kind::DropList || k == Kind::DropCombo || (k == Kind::Combo && (c.def->flags & F_DROPDOWN));
+}
+
+HWND Window::Impl::DropDownList(const Ctl& c) {
+    if (!c.hwnd || !HasDropDown(c)) return nullptr;
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    return GetComboBoxInfo(c.hwnd, &info) ? info.hwndList : nullptr;
+}
+
 // Keys that a dialog manager would turn into IDOK/IDCANCEL commands, which would look like
 // presses of controls 1 and 2 here.
 bool Window::Impl::PreTranslate(const MSG& msg) {
@@ -292,6 +329,8 @@ bool Window::Impl::PreTranslate(const MSG& msg) {
     if (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE) return false;
     if (msg.hwnd != frame && !IsChild(frame, msg.hwnd)) return false;
     Ctl* c = CtlFromHwnd(msg.hwnd);
+    // An open drop-down list takes both keys itself: Enter chooses its row, Escape closes it.
+    if (c && IsComboKind(c->def->kind) && SendMessageA(c->hwnd, CB_GETDROPPEDSTATE, 0, 0)) return false;
     if (msg.wParam == VK_ESCAPE) return !(c && c->def->kind == Kind::List);
     if (c && c->def->kind == Kind::Text) return false;  // a new line in the box
     if (c && c->def->kind == Kind::List) return false;
@@ -414,6 +453,11 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                     }
                     self->Queue(EVENT_Accepted, c->number);
                 }
+            } else if (IsComboKind(c->def->kind)) {
+                if (code == CBN_SELCHANGE)
+                    self->Queue(EVENT_NewSelection, c->number, true);
+                else if (code == CBN_SETFOCUS)
+                    self->Queue(EVENT_Selected, c->number, true);
             } else if (IsEditKind(c->def->kind)) {
                 if (code == EN_KILLFOCUS && SendMessageA(c->hwnd, EM_GETMODIFY, 0, 0))
                     self->AcceptEntry(*c);
@@ -446,6 +490,17 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 return 0;
             }
             break;
+        }
+        // Drop lists and combo boxes draw their rows here (they are owner-drawn so that their
+        // row height can be set); the heights the combo box proposes are kept.
+        case WM_MEASUREITEM:
+            if (reinterpret_cast<const MEASUREITEMSTRUCT*>(l)->CtlType == ODT_COMBOBOX) return TRUE;
+            break;
+        case WM_DRAWITEM: {
+            const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+            if (di->CtlType != ODT_COMBOBOX) break;
+            DrawComboRow(*di);
+            return TRUE;
         }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
@@ -809,17 +864,41 @@ static ListControl* ListOf(Window::Impl& d, int control) {
     return c && c->list ? c->list.get() : nullptr;
 }
 
+// Drop lists and combo boxes hold the first cell of each row.
+static HWND ComboOf(Window::Impl& d, int control) {
+    Ctl* c = d.Find(control);
+    return c && c->hwnd && IsComboKind(c->def->kind) ? c->hwnd : nullptr;
+}
+
 void Window::ListSetRows(int control, std::vector<std::vector<std::string>> rows) {
-    if (ListControl* l = ListOf(*impl_, control)) l->SetRows(std::move(rows));
+    if (ListControl* l = ListOf(*impl_, control)) {
+        l->SetRows(std::move(rows));
+    } else if (HWND combo = ComboOf(*impl_, control)) {
+        SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
+        SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+        for (const auto& row : rows)
+            SendMessageA(combo, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(row.empty() ? "" : row.front().c_str()));
+        SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(combo, nullptr, TRUE);
+    }
 }
 int Window::ListVisibleRows(int control) const {
     ListControl* l = ListOf(*impl_, control);
     return l ? l->VisibleRows() : 1;
 }
 void Window::ListSelect(int control, int row) {
-    if (ListControl* l = ListOf(*impl_, control)) l->Select(row);
+    if (ListControl* l = ListOf(*impl_, control))
+        l->Select(row);
+    else if (HWND combo = ComboOf(*impl_, control))
+        SendMessageA(combo, CB_SETCURSEL, row > 0 ? static_cast<WPARAM>(row - 1) : static_cast<WPARAM>(-1),
+                     0);
 }
 int Window::ListSelection(int control) const {
+    if (HWND combo = ComboOf(*impl_, control)) {
+        const LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+        return at == CB_ERR ? 0 : static_cast<int>(at) + 1;
+    }
     ListControl* l = ListOf(*impl_, control);
     return l ? l->Selection() : 0;
 }

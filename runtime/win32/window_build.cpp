@@ -285,8 +285,14 @@ bool Window::Impl::CreateControl(Ctl& c) {
         case Kind::Combo:
         case Kind::DropCombo:
             cls = "COMBOBOX";
-            style |= WS_TABSTOP | WS_VSCROLL | (k.kind == Kind::DropList ? CBS_DROPDOWNLIST : CBS_DROPDOWN);
-            c.h = std::max(c.h, DuY(60));
+            // A combo box without a drop-down part shows its list below the entry all the time,
+            // inside the height the layout gives; the others drop their list 60 units deep.
+            style |= WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS |
+                     (k.kind == Kind::DropList ? CBS_DROPDOWNLIST
+                      : HasDropDown(c)         ? CBS_DROPDOWN
+                                               : CBS_SIMPLE);
+            if (k.kind == Kind::DropList) style &= ~static_cast<DWORD>(CBS_AUTOHSCROLL);
+            if (HasDropDown(c)) c.h = std::max(c.h, DuY(60));
             text = "";
             break;
         case Kind::List: {

@@ -96,6 +96,37 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
         }
     }
 
+    if (control < 0) {  // the drop-down list of a control (SubControlNumber)
+        const int owner = -control / 2;
+        const Ctl* o = (-control) % 2 == kSubList ? d.Find(owner) : nullptr;
+        HWND h = o ? Impl::DropDownList(*o) : nullptr;
+        if (!h) return {};
+        RECT r{};
+        GetWindowRect(h, &r);
+        switch (p) {
+            case P::Type:
+                return Num(static_cast<int>(Kind::List));
+            case P::Handle:
+                return Num(reinterpret_cast<LONG_PTR>(h));
+            case P::Parent:
+                return Num(owner);
+            case P::Visible:
+                return OnOff(IsWindowVisible(h) != FALSE);
+            case P::Enabled:
+                return OnOff(IsWindowEnabled(h) != FALSE);
+            case P::Width:
+                return sx(r.right - r.left);
+            case P::Height:
+                return sy(r.bottom - r.top);
+            case P::Flat:
+                return OnOff(o->listFlat);
+            default: {
+                const std::string* v = Extra(const_cast<Ctl*>(o)->listExtra, ExtraKey(p, index));
+                return v ? *v : std::string();
+            }
+        }
+    }
+
     const Ctl* c = d.Find(control);
     if (!c) return {};
     const Kind k = c->def->kind;
@@ -167,6 +198,8 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
         case P::HeaderHeight:
             return list ? sy(list->HeaderHeight()) : std::string();
         case P::LineHeight:
+            if (c->hwnd && IsComboKind(k))
+                return sy(static_cast<int>(SendMessageA(c->hwnd, CB_GETITEMHEIGHT, 0, 0)));
             return list ? sy(list->LineHeight()) : std::string();
         case P::HScrollPos:
             return list ? Num(list->HScrollPos()) : std::string();
@@ -192,7 +225,11 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
         case P::Icon:
             return c->icon ? Num(c->icon) : std::string();
         case P::Drop:
-            return OnOff(k == Kind::DropList || k == Kind::DropCombo);
+            return OnOff(Impl::HasDropDown(*c));
+        case P::DropListControl:
+            return Impl::DropDownList(*c) ? Num(SubControlNumber(control, kSubList)) : std::string();
+        case P::DropButtonControl:
+            return {};  // a Win32 combo box draws its drop button as a part of itself: no window
         case P::ColCount:
             return list ? Num(list->ColumnCount()) : std::string();
         case P::ColRightBorder:
@@ -285,6 +322,15 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
                 store(d.windowExtra);
                 return;
         }
+    }
+    if (control < 0) {  // the drop-down list of a control: its flat look and the extras
+        Ctl* o = (-control) % 2 == kSubList ? d.Find(-control / 2) : nullptr;
+        if (!o || !Impl::DropDownList(*o)) return;
+        if (p == P::Flat)
+            o->listFlat = ToBool(value);
+        else if (p != P::Type && p != P::Handle && p != P::Parent)
+            store(o->listExtra);
+        return;
     }
     Ctl* c = d.Find(control);
     if (!c) return;
@@ -379,7 +425,12 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
             if (list) list->SetHeaderHeight(toPxY(ToInt(value)));
             return;
         case P::LineHeight:
-            if (list) list->SetLineHeight(toPxY(ToInt(value)));
+            if (list) {
+                list->SetLineHeight(toPxY(ToInt(value)));
+            } else if (c->hwnd && IsComboKind(c->def->kind) && ToInt(value) > 0) {
+                SendMessageA(c->hwnd, CB_SETITEMHEIGHT, 0, toPxY(ToInt(value)));  // the rows of its list
+                redraw();
+            }
             return;
         case P::HScrollPos:
             if (list) list->SetHScrollPos(ToInt(value));

@@ -49,9 +49,12 @@ TEST(Gallery, ControlNumbersMatchTheLayout) {
         {GalleryCtl::TABSONLY, "?TABSONLY"},
         {GalleryCtl::TABSONLYCHECK, "?TABSONLYCHECK"},
         {GalleryCtl::LOOSECHECK, "?LOOSECHECK"},
+        {GalleryCtl::DROPLIST, "?DROPLIST"},
+        {GalleryCtl::COMBO_SIMPLE, "?COMBO:SIMPLE"},
+        {GalleryCtl::SPIN_READONLY, "?SPIN:READONLY"},
     };
     const auto controls = vk::kMainGalleryLayout.controls;
-    ASSERT_EQ(static_cast<int>(controls.size()), GalleryCtl::LOOSECHECK);
+    ASSERT_EQ(static_cast<int>(controls.size()), GalleryCtl::SPIN_READONLY);
     for (const Case& c : cases) EXPECT_STREQ(controls[static_cast<std::size_t>(c.control - 1)].name, c.name);
 }
 
@@ -68,6 +71,11 @@ TEST(Gallery, EveryKindOpensAndIsCaptured) {
     w->SetStatus(2, "Tuesday, October 25, 2022");
     w->SetStatus(3, "09:05");
     w->ListSetRows(GalleryCtl::LIST, GalleryRows(w->ListVisibleRows(GalleryCtl::LIST)));
+    for (int drop : {GalleryCtl::DROPLIST, GalleryCtl::DROPLIST_DISABLED, GalleryCtl::DROPCOMBO,
+                     GalleryCtl::COMBO_SIMPLE}) {
+        w->ListSetRows(drop, {{"Every day"}, {"Every week"}, {"Every month"}});
+        w->ListSelect(drop, 2);
+    }
     w->ListSelect(GalleryCtl::LIST, 2);
     SetCheckStates(*w);
     w->Display();
