@@ -129,10 +129,16 @@ const ControlDef kGalleryControls[] = {
     {Kind::DropList, "?DROPLIST:DISABLED", "", 82, 356, 74, 12, F_DISABLED},
     {Kind::DropCombo, "?DROPCOMBO", "", 160, 356, 74, 12},
     {Kind::Combo, "?COMBO:SIMPLE", "", 238, 356, 78, 36},
-    {Kind::Spin, "?SPIN:SMALL", "", 4, 374, 50, 12, 0, nullptr, 0, 0, "s5"},
-    {Kind::Spin, "?SPIN:TALL", "", 58, 374, 50, 24, 0, nullptr, 0, 0, "s5"},
-    {Kind::Spin, "?SPIN:DISABLED", "", 112, 374, 50, 12, F_DISABLED, nullptr, 0, 0, "s5"},
-    {Kind::Spin, "?SPIN:READONLY", "", 166, 374, 50, 12, F_READONLY, nullptr, 0, 0, "s5"},
+    {Kind::Spin, "?SPIN:SMALL", "", 4, 374, 50, 12, 0, nullptr, 0, 0, "s5", nullptr, 0, 0, 0, 10},
+    {Kind::Spin, "?SPIN:TALL", "", 58, 374, 50, 24, 0, nullptr, 0, 0, "s5", nullptr, 0, 0, -5, 5},
+    {Kind::Spin, "?SPIN:DISABLED", "", 112, 374, 50, 12, F_DISABLED, nullptr, 0, 0, "s5", nullptr, 0, 0, 0,
+     10},
+    {Kind::Spin, "?SPIN:READONLY", "", 166, 374, 50, 12, F_READONLY, nullptr, 0, 0, "s5", nullptr, 0, 0, 0,
+     10},
+    // A toolbar holding an entry and a drop list: controls on a toolbar keep their plain look.
+    {Kind::Toolbar, "?TOOLBAR", "", 4, 400, 112, 18},
+    {Kind::Entry, "?TOOLBAR:ENTRY", "", 8, 403, 50, 12, 0, nullptr, 0, GalleryCtl::TOOLBAR, "s20"},
+    {Kind::DropList, "?TOOLBAR:DROPLIST", "", 62, 403, 50, 12, 0, nullptr, 0, GalleryCtl::TOOLBAR},
 };
 
 const int kGalleryZones[] = {120, 160, -1};
@@ -140,7 +146,7 @@ const int kGalleryZones[] = {120, 160, -1};
 }  // namespace
 
 const ui::WindowDef kMainGalleryLayout{
-    "Control gallery", 320, 402, "MS Sans Serif", 8, IDI_EXCHANGE, kGalleryControls, kGalleryZones, 100,
+    "Control gallery", 320, 422, "MS Sans Serif", 8, IDI_EXCHANGE, kGalleryControls, kGalleryZones, 100,
 };
 
 }  // namespace vk

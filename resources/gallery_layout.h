@@ -76,6 +76,9 @@ struct GalleryCtl {
         SPIN_TALL = 81,
         SPIN_DISABLED = 82,
         SPIN_READONLY = 83,
+        TOOLBAR = 84,
+        TOOLBAR_ENTRY = 85,
+        TOOLBAR_DROPLIST = 86,
     };
 };
 

@@ -70,6 +70,9 @@ struct ControlDef {
     // other weight) plus 0x1000 italic, 0x2000 underline, 0x4000 strike-out. 0 = regular, or bold
     // with F_BOLD.
     int fontStyle = 0;
+    // Spin box: the range its arrows and the Up/Down keys step the value through; both 0 = any
+    // whole number.
+    int low = 0, high = 0;
 };
 
 inline constexpr int kFontItalic = 0x1000;

@@ -17,7 +17,14 @@ namespace vk::ui {
 inline constexpr char kFrameClass[] = "VkFrame";
 inline constexpr char kClientClass[] = "VkClient";
 inline constexpr char kListClass[] = "VkList";
+inline constexpr char kToolbarClass[] = "VkToolBar";
 inline constexpr UINT_PTR kWindowTimer = 1;
+inline constexpr UINT_PTR kSpinRepeatTimer = 0x5350;  // on the spin box's own window
+// The width of a spin box's arrow strip for a client area this high: half the height with the
+// frame, at least 13 pixels (what a themed spin box paints over).
+inline int SpinStripWidth(int clientHeight) {
+    return clientHeight + 2 >= 26 ? (clientHeight + 2) / 2 : 13;
+}
 inline constexpr UINT kTabShownMessage = kSheetTabShownMessage;
 
 struct Ctl;
@@ -76,6 +83,8 @@ struct Ctl {
     std::unique_ptr<ListControl> list;
     std::string tip;
     std::vector<std::pair<int, std::string>> extra;  // other properties set by number
+    // A spin box's arrow held down: 0 none, 1 the upper (step up), 2 the lower.
+    int spinHeld = 0;
     // The drop-down list's own number answers these (see SubControlNumber).
     bool listFlat = false;
     std::vector<std::pair<int, std::string>> listExtra;
@@ -112,6 +121,9 @@ struct Window::Impl final : ListHost {
     // The runtime's one procedure for every sheet, installed when the sheet is created and never
     // later: themed sheets subclass above it, and a subclass added after theirs would break the chain.
     static LRESULT CALLBACK SheetProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    // The same for every spin box: its arrows, a strip of the non-client area at the right end.
+    static LRESULT CALLBACK SpinProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    void StepSpin(Ctl& spin, int direction);
     static Impl* FromHwnd(HWND h);
     static Impl* Attach(HWND h, UINT m, LPARAM l);
 

@@ -15,6 +15,24 @@ namespace vk::ui {
 
 namespace {
 
+LRESULT CALLBACK ToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    switch (m) {
+        case WM_COMMAND:
+        case WM_NOTIFY:
+        case WM_DRAWITEM:
+        case WM_MEASUREITEM:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORLISTBOX:
+            if (HWND parent = GetParent(h)) return SendMessageA(parent, m, w, l);
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
 bool RegisterClasses() {
     static bool done = false;
     if (done) return true;
@@ -33,6 +51,12 @@ bool RegisterClasses() {
     if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     wc.lpfnWndProc = &Window::Impl::ClientProc;
     wc.lpszClassName = kClientClass;
+    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    // A toolbar: a container whose controls are its child windows; what they send their parent
+    // goes on to the client area, so their events reach the window as other controls' do.
+    wc.lpfnWndProc = &ToolbarProc;
+    wc.cbWndExtra = 0;
+    wc.lpszClassName = kToolbarClass;
     if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     if (!ListControl::RegisterClass(inst)) return false;
     done = true;

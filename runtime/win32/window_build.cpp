@@ -3,9 +3,11 @@
 #include <windows.h>
 // commctrl.h needs windows.h before it
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 
 #include "runtime/win32/ui_internal.h"
@@ -78,6 +80,151 @@ LRESULT CALLBACK Window::Impl::SheetProc(HWND h, UINT m, WPARAM w, LPARAM l, UIN
             break;
         case WM_KEYDOWN:
             if (c->wizard && IsArrowKey(w)) return 0;
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(h, m, w, l);
+}
+
+namespace {
+
+// The arrow strip in window coordinates of the spin box (its right end, inside the frame).
+RECT SpinStrip(HWND h) {
+    RECT client{}, win{};
+    GetClientRect(h, &client);
+    GetWindowRect(h, &win);
+    POINT origin{0, 0};
+    ClientToScreen(h, &origin);
+    const int left = origin.x - win.left + client.right, top = origin.y - win.top;
+    return RECT{left, top, left + SpinStripWidth(client.bottom), top + client.bottom};
+}
+
+// 1 = the upper arrow, 2 = the lower one, for a point in screen coordinates on the strip; 0 off it.
+int SpinArrowAt(HWND h, POINT screen) {
+    RECT win{};
+    GetWindowRect(h, &win);
+    const RECT strip = SpinStrip(h);
+    const POINT p{screen.x - win.left, screen.y - win.top};
+    if (!PtInRect(&strip, p)) return 0;
+    return 2 * (p.y - strip.top) < strip.bottom - strip.top ? 1 : 2;
+}
+
+void PaintSpinStrip(HWND h, int held) {
+    HDC dc = GetWindowDC(h);
+    if (!dc) return;
+    const RECT strip = SpinStrip(h);
+    const int mid = strip.top + (strip.bottom - strip.top) / 2;
+    const UINT off = IsWindowEnabled(h) ? 0 : DFCS_INACTIVE;
+    RECT up{strip.left, strip.top, strip.right, mid}, down{strip.left, mid, strip.right, strip.bottom};
+    DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP | off | (held == 1 ? DFCS_PUSHED : 0));
+    DrawFrameControl(dc, &down, DFC_SCROLL, DFCS_SCROLLDOWN | off | (held == 2 ? DFCS_PUSHED : 0));
+    ReleaseDC(h, dc);
+}
+
+}  // namespace
+
+// A spin box's value steps by one within its range; text that is no number counts as the low
+// end. The entry is marked changed, so that it is accepted as if typed.
+void Window::Impl::StepSpin(Ctl& c, int direction) {
+    if (!c.hwnd || !IsWindowEnabled(c.hwnd) || (GetWindowLongA(c.hwnd, GWL_STYLE) & ES_READONLY)) return;
+    const bool ranged = c.def->low != 0 || c.def->high != 0;
+    const long long low = ranged ? std::min(c.def->low, c.def->high) : INT_MIN;
+    const long long high = ranged ? std::max(c.def->low, c.def->high) : INT_MAX;
+    const std::string text = WindowText(c.hwnd);
+    char* end = nullptr;
+    const long long now = std::strtoll(text.c_str(), &end, 10);
+    const bool number = end && end != text.c_str() && TrimRight(end).empty();
+    long long next = number ? now + direction : (ranged ? low : 0);
+    next = std::clamp(next, low, high);
+    if (number && next == now) return;  // at the end of its range
+    const std::string shown = std::to_string(next);
+    SetWindowTextA(c.hwnd, shown.c_str());
+    SendMessageA(c.hwnd, EM_SETSEL, shown.size(), static_cast<LPARAM>(shown.size()));
+    SendMessageA(c.hwnd, EM_SETMODIFY, TRUE, 0);
+}
+
+// Every spin box: its arrows are a strip of the non-client area at its right end, exactly as wide
+// as a themed spin box paints over (so none of them shows beside the themed ones). The arrows
+// answer the hit test as a vertical scroll bar. A press steps the value, repeats while held and
+// captures the mouse, so that the release arrives as a client message; Up and Down step too.
+LRESULT CALLBACK Window::Impl::SpinProc(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR ref) {
+    auto* self = reinterpret_cast<Impl*>(ref);
+    if (m == WM_NCDESTROY) {
+        KillTimer(h, kSpinRepeatTimer);
+        RemoveWindowSubclass(h, &SpinProc, id);
+        return DefSubclassProc(h, m, w, l);
+    }
+    Ctl* c = self->Find(static_cast<int>(id));
+    if (!c || c->hwnd != h) return DefSubclassProc(h, m, w, l);
+    auto release = [&] {
+        if (!c->spinHeld) return;
+        c->spinHeld = 0;
+        KillTimer(h, kSpinRepeatTimer);
+        PaintSpinStrip(h, 0);
+    };
+    switch (m) {
+        case WM_NCCALCSIZE: {
+            const LRESULT r = DefSubclassProc(h, m, w, l);
+            RECT* rc = reinterpret_cast<RECT*>(l);  // the first rectangle in both forms
+            rc->right = std::max(rc->left, rc->right - SpinStripWidth(rc->bottom - rc->top));
+            return r;
+        }
+        case WM_NCPAINT: {
+            const LRESULT r = DefSubclassProc(h, m, w, l);
+            PaintSpinStrip(h, c->spinHeld);
+            return r;
+        }
+        case WM_ENABLE: {
+            const LRESULT r = DefSubclassProc(h, m, w, l);
+            if (!w) release();
+            PaintSpinStrip(h, c->spinHeld);
+            return r;
+        }
+        case WM_NCHITTEST: {
+            const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+            if (SpinArrowAt(h, p)) return HTVSCROLL;
+            break;
+        }
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK: {
+            if (w != HTVSCROLL) break;
+            const int arrow = SpinArrowAt(h, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+            if (!arrow || !IsWindowEnabled(h)) return 0;
+            if (GetFocus() != h) SetFocus(h);
+            c->spinHeld = arrow;
+            SetCapture(h);
+            PaintSpinStrip(h, arrow);
+            self->StepSpin(*c, arrow == 1 ? 1 : -1);
+            ::SetTimer(h, kSpinRepeatTimer, 400, nullptr);  // the first repeat waits a little longer
+            return 0;
+        }
+        case WM_TIMER:
+            if (w != kSpinRepeatTimer) break;
+            if (!c->spinHeld) {
+                KillTimer(h, kSpinRepeatTimer);
+            } else {
+                POINT p{};
+                GetCursorPos(&p);
+                if (SpinArrowAt(h, p) == c->spinHeld) self->StepSpin(*c, c->spinHeld == 1 ? 1 : -1);
+                ::SetTimer(h, kSpinRepeatTimer, 60, nullptr);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            if (c->spinHeld) {
+                release();
+                if (GetCapture() == h) ReleaseCapture();
+                return 0;
+            }
+            break;
+        case WM_CAPTURECHANGED:
+            release();
+            break;
+        case WM_KEYDOWN:
+            if (w == VK_UP || w == VK_DOWN) {
+                self->StepSpin(*c, w == VK_UP ? 1 : -1);
+                return 0;
+            }
             break;
         default:
             break;
@@ -259,7 +406,6 @@ bool Window::Impl::CreateControl(Ctl& c) {
                      (c.justify == 1   ? ES_RIGHT
                       : c.justify == 2 ? ES_CENTER
                                        : ES_LEFT);
-            if (k.kind == Kind::Spin) style |= WS_VSCROLL;
             text = "";
             break;
         case Kind::Text:
@@ -308,11 +454,26 @@ bool Window::Impl::CreateControl(Ctl& c) {
         }
         case Kind::Tab:
             return true;
+        case Kind::Toolbar:
+            cls = kToolbarClass;
+            ex = WS_EX_CONTROLPARENT;
+            text = "";
+            break;
         default:
             break;
     }
     if (c.disabled) style |= WS_DISABLED;
-    c.hwnd = CreateWindowExA(ex, cls, text, style, c.x, c.y, c.w, c.h, client,
+    // A control on a toolbar is the toolbar's child window, placed in the toolbar's coordinates;
+    // every other one is a child of the client area.
+    HWND parent = client;
+    int x = c.x, y = c.y;
+    if (const Ctl* bar = k.parent > 0 && k.parent < c.number ? Find(k.parent) : nullptr;
+        bar && bar->hwnd && bar->def->kind == Kind::Toolbar) {
+        parent = bar->hwnd;
+        x -= bar->x;
+        y -= bar->y;
+    }
+    c.hwnd = CreateWindowExA(ex, cls, text, style, x, y, c.w, c.h, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.number)), inst, nullptr);
     if (!c.hwnd) return false;
     if (k.fontStyle) {
@@ -342,12 +503,19 @@ bool Window::Impl::CreateControl(Ctl& c) {
             }
             break;
         case Kind::Entry:
-        case Kind::Spin:
             if (int n = PictureWidth(k.picture))
                 SendMessageA(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(n), 0);
             break;
         case Kind::Progress:
             SendMessageA(c.hwnd, PBM_SETRANGE32, 0, 100);
+            break;
+        case Kind::Spin:
+            if (int n = PictureWidth(k.picture))
+                SendMessageA(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(n), 0);
+            SetWindowSubclass(c.hwnd, &SpinProc, static_cast<UINT_PTR>(c.number),
+                              reinterpret_cast<DWORD_PTR>(this));
+            SetWindowPos(c.hwnd, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
             break;
         case Kind::Sheet:
             // The runtime subclasses a control only here, when it creates it: the theming layer

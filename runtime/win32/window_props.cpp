@@ -418,7 +418,9 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
             if (p == P::Ypos) y = toPxY(v);
             if (p == P::Width) w = toPxX(v);
             if (p == P::Height) h = toPxY(v);
-            MoveWindow(c->hwnd, x, y, w, h, TRUE);
+            POINT at{x, y};  // a control on a toolbar moves in the toolbar's coordinates
+            MapWindowPoints(d.client, GetParent(c->hwnd), &at, 1);
+            MoveWindow(c->hwnd, at.x, at.y, w, h, TRUE);
             return;
         }
         case P::HeaderHeight:

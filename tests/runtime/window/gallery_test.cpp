@@ -52,9 +52,10 @@ TEST(Gallery, ControlNumbersMatchTheLayout) {
         {GalleryCtl::DROPLIST, "?DROPLIST"},
         {GalleryCtl::COMBO_SIMPLE, "?COMBO:SIMPLE"},
         {GalleryCtl::SPIN_READONLY, "?SPIN:READONLY"},
+        {GalleryCtl::TOOLBAR_DROPLIST, "?TOOLBAR:DROPLIST"},
     };
     const auto controls = vk::kMainGalleryLayout.controls;
-    ASSERT_EQ(static_cast<int>(controls.size()), GalleryCtl::SPIN_READONLY);
+    ASSERT_EQ(static_cast<int>(controls.size()), GalleryCtl::TOOLBAR_DROPLIST);
     for (const Case& c : cases) EXPECT_STREQ(controls[static_cast<std::size_t>(c.control - 1)].name, c.name);
 }
 
@@ -72,7 +73,7 @@ TEST(Gallery, EveryKindOpensAndIsCaptured) {
     w->SetStatus(3, "09:05");
     w->ListSetRows(GalleryCtl::LIST, GalleryRows(w->ListVisibleRows(GalleryCtl::LIST)));
     for (int drop : {GalleryCtl::DROPLIST, GalleryCtl::DROPLIST_DISABLED, GalleryCtl::DROPCOMBO,
-                     GalleryCtl::COMBO_SIMPLE}) {
+                     GalleryCtl::COMBO_SIMPLE, GalleryCtl::TOOLBAR_DROPLIST}) {
         w->ListSetRows(drop, {{"Every day"}, {"Every week"}, {"Every month"}});
         w->ListSelect(drop, 2);
     }
