@@ -205,9 +205,7 @@ class Extraction {
         // The restored file keeps the time of the original; a failure here costs nothing else.
         std::int64_t when = e.modifiedUtc;
         auto t = format::FromDosDateTime({e.dosTime, e.dosDate});
-        if (e.hasUtcTime ||
-            (t.month >= 1 && t.day >= 1 &&
-             files::LocalTimeToUtc({t.year, t.month, t.day, t.hour, t.minute, t.second}, when)))
+        if (e.hasUtcTime || (t.month >= 1 && t.day >= 1 && files::LocalTimeToUtc(t, when)))
             (void)file->SetModified(when);
         if (file->Close() != VKZ_OK) return VKZ_ERR_EXTRACT_WRITE;
         return VKZ_OK;

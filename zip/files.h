@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "zip/format.h"
+
 namespace vkzip::files {
 
 enum class PathKind { Missing, File, Folder, Link, Other };
@@ -170,13 +172,10 @@ char Separator();
 bool MemberNameToPath(const std::string& name, bool utf8, std::string& out);
 
 // Not file operations, but the platform's too: the clock and the processors.
-struct LocalTime {
-    int year, month, day, hour, minute, second;
-};
 // A time in seconds since 1970 (UTC) as local time.
-[[nodiscard]] bool ToLocalTime(std::int64_t unixTime, LocalTime& out);
+[[nodiscard]] bool ToLocalTime(std::int64_t unixTime, format::CivilTime& out);
 // A local time (as in a DOS time stamp) in seconds since 1970 (UTC).
-[[nodiscard]] bool LocalTimeToUtc(const LocalTime& local, std::int64_t& utc);
+[[nodiscard]] bool LocalTimeToUtc(const format::CivilTime& local, std::int64_t& utc);
 // Processors this process may run on (its affinity), at least 1.
 unsigned UsableProcessors();
 

@@ -168,6 +168,14 @@ void WriteZip64Extra(std::vector<std::uint8_t>& out, const std::vector<std::uint
     for (auto v : values) w.U64(v);
 }
 
+void WriteTimestampExtra(std::vector<std::uint8_t>& out, std::uint32_t modified) {
+    ByteWriter w(out);
+    w.U16(kExtraTimestamp);
+    w.U16(5);
+    w.U8(1);  // only the time of last change follows
+    w.U32(modified);
+}
+
 bool ParseLocalHeader(std::span<const std::uint8_t> in, LocalHeader& h, std::size_t& consumed) {
     ByteReader r(in);
     if (r.U32() != kLocalHeaderSig) return false;

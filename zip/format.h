@@ -214,6 +214,8 @@ struct Zip64Values {
 bool ApplyZip64Extra(std::span<const std::uint8_t> extra, bool hasOffsetAndDisk, Zip64Values& v);
 // Appends a whole ZIP64 extra field (id, length, then the given values in order).
 void WriteZip64Extra(std::vector<std::uint8_t>& out, const std::vector<std::uint64_t>& values);
+// Appends a whole "UT" extra field holding the time of last change (seconds since 1970, UTC).
+void WriteTimestampExtra(std::vector<std::uint8_t>& out, std::uint32_t modified);
 
 // DOS date and time (local time, two-second resolution, years 1980-2107).
 struct CivilTime {

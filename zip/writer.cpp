@@ -16,23 +16,22 @@
 
 #include "zip/crypto.h"
 #include "zip/files.h"
+#include "zip/format.h"
 #include "zip/result.h"
 #include "zip/winzip_aes.h"
 #include "zip/write_check.h"
-#include "zip/write_format.h"
 #include "zip/zipcrypto.h"
 
 namespace vkzip {
 
 namespace {
 
-using namespace wfmt;
+using namespace format;
 
 constexpr std::size_t kDictionary = 32768;
 // Past this size a member gets ZIP64 sizes from the start: its compressed form may grow a little
 // beyond the source, and the local header is written before that is known.
 constexpr std::uint64_t kZip64SizeThreshold = 0xF0000000ULL;
-constexpr std::uint32_t kMax32 = 0xFFFFFFFFu;
 
 struct Entry {
     const SourceFile* src = nullptr;
@@ -48,7 +47,7 @@ struct Entry {
     std::uint64_t dataStart = 0;
     std::uint64_t csize = 0;
     std::uint32_t crc = 0;
-    std::size_t localExtraAt = 0;  // offset of the ZIP64 extra's data in the local header
+    LocalHeader local;  // as written before the data; written again once CRC and sizes are known
     std::unique_ptr<aes::Encryptor> aes;
     bool aesDone = false;
     std::optional<zipcrypto::Keys> zc;
@@ -251,12 +250,11 @@ class Sink {
     std::uint64_t flushed_ = 0;
 };
 
-void DosTime(std::int64_t t, std::uint16_t& time, std::uint16_t& date) {
-    files::LocalTime lt{1980, 1, 1, 0, 0, 0};
-    if (!files::ToLocalTime(t, lt) || lt.year < 1980) lt = {1980, 1, 1, 0, 0, 0};
-    if (lt.year > 2107) lt = {2107, 12, 31, 23, 59, 58};
-    time = static_cast<std::uint16_t>((lt.hour << 11) | (lt.minute << 5) | (lt.second / 2));
-    date = static_cast<std::uint16_t>(((lt.year - 1980) << 9) | (lt.month << 5) | lt.day);
+// The local time of `t` in a DOS time stamp; 1 January 1980 when it has no local form.
+DosDateTime DosTime(std::int64_t t) {
+    CivilTime local;
+    if (!files::ToLocalTime(t, local)) local = CivilTime{};
+    return ToDosDateTime(local);
 }
 
 bool IsUtf8NonAscii(const std::string& s) {
@@ -284,14 +282,14 @@ std::uint16_t VersionNeeded(const Entry& e, bool zip64) {
     return v;
 }
 
-void AppendAesExtra(Record& r, std::uint16_t method) {
-    r.U16(kExtraAes);
-    r.U16(7);
-    r.U16(2);  // AE-2: no CRC stored, the authentication code protects the data
-    r.U8('A');
-    r.U8('E');
-    r.U8(aes::kStrength256);
-    r.U16(method);
+// The extra fields of a member's headers: ZIP64 values (when any), its Unix time, the AES field.
+std::vector<std::uint8_t> Extras(const Entry& e, const std::vector<std::uint64_t>& zip64, bool aes) {
+    std::vector<std::uint8_t> x;
+    if (!zip64.empty()) WriteZip64Extra(x, zip64);
+    if (e.unixTime) WriteTimestampExtra(x, static_cast<std::uint32_t>(e.mtime));
+    // AE-2: no CRC stored, the authentication code protects the data.
+    if (aes) WriteAesExtra(x, AesExtra{2, aes::kStrength256, e.method});
+    return x;
 }
 
 class ArchiveWriter {
@@ -384,7 +382,9 @@ class ArchiveWriter {
                 e.size = fi.size;
                 e.mtime = fi.mtime;
                 e.unixTime = fi.mtime >= 0 && fi.mtime <= 0xFFFFFFFFLL;
-                DosTime(fi.mtime, e.dosTime, e.dosDate);
+                DosDateTime dos = DosTime(fi.mtime);
+                e.dosTime = dos.time;
+                e.dosDate = dos.date;
                 e.method = o_.level == 0 || e.size == 0 ? kMethodStore : kMethodDeflate;
                 e.zip64Sizes = e.size >= kZip64SizeThreshold;
                 entryOpen_ = true;
@@ -453,7 +453,8 @@ class ArchiveWriter {
         Report(Percent(), currentName_);
         if (IsUtf8NonAscii(e.src->name)) e.flags |= kFlagUtf8;
         if (o_.protection != Protection::None) e.flags |= kFlagEncrypted;
-        if (o_.protection == Protection::ZipCrypto) e.flags |= kFlagDescriptor;  // the CRC is not known yet
+        if (o_.protection == Protection::ZipCrypto)
+            e.flags |= kFlagDataDescriptor;  // the CRC is not known yet
         if (o_.protection == Protection::Aes256) {
             std::uint8_t salt[16];
             if (!crypto::RandomBytes(salt)) return VKZ_ERR_CRYPTO;
@@ -461,36 +462,21 @@ class ArchiveWriter {
             if (!e.aes) return VKZ_ERR_CRYPTO;
         }
         e.localOffset = sink_->Pos();
-        Record h;
-        h.U32(kLocalSig);
-        h.U16(VersionNeeded(e, e.zip64Sizes));
-        h.U16(e.flags);
-        h.U16(e.aes ? kMethodAes : e.method);
-        h.U16(e.dosTime);
-        h.U16(e.dosDate);
-        h.U32(0);  // CRC and sizes are filled in when the member is done, or follow it
-        h.U32(e.zip64Sizes ? kMax32 : 0);
-        h.U32(e.zip64Sizes ? kMax32 : 0);
-        h.U16(static_cast<std::uint16_t>(e.src->name.size()));
-        std::uint16_t extra =
-            static_cast<std::uint16_t>((e.zip64Sizes ? 20 : 0) + (e.unixTime ? 9 : 0) + (e.aes ? 11 : 0));
-        h.U16(extra);
-        h.Raw(e.src->name.data(), e.src->name.size());
-        if (e.zip64Sizes) {
-            h.U16(kExtraZip64);
-            h.U16(16);
-            e.localExtraAt = h.b.size();
-            h.U64(0);
-            h.U64(0);
-        }
-        if (e.unixTime) {
-            h.U16(kExtraTime);
-            h.U16(5);
-            h.U8(1);
-            h.U32(static_cast<std::uint32_t>(e.mtime));
-        }
-        if (e.aes) AppendAesExtra(h, e.method);
-        int r = sink_->Write(h.b.data(), h.b.size());
+        LocalHeader& h = e.local;
+        h.versionNeeded = VersionNeeded(e, e.zip64Sizes);
+        h.flags = e.flags;
+        h.method = e.aes ? kMethodAes : e.method;
+        h.dosTime = e.dosTime;
+        h.dosDate = e.dosDate;
+        // CRC and sizes are filled in when the member is done, or follow it in a data descriptor.
+        h.crc32 = 0;
+        h.compressedSize = h.uncompressedSize = e.zip64Sizes ? k32Max : 0;
+        h.name = e.src->name;
+        h.extra = Extras(e, e.zip64Sizes ? std::vector<std::uint64_t>{0, 0} : std::vector<std::uint64_t>{},
+                         e.aes != nullptr);
+        std::vector<std::uint8_t> bytes;
+        WriteLocalHeader(bytes, h);
+        int r = sink_->Write(bytes.data(), bytes.size());
         if (r != VKZ_OK) return r;
         e.dataStart = sink_->Pos();
         e.csize = 0;
@@ -544,35 +530,28 @@ class ArchiveWriter {
             e.aesDone = true;
         }
         if (r != VKZ_OK) return r;
-        if (!e.zip64Sizes && e.csize > kMax32) return VKZ_ERR_TOO_LARGE;
+        if (!e.zip64Sizes && e.csize > k32Max) return VKZ_ERR_TOO_LARGE;
         crcs_.push_back(e.crc);
         std::uint32_t storedCrc = e.aesDone ? 0 : e.crc;
-        if (e.flags & kFlagDescriptor) {
+        std::vector<std::uint8_t> bytes;
+        if (e.flags & kFlagDataDescriptor) {
             e.zc.reset();
-            Record d;
-            d.U32(kDescriptorSig);
-            d.U32(storedCrc);
-            if (e.zip64Sizes) {
-                d.U64(e.csize);
-                d.U64(e.size);
-            } else {
-                d.U32(static_cast<std::uint32_t>(e.csize));
-                d.U32(static_cast<std::uint32_t>(e.size));
-            }
-            return sink_->Write(d.b.data(), d.b.size());
+            WriteDataDescriptor(bytes, storedCrc, e.csize, e.size, e.zip64Sizes);
+            e.local = {};
+            return sink_->Write(bytes.data(), bytes.size());
         }
-        std::uint8_t f[12];
-        Put32(f, storedCrc);
-        Put32(f + 4, e.zip64Sizes ? kMax32 : static_cast<std::uint32_t>(e.csize));
-        Put32(f + 8, e.zip64Sizes ? kMax32 : static_cast<std::uint32_t>(e.size));
-        r = sink_->Patch(e.localOffset + 14, f, sizeof f);
-        if (r == VKZ_OK && e.zip64Sizes) {
-            std::uint8_t z[16];
-            Put64(z, e.size);
-            Put64(z + 8, e.csize);
-            r = sink_->Patch(e.localOffset + e.localExtraAt, z, sizeof z);
+        // The local header again, now with CRC and sizes; its extra fields keep their lengths.
+        LocalHeader& h = e.local;
+        h.crc32 = storedCrc;
+        if (e.zip64Sizes) {
+            h.extra = Extras(e, {e.size, e.csize}, h.method == kMethodAes);
+        } else {
+            h.compressedSize = static_cast<std::uint32_t>(e.csize);
+            h.uncompressedSize = static_cast<std::uint32_t>(e.size);
         }
-        return r;
+        WriteLocalHeader(bytes, h);
+        e.local = {};
+        return sink_->Patch(e.localOffset, bytes.data(), bytes.size());
     }
 
     // A large member is checked on a thread of its own as soon as it is written, so that its
@@ -614,78 +593,48 @@ class ArchiveWriter {
         if (!sink_) sink_.emplace(*out_, o_.faults);
         std::uint64_t cdStart = sink_->Pos();
         for (auto& e : entries_) {
-            bool bigOffset = e.localOffset >= kMax32;
-            Record c;
-            c.U32(kCentralSig);
-            c.U16(63);  // made by: version 6.3, MS-DOS attributes
-            c.U16(VersionNeeded(e, e.zip64Sizes || bigOffset));
-            c.U16(e.flags);
-            c.U16(e.aesDone ? kMethodAes : e.method);
-            c.U16(e.dosTime);
-            c.U16(e.dosDate);
-            c.U32(e.aesDone ? 0 : e.crc);
-            c.U32(e.zip64Sizes ? kMax32 : static_cast<std::uint32_t>(e.csize));
-            c.U32(e.zip64Sizes ? kMax32 : static_cast<std::uint32_t>(e.size));
-            c.U16(static_cast<std::uint16_t>(e.src->name.size()));
-            std::uint16_t z64 = static_cast<std::uint16_t>((e.zip64Sizes ? 16 : 0) + (bigOffset ? 8 : 0));
-            std::uint16_t extra =
-                static_cast<std::uint16_t>((z64 ? 4 + z64 : 0) + (e.unixTime ? 9 : 0) + (e.aesDone ? 11 : 0));
-            c.U16(extra);
-            c.U16(0);     // comment
-            c.U16(0);     // disk
-            c.U16(0);     // internal attributes
-            c.U32(0x20);  // archive attribute
-            c.U32(bigOffset ? kMax32 : static_cast<std::uint32_t>(e.localOffset));
-            c.Raw(e.src->name.data(), e.src->name.size());
-            if (z64) {
-                c.U16(kExtraZip64);
-                c.U16(z64);
-                if (e.zip64Sizes) {
-                    c.U64(e.size);
-                    c.U64(e.csize);
-                }
-                if (bigOffset) c.U64(e.localOffset);
-            }
-            if (e.unixTime) {
-                c.U16(kExtraTime);
-                c.U16(5);
-                c.U8(1);
-                c.U32(static_cast<std::uint32_t>(e.mtime));
-            }
-            if (e.aesDone) AppendAesExtra(c, e.method);
-            int r = sink_->Write(c.b.data(), c.b.size());
+            bool bigOffset = e.localOffset >= k32Max;
+            CentralHeader c;
+            c.versionMadeBy = 63;  // version 6.3, MS-DOS attributes
+            c.versionNeeded = VersionNeeded(e, e.zip64Sizes || bigOffset);
+            c.flags = e.flags;
+            c.method = e.aesDone ? kMethodAes : e.method;
+            c.dosTime = e.dosTime;
+            c.dosDate = e.dosDate;
+            c.crc32 = e.aesDone ? 0 : e.crc;
+            c.compressedSize = e.zip64Sizes ? k32Max : static_cast<std::uint32_t>(e.csize);
+            c.uncompressedSize = e.zip64Sizes ? k32Max : static_cast<std::uint32_t>(e.size);
+            c.externalAttributes = 0x20;  // the archive attribute
+            c.localHeaderOffset = bigOffset ? k32Max : static_cast<std::uint32_t>(e.localOffset);
+            c.name = e.src->name;
+            std::vector<std::uint64_t> zip64;
+            if (e.zip64Sizes) zip64 = {e.size, e.csize};
+            if (bigOffset) zip64.push_back(e.localOffset);
+            c.extra = Extras(e, zip64, e.aesDone);
+            std::vector<std::uint8_t> bytes;
+            WriteCentralHeader(bytes, c);
+            int r = sink_->Write(bytes.data(), bytes.size());
             if (r != VKZ_OK) return r;
         }
         std::uint64_t cdEnd = sink_->Pos();
         std::uint64_t cdSize = cdEnd - cdStart;
         std::uint64_t count = entries_.size();
-        bool zip64 = count >= 0xFFFF || cdSize >= kMax32 || cdStart >= kMax32;
-        Record t;
-        if (zip64) {
-            t.U32(kZip64EndSig);
-            t.U64(kZip64EndSize - 12);
-            t.U16(45);
-            t.U16(45);
-            t.U32(0);
-            t.U32(0);
-            t.U64(count);
-            t.U64(count);
-            t.U64(cdSize);
-            t.U64(cdStart);
-            t.U32(kZip64LocatorSig);
-            t.U32(0);
-            t.U64(cdEnd);
-            t.U32(1);
+        std::vector<std::uint8_t> bytes;
+        if (count >= k16Max || cdSize >= k32Max || cdStart >= k32Max) {
+            Zip64EndRecord z;
+            z.entriesOnDisk = z.entriesTotal = count;
+            z.centralSize = cdSize;
+            z.centralOffset = cdStart;
+            WriteZip64EndRecord(bytes, z);
+            WriteZip64Locator(bytes, Zip64Locator{0, cdEnd, 1});
         }
-        t.U32(kEndSig);
-        t.U16(0);
-        t.U16(0);
-        t.U16(count >= 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(count));
-        t.U16(count >= 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(count));
-        t.U32(cdSize >= kMax32 ? kMax32 : static_cast<std::uint32_t>(cdSize));
-        t.U32(cdStart >= kMax32 ? kMax32 : static_cast<std::uint32_t>(cdStart));
-        t.U16(0);
-        return sink_->Write(t.b.data(), t.b.size());
+        EndRecord end;
+        end.entriesOnDisk = end.entriesTotal =
+            static_cast<std::uint16_t>(std::min<std::uint64_t>(count, k16Max));
+        end.centralSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(cdSize, k32Max));
+        end.centralOffset = static_cast<std::uint32_t>(std::min<std::uint64_t>(cdStart, k32Max));
+        WriteEndRecord(bytes, end);
+        return sink_->Write(bytes.data(), bytes.size());
     }
 
     const std::vector<SourceFile>& files_;

@@ -271,7 +271,7 @@ bool MemberNameToPath(const std::string& name, bool /*utf8*/, std::string& out) 
     return true;
 }
 
-bool ToLocalTime(std::int64_t unixTime, LocalTime& out) {
+bool ToLocalTime(std::int64_t unixTime, format::CivilTime& out) {
     std::time_t t = static_cast<std::time_t>(unixTime);
     std::tm tm{};
     if (!::localtime_r(&t, &tm)) return false;
@@ -279,7 +279,7 @@ bool ToLocalTime(std::int64_t unixTime, LocalTime& out) {
     return true;
 }
 
-bool LocalTimeToUtc(const LocalTime& local, std::int64_t& utc) {
+bool LocalTimeToUtc(const format::CivilTime& local, std::int64_t& utc) {
     struct tm t {};
     t.tm_year = local.year - 1900;
     t.tm_mon = local.month - 1;

@@ -289,7 +289,7 @@ bool MemberNameToPath(const std::string& name, bool utf8, std::string& out) {
     return !out.empty();
 }
 
-bool ToLocalTime(std::int64_t unixTime, LocalTime& out) {
+bool ToLocalTime(std::int64_t unixTime, format::CivilTime& out) {
     ULARGE_INTEGER u;
     u.QuadPart = static_cast<ULONGLONG>((unixTime + 11644473600LL) * 10000000LL);
     FILETIME ft{u.LowPart, u.HighPart}, local;
@@ -299,7 +299,7 @@ bool ToLocalTime(std::int64_t unixTime, LocalTime& out) {
     return true;
 }
 
-bool LocalTimeToUtc(const LocalTime& local, std::int64_t& utc) {
+bool LocalTimeToUtc(const format::CivilTime& local, std::int64_t& utc) {
     SYSTEMTIME lt{};
     lt.wYear = static_cast<WORD>(local.year);
     lt.wMonth = static_cast<WORD>(local.month);
