@@ -10,11 +10,11 @@
 namespace vkzip::crypto {
 
 // Fills `out` with cryptographically strong random bytes. False on failure.
-bool RandomBytes(std::span<std::uint8_t> out);
+[[nodiscard]] bool RandomBytes(std::span<std::uint8_t> out);
 
 // PBKDF2-HMAC-SHA1.
-bool Pbkdf2Sha1(std::string_view password, std::span<const std::uint8_t> salt, unsigned iterations,
-                std::span<std::uint8_t> out);
+[[nodiscard]] bool Pbkdf2Sha1(std::string_view password, std::span<const std::uint8_t> salt,
+                              unsigned iterations, std::span<std::uint8_t> out);
 
 // Incremental HMAC-SHA1.
 class HmacSha1 {

@@ -49,8 +49,8 @@ std::string Join(const std::string& destination, const std::string& relative) {
     return path;
 }
 
-int MakePlan(const std::string& archive, const std::string& destination, const ExtractOptions& o,
-             Plan& plan) {
+[[nodiscard]] int MakePlan(const std::string& archive, const std::string& destination,
+                           const ExtractOptions& o, Plan& plan) {
     int rc = plan.reader.Open(archive, o.limits);
     if (rc != VKZ_OK) return rc;
     files::PathKind destKind = files::Files().Kind(destination);
@@ -124,7 +124,7 @@ class Extraction {
         if (!done_) Undo();
     }
 
-    int Run() {
+    [[nodiscard]] int Run() {
         // A file held open elsewhere (the companion application still running) is found before
         // anything is written; the rollback below covers one that becomes busy later.
         for (const auto& m : plan_.members)
@@ -171,7 +171,7 @@ class Extraction {
     }
 
   private:
-    int WriteTemporary(PlannedMember& m, std::uint64_t total) {
+    [[nodiscard]] int WriteTemporary(PlannedMember& m, std::uint64_t total) {
         const ZipEntry& e = plan_.reader.Entries()[m.index];
         if (o_.progress && !o_.progress(Percent(total), e.name)) return VKZ_ERR_CANCELLED;
         m.temporary = files::TemporaryNameBeside(m.target, "vk");
@@ -273,8 +273,8 @@ std::string MemberFailure(int rc, const std::string& name) {
     return member + "could not be read: " + ResultText(rc);
 }
 
-int Extract(Plan& plan, const std::string& archive, const std::string& destination,
-            const ExtractOptions& options, std::string& failure) {
+[[nodiscard]] int Extract(Plan& plan, const std::string& archive, const std::string& destination,
+                          const ExtractOptions& options, std::string& failure) {
     int rc = MakePlan(archive, destination, options, plan);
     if (rc != VKZ_OK) return rc;
     if (options.testOnly) {
@@ -291,7 +291,8 @@ int Extract(Plan& plan, const std::string& archive, const std::string& destinati
     return x.Run();
 }
 
-int Reported(int rc, const Plan& plan, const ExtractOptions& options, const std::string& failure = {}) {
+[[nodiscard]] int Reported(int rc, const Plan& plan, const ExtractOptions& options,
+                           const std::string& failure = {}) {
     if (rc < 0 && options.reason) {
         *options.reason = !plan.reader.Reason().empty() ? plan.reader.Reason()
                           : !failure.empty()            ? failure

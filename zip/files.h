@@ -71,7 +71,7 @@ class FileSystem {
     // The plain files (no folders or devices; links to files count as files) of `folder`, "" being
     // the current folder. False when the folder cannot be read; a missing folder may give true and
     // no names.
-    virtual bool ListFiles(const std::string& folder, std::vector<std::string>& names) = 0;
+    [[nodiscard]] virtual bool ListFiles(const std::string& folder, std::vector<std::string>& names) = 0;
     // False when another program holds the existing file `path` so that it cannot be replaced now.
     virtual bool CanReplace(const std::string& path) = 0;
 
@@ -108,22 +108,26 @@ class ForwardingFileSystem : public FileSystem {
         return inner_.CreateNew(path, result);
     }
     PathKind Kind(const std::string& path) override { return inner_.Kind(path); }
-    bool ListFiles(const std::string& folder, std::vector<std::string>& names) override {
+    [[nodiscard]] bool ListFiles(const std::string& folder, std::vector<std::string>& names) override {
         return inner_.ListFiles(folder, names);
     }
     bool CanReplace(const std::string& path) override { return inner_.CanReplace(path); }
-    int MakeFolder(const std::string& path) override { return inner_.MakeFolder(path); }
-    int RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
-    int RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
-    int Replace(const std::string& from, const std::string& to) override { return inner_.Replace(from, to); }
-    int RenameNoReplace(const std::string& from, const std::string& to) override {
+    [[nodiscard]] int MakeFolder(const std::string& path) override { return inner_.MakeFolder(path); }
+    [[nodiscard]] int RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
+    [[nodiscard]] int RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
+    [[nodiscard]] int Replace(const std::string& from, const std::string& to) override {
+        return inner_.Replace(from, to);
+    }
+    [[nodiscard]] int RenameNoReplace(const std::string& from, const std::string& to) override {
         return inner_.RenameNoReplace(from, to);
     }
-    int KeepCopy(const std::string& path, const std::string& copy) override {
+    [[nodiscard]] int KeepCopy(const std::string& path, const std::string& copy) override {
         return inner_.KeepCopy(path, copy);
     }
-    int FlushFiles(const std::vector<std::string>& paths) override { return inner_.FlushFiles(paths); }
-    int FlushFolder(const std::string& path) override { return inner_.FlushFolder(path); }
+    [[nodiscard]] int FlushFiles(const std::vector<std::string>& paths) override {
+        return inner_.FlushFiles(paths);
+    }
+    [[nodiscard]] int FlushFolder(const std::string& path) override { return inner_.FlushFolder(path); }
 
   protected:
     FileSystem& inner_;
@@ -133,13 +137,15 @@ class ForwardingFileSystem : public FileSystem {
 class ForwardingOutFile : public OutFile {
   public:
     explicit ForwardingOutFile(std::unique_ptr<OutFile> inner) : inner_(std::move(inner)) {}
-    int Write(const void* data, std::size_t n) override { return inner_->Write(data, n); }
-    int WriteAt(std::uint64_t offset, const void* data, std::size_t n) override {
+    [[nodiscard]] int Write(const void* data, std::size_t n) override { return inner_->Write(data, n); }
+    [[nodiscard]] int WriteAt(std::uint64_t offset, const void* data, std::size_t n) override {
         return inner_->WriteAt(offset, data, n);
     }
-    int SetModified(std::int64_t utcSeconds) override { return inner_->SetModified(utcSeconds); }
-    int Flush() override { return inner_->Flush(); }
-    int Close() override { return inner_->Close(); }
+    [[nodiscard]] int SetModified(std::int64_t utcSeconds) override {
+        return inner_->SetModified(utcSeconds);
+    }
+    [[nodiscard]] int Flush() override { return inner_->Flush(); }
+    [[nodiscard]] int Close() override { return inner_->Close(); }
 
   protected:
     std::unique_ptr<OutFile> inner_;
@@ -169,7 +175,7 @@ std::string TemporaryNameBeside(const std::string& path, const char* tag);
 char Separator();
 // Turns a member name (UTF-8 when `utf8`, else in the DOS code page as old archivers store it) into
 // the UTF-8 of a path component; false when the name cannot be read exactly.
-bool MemberNameToPath(const std::string& name, bool utf8, std::string& out);
+[[nodiscard]] bool MemberNameToPath(const std::string& name, bool utf8, std::string& out);
 
 // Not file operations, but the platform's too: the clock and the processors.
 // A time in seconds since 1970 (UTC) as local time.

@@ -290,7 +290,8 @@ std::span<const std::uint8_t> FindExtraField(std::span<const std::uint8_t> extra
                                              bool& found) {
     found = false;
     std::span<const std::uint8_t> result;
-    ForEachExtraField(extra, [&](std::uint16_t fid, std::span<const std::uint8_t> data) {
+    // False also when the search stops at the field, so only `found` tells.
+    (void)ForEachExtraField(extra, [&](std::uint16_t fid, std::span<const std::uint8_t> data) {
         if (fid != id) return true;
         found = true;
         result = data;

@@ -99,7 +99,7 @@ class ByteReader {
     std::size_t remaining() const { return in_.size() - pos_; }
 
   private:
-    bool Take(std::size_t n);
+    [[nodiscard]] bool Take(std::size_t n);
     std::span<const std::uint8_t> in_;
     std::size_t pos_ = 0;
     bool ok_ = true;
@@ -186,17 +186,21 @@ void WriteDataDescriptor(std::vector<std::uint8_t>& out, std::uint32_t crc, std:
 
 // Parsing: false when the bytes do not hold the record (wrong signature or too short).
 // `consumed` receives the number of bytes the whole record takes.
-bool ParseLocalHeader(std::span<const std::uint8_t> in, LocalHeader& h, std::size_t& consumed);
-bool ParseCentralHeader(std::span<const std::uint8_t> in, CentralHeader& h, std::size_t& consumed);
-bool ParseEndRecord(std::span<const std::uint8_t> in, EndRecord& e);  // comment must be complete
-bool ParseZip64EndRecord(std::span<const std::uint8_t> in, Zip64EndRecord& e);
-bool ParseZip64Locator(std::span<const std::uint8_t> in, Zip64Locator& l);
-bool ParseAesExtra(std::span<const std::uint8_t> data, AesExtra& a);  // data of the 0x9901 field
+[[nodiscard]] bool ParseLocalHeader(std::span<const std::uint8_t> in, LocalHeader& h, std::size_t& consumed);
+[[nodiscard]] bool ParseCentralHeader(std::span<const std::uint8_t> in, CentralHeader& h,
+                                      std::size_t& consumed);
+[[nodiscard]] bool ParseEndRecord(std::span<const std::uint8_t> in,
+                                  EndRecord& e);  // comment must be complete
+[[nodiscard]] bool ParseZip64EndRecord(std::span<const std::uint8_t> in, Zip64EndRecord& e);
+[[nodiscard]] bool ParseZip64Locator(std::span<const std::uint8_t> in, Zip64Locator& l);
+[[nodiscard]] bool ParseAesExtra(std::span<const std::uint8_t> data,
+                                 AesExtra& a);  // data of the 0x9901 field
 
 // Calls `fn(id, data)` for each field of an extra block. False when the block is malformed
 // (a field running past the end) or when `fn` returns false.
-bool ForEachExtraField(std::span<const std::uint8_t> extra,
-                       const std::function<bool(std::uint16_t, std::span<const std::uint8_t>)>& fn);
+[[nodiscard]] bool ForEachExtraField(
+    std::span<const std::uint8_t> extra,
+    const std::function<bool(std::uint16_t, std::span<const std::uint8_t>)>& fn);
 
 // Returns the data of the first field `id`, or an empty span (found = false) when absent.
 std::span<const std::uint8_t> FindExtraField(std::span<const std::uint8_t> extra, std::uint16_t id,
@@ -211,7 +215,8 @@ struct Zip64Values {
     std::uint64_t localHeaderOffset = 0;
     std::uint32_t diskStart = 0;
 };
-bool ApplyZip64Extra(std::span<const std::uint8_t> extra, bool hasOffsetAndDisk, Zip64Values& v);
+[[nodiscard]] bool ApplyZip64Extra(std::span<const std::uint8_t> extra, bool hasOffsetAndDisk,
+                                   Zip64Values& v);
 // Appends a whole ZIP64 extra field (id, length, then the given values in order).
 void WriteZip64Extra(std::vector<std::uint8_t>& out, const std::vector<std::uint64_t>& values);
 // Appends a whole "UT" extra field holding the time of last change (seconds since 1970, UTC).

@@ -58,7 +58,7 @@ class BitReader {
         return Next();
     }
     // True when whole bytes of input remain after the stream (only a partial byte may be left).
-    bool MoreInput() {
+    [[nodiscard]] bool MoreInput() {
         if (count_ >= 8) return true;
         return pos_ < len_ || Refill();
     }
@@ -68,7 +68,7 @@ class BitReader {
         if (pos_ == len_ && !Refill()) throw Failure{Status::Truncated};
         return buf_[pos_++];
     }
-    bool Refill() {
+    [[nodiscard]] bool Refill() {
         if (ended_) return false;
         len_ = input_(buf_.data(), buf_.size());
         pos_ = 0;
@@ -104,7 +104,7 @@ std::uint32_t Reverse(std::uint32_t code, int length) {
 // Builds the code for `n` symbols with the given lengths. False when the lengths over-subscribe
 // the code; an incomplete code is allowed (deflate permits it for a single distance code), and a
 // bit pattern it leaves out is rejected when met.
-bool Build(Huffman& h, const std::uint8_t* lengths, int n) {
+[[nodiscard]] bool Build(Huffman& h, const std::uint8_t* lengths, int n) {
     h.count.fill(0);
     h.fast.fill(0);
     for (int i = 0; i < n; ++i) ++h.count[lengths[i]];
@@ -134,7 +134,7 @@ bool Build(Huffman& h, const std::uint8_t* lengths, int n) {
     return true;
 }
 
-int DecodeSymbol(BitReader& in, const Huffman& h) {
+[[nodiscard]] int DecodeSymbol(BitReader& in, const Huffman& h) {
     int available = 0;
     std::uint32_t peek = in.Peek(kFastBits, available);
     std::uint16_t e = h.fast[peek];
@@ -170,7 +170,7 @@ class Decoder {
   public:
     Decoder(const Input& input, const Output& output) : in_(input), output_(output), window_(kWindow) {}
 
-    Status Run() {
+    [[nodiscard]] Status Run() {
         bool last = false;
         while (!last) {
             last = in_.Bits(1) != 0;
@@ -226,9 +226,9 @@ class Decoder {
             for (; i < 256; ++i) lengths[i] = 9;
             for (; i < 280; ++i) lengths[i] = 7;
             for (; i < 288; ++i) lengths[i] = 8;
-            Build(fixedLit_, lengths, 288);
+            (void)Build(fixedLit_, lengths, 288);  // the fixed codes are complete: never refused
             for (i = 0; i < 32; ++i) lengths[i] = 5;
-            Build(fixedDist_, lengths, 32);
+            (void)Build(fixedDist_, lengths, 32);
             fixedBuilt_ = true;
         }
         Codes(fixedLit_, fixedDist_);

@@ -22,6 +22,6 @@ enum class Status {
 };
 
 // Decodes one whole stream from `input` to `output`.
-Status Decode(const Input& input, const Output& output);
+[[nodiscard]] Status Decode(const Input& input, const Output& output);
 
 }  // namespace vkzip::inflate64

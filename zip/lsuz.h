@@ -6,12 +6,12 @@
 #include <vector>
 
 // The archive to read: 1 when accepted, 0 when blank or not an existing file.
-int LSUZ_ZIPNAME(const char* path);
+[[nodiscard]] int LSUZ_ZIPNAME(const char* path);
 // Which members to take: wildcard patterns ('*', '?') separated by blanks, matched against the
 // member names without regard to case; "*.*" takes every member. 1 when accepted, 0 when blank.
-int LSUZ_INCLUDE(const char* spec);
+[[nodiscard]] int LSUZ_INCLUDE(const char* spec);
 // The destination folder: 1 when accepted, 0 when blank or not an existing folder.
-int LSUZ_EXTRACTTO(const char* folder);
+[[nodiscard]] int LSUZ_EXTRACTTO(const char* folder);
 // The password of an encrypted archive; blank clears it. Always 1.
 int LSUZ_PASSWORD(const char* password);
 // Runs the extraction. `action`: 1 = test only (write nothing), 2 = extract, keeping files that
@@ -19,7 +19,7 @@ int LSUZ_PASSWORD(const char* password);
 // name, 2 = members under DATA/ into the destination without the folder name (other members
 // left out; an archive without DATA/ members restores every member to its own name).
 // 0 on success, a negative result (zip/result.h) otherwise.
-int LSUZ_EXECUTE(int action, int paths);
+[[nodiscard]] int LSUZ_EXECUTE(int action, int paths);
 // Forgets every setting (the password included).
 void LSUZ_RESET();
 

@@ -50,7 +50,7 @@ class MemorySource final : public ByteSource {
     std::span<const std::uint8_t> b_;
 };
 
-bool ReadExact(ByteSource& s, std::uint64_t offset, void* buf, std::size_t n) {
+[[nodiscard]] bool ReadExact(ByteSource& s, std::uint64_t offset, void* buf, std::size_t n) {
     if (n == 0) return true;
     return s.ReadAt(offset, buf, n) == static_cast<std::int64_t>(n);
 }

@@ -95,14 +95,14 @@ class ZipReader {
     [[nodiscard]] int Test(std::size_t index, std::string_view password) const;
 
   private:
-    int OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits& limits);
-    int ReadCentral(const ReaderLimits& limits);
-    int CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t centralMethod, bool zip64Descriptor,
-                   std::uint64_t& end);
-    int Refuse(int result, std::string reason) const;
-    int Refuse(int result, const std::string& member, const std::string& what) const;
-    int ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t remaining, zipcrypto::Keys* zc,
-                      aes::Decryptor* aesDec, const ByteSink& sink) const;
+    [[nodiscard]] int OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits& limits);
+    [[nodiscard]] int ReadCentral(const ReaderLimits& limits);
+    [[nodiscard]] int CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t centralMethod,
+                                 bool zip64Descriptor, std::uint64_t& end);
+    [[nodiscard]] int Refuse(int result, std::string reason) const;
+    [[nodiscard]] int Refuse(int result, const std::string& member, const std::string& what) const;
+    [[nodiscard]] int ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t remaining,
+                                    zipcrypto::Keys* zc, aes::Decryptor* aesDec, const ByteSink& sink) const;
     std::unique_ptr<ByteSource> source_;
     std::uint64_t size_ = 0;
     std::uint64_t centralOffset_ = 0;

@@ -236,7 +236,7 @@ class Sink {
 
   private:
     static constexpr std::size_t kBuffer = 1 << 18;
-    int Direct(const void* p, std::size_t n) {
+    [[nodiscard]] int Direct(const void* p, std::size_t n) {
         if (faults_ && faults_->diskFullAfter >= 0 &&
             flushed_ + n > static_cast<std::uint64_t>(faults_->diskFullAfter))
             return VKZ_ERR_DISK_FULL;
@@ -296,7 +296,7 @@ class ArchiveWriter {
   public:
     ArchiveWriter(const std::vector<SourceFile>& files, const WriteOptions& o) : files_(files), o_(o) {}
 
-    int Run(const std::string& zipPath) {
+    [[nodiscard]] int Run(const std::string& zipPath) {
         if (o_.level < 0 || o_.level > 9) return VKZ_ERR_ARGUMENT;
         if (o_.protection != Protection::None && o_.password.empty()) return VKZ_ERR_ARGUMENT;
         if (files_.empty()) return VKZ_ERR_NO_FILES;
@@ -338,7 +338,7 @@ class ArchiveWriter {
   private:
     // The temporary file lies beside the archive under a name no longer than the archive's own,
     // so that a path that fits MAX_PATH still fits.
-    int CreateTemp(const std::string& zipPath) {
+    [[nodiscard]] int CreateTemp(const std::string& zipPath) {
         std::size_t slash = zipPath.find_last_of("/\\");
         std::string folder = slash == std::string::npos ? std::string() : zipPath.substr(0, slash + 1);
         for (int attempt = 0; attempt < 8; ++attempt) {
@@ -369,7 +369,7 @@ class ArchiveWriter {
         return std::min(p, 99);  // 100 only once the archive is verified and named
     }
 
-    int Schedule(Pool& pool) {
+    [[nodiscard]] int Schedule(Pool& pool) {
         while (inflight_.size() < window_ && next_ < entries_.size()) {
             Entry& e = entries_[next_];
             if (!entryOpen_) {
@@ -411,7 +411,7 @@ class ArchiveWriter {
         return VKZ_OK;
     }
 
-    int WriteAll() {
+    [[nodiscard]] int WriteAll() {
         entries_.resize(files_.size());
         for (std::size_t i = 0; i < files_.size(); ++i) entries_[i].src = &files_[i];
         checked_.assign(entries_.size(), 0);
@@ -447,7 +447,7 @@ class ArchiveWriter {
         return r;
     }
 
-    int BeginMember(Entry& e) {
+    [[nodiscard]] int BeginMember(Entry& e) {
         if (!sink_) sink_.emplace(*out_, o_.faults);
         currentName_ = e.src->name;
         Report(Percent(), currentName_);
@@ -496,7 +496,7 @@ class ArchiveWriter {
         return VKZ_OK;
     }
 
-    int WriteData(Entry& e, Job& job) {
+    [[nodiscard]] int WriteData(Entry& e, Job& job) {
         e.crc =
             job.offset == 0
                 ? job.crc
@@ -509,7 +509,7 @@ class ArchiveWriter {
         return r;
     }
 
-    int EndMember(Entry& e) {
+    [[nodiscard]] int EndMember(Entry& e) {
         int r = FinishMember(e);
         if (r == VKZ_OK && o_.faults && o_.faults->corruptMember == e.src->name && e.csize >= 4) {
             static const std::uint8_t junk[4] = {0x5A, 0xA5, 0x5A, 0xA5};
@@ -519,7 +519,7 @@ class ArchiveWriter {
         return r;
     }
 
-    int FinishMember(Entry& e) {
+    [[nodiscard]] int FinishMember(Entry& e) {
         int r = VKZ_OK;
         if (e.aes) {
             std::uint8_t code[aes::kCodeLength];
@@ -556,7 +556,7 @@ class ArchiveWriter {
 
     // A large member is checked on a thread of its own as soon as it is written, so that its
     // decompression overlaps the compression of the members after it.
-    int StartEarlyCheck(const Entry& e) {
+    [[nodiscard]] int StartEarlyCheck(const Entry& e) {
         if (!o_.verify || e.size < 4 * static_cast<std::uint64_t>(o_.blockSize) ||
             checks_.size() >= kMaxEarlyChecks)
             return VKZ_OK;
@@ -581,7 +581,7 @@ class ArchiveWriter {
         return VKZ_OK;
     }
 
-    int JoinChecks() {
+    [[nodiscard]] int JoinChecks() {
         for (auto& t : checks_) t.join();
         checks_.clear();
         for (int c : checkResults_)
@@ -589,7 +589,7 @@ class ArchiveWriter {
         return VKZ_OK;
     }
 
-    int WriteDirectory() {
+    [[nodiscard]] int WriteDirectory() {
         if (!sink_) sink_.emplace(*out_, o_.faults);
         std::uint64_t cdStart = sink_->Pos();
         for (auto& e : entries_) {

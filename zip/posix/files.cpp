@@ -30,7 +30,7 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-int FsyncPath(const std::string& path, int flags) {
+[[nodiscard]] int FsyncPath(const std::string& path, int flags) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) return VKZ_ERR_WRITE;
     int r = ::fsync(fd) == 0 ? VKZ_OK : WriteError(errno);
