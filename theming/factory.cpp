@@ -7,6 +7,7 @@
 #include "theming/edit.h"
 #include "theming/list.h"
 #include "theming/sheet.h"
+#include "theming/spin.h"
 #include "theming/window.h"
 
 namespace vk::theming {
@@ -33,6 +34,13 @@ ThemedControl* MakeSheet(ThemedWindow&, ui::Window& window, std::int32_t control
     return new ThemedSheet();
 }
 
+// A spin box: its scroll-bar settings off first (the runtime keeps its arrows whatever they say).
+ThemedControl* MakeSpin(ThemedWindow&, ui::Window& window, std::int32_t control) {
+    window.SetProp(control, ui::Prop::HScroll, "0");
+    window.SetProp(control, ui::Prop::VScroll, "0");
+    return new ThemedSpin();
+}
+
 constexpr int T(Kind k) {
     return static_cast<int>(k);
 }
@@ -52,7 +60,7 @@ const FactoryRow kRows[] = {
     // drop combo
     {T(Kind::DropCombo), -1, 34, nullptr, nullptr},
     // spin box
-    {T(Kind::Spin), -1, 16, nullptr, nullptr},
+    {T(Kind::Spin), -1, 16, &MakeSpin, nullptr},
     // sheet with a body
     {T(Kind::Sheet), -1, 37, &MakeSheet, &SheetRegistered},
     // tab: no object of its own (the sheet collects its tabs)
