@@ -53,4 +53,17 @@ ZipEncryption Encryption() {
     return EqualsNoCase(LeftTrim(value), "ZipCrypto") ? ZipEncryption::ZipCrypto : ZipEncryption::Aes256;
 }
 
+std::optional<int> KeepSets(std::string* raw) {
+    const std::string value = Clip(LeftTrim(Read("Keep", "")));
+    if (raw) *raw = value;
+    if (value.empty()) return 0;
+    if (value.size() > 4) return std::nullopt;
+    int keep = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        keep = keep * 10 + (c - '0');
+    }
+    return keep;
+}
+
 }  // namespace vk::settings

@@ -2,6 +2,7 @@
 // of the section is read and written here and nowhere else.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,12 @@ std::string LastBackupTime();
 // "Encryption": "ZipCrypto" (any case, leading blanks allowed) chooses ZipCrypto; anything else,
 // AES-256.
 ZipEncryption Encryption();
+
+inline constexpr int kKeepMax = 9999;
+// "Keep": how many backup sets a run keeps in the backup folder; 0 (or absent, or blank) keeps them
+// all. Empty when the value is not a whole number from 0 to kKeepMax ("-1", "abc", "3x"): a run then
+// removes nothing. `raw` receives the value as written, for the message.
+std::optional<int> KeepSets(std::string* raw = nullptr);
 
 }  // namespace settings
 }  // namespace vk

@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "app/state.h"
 #include "backup/progress_window.h"
+#include "backup/retention.h"
 #include "resources/main_window_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/host.h"
@@ -82,6 +85,28 @@ void AppendList(std::string& text, std::string_view heading, const std::vector<s
 }
 
 }  // namespace
+
+std::string PruneOldSets() {
+    std::string raw;
+    const std::optional<int> keep = settings::KeepSets(&raw);
+    if (!keep)
+        return "the setting Keep=" + raw + " is not a number of sets from 0 to " +
+               std::to_string(settings::kKeepMax) + ", so no old set was removed";
+    if (*keep == 0) return "";
+    const std::string folder = AddBackslash(Clip(LOC.DESTINATIONFOLDER));
+    std::vector<FFRecord> listing;
+    Directory(listing, folder + Clip(GLO.PREFIX) + " Backup_*.zip", 0);
+    int removed = 0, failed = 0;
+    for (const std::string& name : SetsToPrune(GLO.PREFIX, listing, Clip(LOC.ARCHIVENAME), *keep))
+        ++(RemoveFile(folder + name) ? removed : failed);
+    std::string text;
+    if (removed) text = std::to_string(removed) + (removed == 1 ? " old set removed" : " old sets removed");
+    if (failed) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(failed) + (failed == 1 ? " old set" : " old sets") + " could not be removed";
+    }
+    return text;
+}
 
 std::string StagingFolder() {
     return Lower(GLO.TEMPPATH) + "vaultkit";
@@ -185,7 +210,10 @@ BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
     mainWindow.WaitCursor(false);
     mainWindow.Enable(M::EXIT);
     if (LOC.LASTRUNRESULT) {
-        mainWindow.SetText(M::PROGRESSTEXT, "Backup Successfully Completed");
+        const std::string pruned = PruneOldSets();
+        mainWindow.SetText(M::PROGRESSTEXT, pruned.empty()
+                                                ? "Backup Successfully Completed"
+                                                : "Backup Successfully Completed (" + pruned + ")");
         mainWindow.Unhide(M::TICK);
         Host().Play(Sound::Asterisk);
         mainWindow.Enable(M::STARTBUTTON2);

@@ -25,6 +25,11 @@ enum class BackupOutcome { Written, Failed, Stopped };
 // Deletes the plain files of a folder, except help files (.CHM) and never at a drive root.
 void EmptyFolder(const std::string& path);
 
+// After a run that wrote and verified LOC.ARCHIVENAME: removes the sets beyond the newest "Keep" in
+// the backup folder. Returns what it did for the progress line ("2 old sets removed"), blank when
+// there was nothing to do, or why it removed nothing when the setting is not valid.
+std::string PruneOldSets();
+
 // The staging folder: the temporary folder in lower case followed by "vaultkit" (no trailing '\').
 std::string StagingFolder();
 // "<prefix> Backup_yyyymmdd_hhmmss.zip".

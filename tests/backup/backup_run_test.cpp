@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "app/state.h"
 #include "backup/backup.h"
 #include "backup/progress_window.h"
@@ -396,6 +397,60 @@ TEST_F(BackupRunTest, FreeDiaryAsksNothing) {
     EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Written);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_NE(zip.Find("execute"), nullptr);
+}
+
+// With "Keep" set, a run that wrote its archive removes the oldest sets beyond the newest few and says
+// so on the progress line; safety archives and other files stay. A failed run and a bad value remove
+// nothing.
+TEST_F(BackupRunTest, KeepRemovesTheOldestSetsAfterAWrittenRunOnly) {
+    const Names old = {"Wayledger Backup_20200101_090000.zip", "Wayledger Backup_20200102_090000.zip",
+                       "Wayledger Backup_20200103_090000.zip", "Wayledger Backup_20200104_090000.zip",
+                       "Wayledger Backup_20200105_090000.zip", "Wayledger Backup_20200106_090000.zip"};
+    const Names others = {"Wayledger Before Restore_20200101_000000.zip",
+                          "Wayledger Before Restore_20300101_000000.zip", "notes.zip"};
+    struct Case {
+        const char* keep;
+        int executeResult;
+        const char* progress;
+        std::size_t oldLeft;  // of the old sets, the newest this many remain
+    } cases[] = {
+        {"3", 1, "Backup Successfully Completed (4 old sets removed)", 2},
+        {"7", 1, "Backup Successfully Completed", 6},
+        {"0", 1, "Backup Successfully Completed", 6},
+        {"3", -5, "There was a problem creating the backup file.", 6},
+        {"-1", 1,
+         "Backup Successfully Completed (the setting Keep=-1 is not a number of sets from 0 to 9999, so no "
+         "old set "
+         "was removed)",
+         6},
+        {"abc", 1,
+         "Backup Successfully Completed (the setting Keep=abc is not a number of sets from 0 to 9999, so no "
+         "old set "
+         "was removed)",
+         6},
+    };
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    // The archive appears when the write succeeds, as the writer's does.
+    zip.duringExecute = [this](const test::ZipCall&) {
+        if (zip.executeResult > 0) {
+            ASSERT_TRUE(test::WriteAt(backups, LOC.ARCHIVENAME, "new"));
+        }
+    };
+    for (const Case& c : cases) {
+        EmptyFolder(backups);
+        for (const std::string& n : old) ASSERT_TRUE(test::WriteAt(backups, n, "old"));
+        for (const std::string& n : others) ASSERT_TRUE(test::WriteAt(backups, n, "other"));
+        ASSERT_TRUE(PutIni(settings::kSection, "Keep", c.keep, GLO.INIFILE));
+        zip.executeResult = c.executeResult;
+        (void)RunBackup(*window, false);
+        EXPECT_EQ(window->Text(M::PROGRESSTEXT), c.progress) << c.keep;
+        Names expected = others;
+        expected.insert(expected.end(), old.end() - static_cast<std::ptrdiff_t>(c.oldLeft), old.end());
+        if (c.executeResult > 0) expected.push_back(LOC.ARCHIVENAME);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesIn(backups), expected) << c.keep;
+        host.messages.clear();
+    }
 }
 
 }  // namespace
