@@ -542,9 +542,20 @@ TEST(ThemedListHeader, WithoutMarlettTheGlyphIsATriangleNeverALetter) {
     const auto glyphs = p.Drawn(HeaderDrawing::Glyph);
     ASSERT_EQ(glyphs.size(), 2u);
     for (const HeaderDrawing& g : glyphs) EXPECT_EQ(g.face, "");  // drawn, not a letter of a font
+    // With the font installed (setup copies it into the prefix) its letter is drawn.
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontA(-15, 0, 0, 0, FW_DONTCARE, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Marlett");
+    HGDIOBJ old = SelectObject(screen, font);
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(screen, LF_FACESIZE, face);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    const bool installed = lstrcmpiA(face, "Marlett") == 0;
     const Painted q = Paint("80L~<+No.>~40L~X~", {.widths = {80, 40}});
     ASSERT_EQ(q.Drawn(HeaderDrawing::Glyph).size(), 1u);
-    EXPECT_EQ(q.Drawn(HeaderDrawing::Glyph)[0].face, "Marlett");  // installed by setup
+    EXPECT_EQ(q.Drawn(HeaderDrawing::Glyph)[0].face, installed ? "Marlett" : "");
 }
 
 TEST(ThemedListHeader, APageOfRowsShowsTheKeptHeaderAgain) {
