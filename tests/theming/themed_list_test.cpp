@@ -15,6 +15,7 @@
 #include "runtime/win32/screenshot.h"
 #include "runtime/win32/ui_listlayout.h"
 #include "runtime/win32/window.h"
+#include "runtime/window/list_rows.h"
 #include "runtime/window/window_fixture.h"
 #include "support/gui_leaks.h"
 #include "support/test_env.h"
@@ -37,25 +38,6 @@ using ui::Window;
 
 constexpr int kLists[] = {L::MARKERS, L::TWOLINES, L::WIDE, L::BAR, L::CLEAR, L::SHORT};
 
-// A page of rows for any list: numbers, dates and times by the column's picture, text otherwise.
-std::vector<std::vector<std::string>> RowsFor(const Window& w, int list) {
-    std::vector<std::vector<std::string>> rows;
-    const int columns = w.PropInt(list, Prop::ColCount);
-    for (int i = 1; i <= w.ListVisibleRows(list); ++i) {
-        std::vector<std::string> row;
-        for (int c = 1; c <= columns; ++c) {
-            const std::string pic = w.Prop(list, Prop::ColPicture, c);
-            const char k = pic.empty() ? 's' : pic[0];
-            row.push_back(k == 'n' || k == 'N'   ? std::to_string(c == 1 ? i : 1000 * i + 17)
-                          : k == 'd' || k == 'D' ? std::to_string(DateFromYmd(2024, 3, i))
-                          : k == 'T'             ? std::to_string(TimeFromHms(9, i, 31))
-                                                 : w.Prop(list, Prop::ColTitle, c) + " " + std::to_string(i));
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
 // The list gallery opened as the program opens its windows: hooks around it, rows handed in after
 // the themed objects are attached (so that the page fits the themed line height).
 struct Gallery {
@@ -64,12 +46,12 @@ struct Gallery {
         if (!w) return;
         attached = hooks && theming.Opened(*w);
         for (int list : kLists) {
-            w->ListSetRows(list, RowsFor(*w, list));
+            w->ListSetRows(list, ui::test::RowsFor(*w, list));
             w->ListSelect(list, 2);
         }
         w->SetProp(L::BAR, Prop::HScrollPos, "2");
         w->SetProp(L::SHORT, Prop::LineHeight, "8");
-        w->ListSetRows(L::SHORT, RowsFor(*w, L::SHORT));
+        w->ListSetRows(L::SHORT, ui::test::RowsFor(*w, L::SHORT));
         w->Display();
     }
     ~Gallery() { theming.Close(); }
@@ -177,6 +159,14 @@ bool PollPicture(Window& w, const std::function<bool(const RgbImage&)>& done, do
     }
 }
 
+// The engine running and the themed look in force for the length of a test.
+class ThemedListGallery : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(look_.ok()); }
+    EngineScope engine_;
+    ScopedLook look_{Look::Themed};
+};
+
 TEST(ThemedList, GalleryInBothLooks) {
     EngineScope engine;
     for (Look look : {Look::Themed, Look::Classic}) {
@@ -223,10 +213,7 @@ TEST(ThemedList, GalleryInBothLooks) {
     }
 }
 
-TEST(ThemedList, WithoutMarlettTheGlyphsKeepTheirShapes) {
-    EngineScope engine;
-    ScopedLook switched(Look::Themed);
-    ASSERT_TRUE(switched.ok());
+TEST_F(ThemedListGallery, WithoutMarlettTheGlyphsKeepTheirShapes) {
     ThemedList::SetGlyphFace("No Such Face");
     {
         Gallery g(true);
@@ -246,10 +233,7 @@ TEST(ThemedList, WithoutMarlettTheGlyphsKeepTheirShapes) {
     ThemedList::SetGlyphFace("Marlett");
 }
 
-TEST(ThemedList, HotTitleUnderThePointerAndBackAfterLeaving) {
-    EngineScope engine;
-    ScopedLook switched(Look::Themed);
-    ASSERT_TRUE(switched.ok());
+TEST_F(ThemedListGallery, HotTitleUnderThePointerAndBackAfterLeaving) {
     Gallery g(true);
     ASSERT_TRUE(g.attached);
     ui::test::RunScript(
@@ -276,10 +260,7 @@ TEST(ThemedList, HotTitleUnderThePointerAndBackAfterLeaving) {
                }});
 }
 
-TEST(ThemedList, MouseMovesInvalidateOnlyTheHeaderBand) {
-    EngineScope engine;
-    ScopedLook switched(Look::Themed);
-    ASSERT_TRUE(switched.ok());
+TEST_F(ThemedListGallery, MouseMovesInvalidateOnlyTheHeaderBand) {
     Gallery g(true);
     ASSERT_TRUE(g.attached);
     ui::test::RunScript(*g.w, {[](Window&) {},
@@ -314,10 +295,7 @@ TEST(ThemedList, MouseMovesInvalidateOnlyTheHeaderBand) {
                                }});
 }
 
-TEST(ThemedList, AnotherCurrentWindowSeesTheCachedHeader) {
-    EngineScope engine;
-    ScopedLook switched(Look::Themed);
-    ASSERT_TRUE(switched.ok());
+TEST_F(ThemedListGallery, AnotherCurrentWindowSeesTheCachedHeader) {
     Gallery g(true);
     ASSERT_TRUE(g.attached);
     HWND list = g.w->ControlHandle(L::MARKERS);
@@ -379,10 +357,7 @@ TEST(ThemedList, ClassicLookIsExactlyThePlainLook) {
     EXPECT_TRUE(plain.pixels == hooked.pixels);
 }
 
-TEST(ThemedList, FiftyOpensLeaveNoGdiObjectBehind) {
-    EngineScope engine;
-    ScopedLook switched(Look::Themed);
-    ASSERT_TRUE(switched.ok());
+TEST_F(ThemedListGallery, FiftyOpensLeaveNoGdiObjectBehind) {
     auto openOnce = [](bool hooks, int* whileOpen) {
         Gallery g(hooks);
         ui::test::RunScript(*g.w, {[](Window&) {},

@@ -8,6 +8,7 @@
 #include "runtime/datetime.h"
 #include "runtime/win32/screenshot.h"
 #include "runtime/win32/window.h"
+#include "runtime/window/list_rows.h"
 #include "support/test_env.h"
 
 using namespace vk::ui;
@@ -112,32 +113,13 @@ int DarkPixelsInTopBand(const vk::RgbImage& shot, HWND frame, HWND control, int 
     return dark;
 }
 
-// A page of rows for any list: numbers, dates and times by the column's picture, text otherwise.
-std::vector<std::vector<std::string>> RowsFor(const Window& w, int list) {
-    std::vector<std::vector<std::string>> rows;
-    const int columns = w.PropInt(list, Prop::ColCount);
-    for (int i = 1; i <= w.ListVisibleRows(list); ++i) {
-        std::vector<std::string> row;
-        for (int c = 1; c <= columns; ++c) {
-            const std::string pic = w.Prop(list, Prop::ColPicture, c);
-            const char k = pic.empty() ? 's' : pic[0];
-            row.push_back(k == 'n' || k == 'N'   ? std::to_string(c == 1 ? i : 1000 * i + 17)
-                          : k == 'd' || k == 'D' ? std::to_string(vk::DateFromYmd(2024, 3, i))
-                          : k == 'T'             ? std::to_string(vk::TimeFromHms(9, i, 31))
-                                                 : w.Prop(list, Prop::ColTitle, c) + " " + std::to_string(i));
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
 TEST(Gallery, EveryHeaderFormOfTheListGallery) {
     using L = vk::ListGalleryCtl;
     auto w = Window::Open(vk::kListGalleryLayout);
     ASSERT_NE(w, nullptr);
     for (int list : {L::MARKERS, L::TWOLINES, L::WIDE, L::BAR, L::CLEAR, L::SHORT}) {
         if (list == L::SHORT) w->SetProp(list, Prop::LineHeight, "8");
-        w->ListSetRows(list, RowsFor(*w, list));
+        w->ListSetRows(list, vk::ui::test::RowsFor(*w, list));
         w->ListSelect(list, 2);
     }
     w->SetProp(L::BAR, Prop::HScrollPos, "2");
