@@ -193,8 +193,18 @@ TEST(ZipCrypto, RoundTripsAndChecksTheHeaderByte) {
     dec.Decrypt(data.data(), data.size());
     EXPECT_EQ(std::string(data.begin(), data.end()), text);
 
-    zipcrypto::Keys wrong("Secret");
-    EXPECT_FALSE(zipcrypto::CheckHeader(wrong, header, 0xA7));
+    // The header holds one check byte, so a wrong password passes it for about one random header in
+    // 256: over many headers it must be refused nearly always, and the right one never.
+    int passed = 0;
+    for (int i = 0; i < 64; ++i) {
+        zipcrypto::Keys e("secret");
+        ASSERT_TRUE(zipcrypto::MakeHeader(e, 0xA7, header));
+        zipcrypto::Keys right("secret");
+        EXPECT_TRUE(zipcrypto::CheckHeader(right, header, 0xA7));
+        zipcrypto::Keys wrong("Secret");
+        if (zipcrypto::CheckHeader(wrong, header, 0xA7)) ++passed;
+    }
+    EXPECT_LE(passed, 4);
 }
 
 }  // namespace

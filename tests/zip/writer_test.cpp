@@ -137,7 +137,14 @@ TEST_P(RoundTrip, EveryMemberReadsBackExactly) {
     }
     if (v.protection != Protection::None) {
         Contents wrong;
-        EXPECT_EQ(ReadAll(zip, "not it", wrong), VKZ_ERR_WRONG_PASSWORD);
+        int r = ReadAll(zip, "not it", wrong);
+        if (v.protection == Protection::ZipCrypto && r != VKZ_ERR_WRONG_PASSWORD) {
+            // Traditional encryption checks one byte: about one wrong password in 256 passes it,
+            // and the member's data then fails to decompress or to match its checksum instead.
+            EXPECT_TRUE(r == VKZ_ERR_DECOMPRESS || r == VKZ_ERR_CRC) << r;
+        } else {
+            EXPECT_EQ(r, VKZ_ERR_WRONG_PASSWORD);
+        }
     }
     EXPECT_FALSE(otherThread);
     ASSERT_FALSE(percents.empty());
