@@ -19,6 +19,7 @@
 #include "runtime/host.h"
 #include "runtime/paths.h"
 #include "runtime/text.h"
+#include "runtime/win32/progress_display.h"
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
@@ -33,7 +34,6 @@ using C = ProgressWindowCtl;
 
 constexpr std::size_t kZipPathMax = 254;
 constexpr std::size_t kIncludeMax = 1023;
-constexpr std::size_t kFileNameShown = 126;
 constexpr int kOptionsPlain = 128;
 constexpr int kOptionPassword = 16;
 constexpr UINT_PTR kSubclassId = 0x4C535A50;  // "LSZP"
@@ -42,53 +42,34 @@ std::function<void(ui::Window&, int)> g_observer;
 
 // What the progress handler needs while the write call runs.
 struct ProgressSink {
-    ui::Window* window = nullptr;
+    explicit ProgressSink(ui::Window& window)
+        : display(window, C::PROGRESS1, C::PROGRESS_PERCENT, C::PROGRESS_FILENAME) {}
+    ui::ProgressDisplay display;
     UINT percentMsg = 0;
     UINT fileMsg = 0;
-    DWORD lastPeek = 0;
 };
 
 // Runs on the write call's thread while the library reports; the window takes no input meanwhile,
-// so only painting happens here. Peeking the queue now and then keeps Windows from ghosting the
-// window as not responding during a long write, without removing any input.
+// so only painting happens here.
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR ref) {
     auto* sink = reinterpret_cast<ProgressSink*>(ref);
     bool shown = false;
     int percent = -1;
     if (msg == sink->percentMsg && msg != 0) {
         percent = std::clamp(static_cast<int>(wParam), 0, 100);
-        SendMessageA(sink->window->ControlHandle(C::PROGRESS1), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
-        sink->window->SetText(C::PROGRESS_PERCENT, Format(percent, "N3") + "%");
+        sink->display.Percent(percent);
         shown = true;
     } else if (msg == sink->fileMsg && msg != 0) {
         const char* name = reinterpret_cast<const char*>(lParam);
-        sink->window->SetText(C::PROGRESS_FILENAME, Cut(name ? name : "", kFileNameShown));
+        sink->display.File(name ? name : "");
         shown = true;
     }
     if (shown) {
-        sink->window->Repaint();
-        DWORD now = GetTickCount();
-        if (now - sink->lastPeek > 500) {
-            MSG peeked;
-            PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
-            sink->lastPeek = now;
-        }
-        if (g_observer) g_observer(*sink->window, percent);
+        sink->display.Repaint();
+        if (g_observer) g_observer(sink->display.Owner(), percent);
     }
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
-
-// Keeps the frame disabled for input while the archive is written.
-class InputBlocked {
-  public:
-    explicit InputBlocked(HWND hwnd) : hwnd_(hwnd) { EnableWindow(hwnd_, FALSE); }
-    ~InputBlocked() { EnableWindow(hwnd_, TRUE); }
-    InputBlocked(const InputBlocked&) = delete;
-    InputBlocked& operator=(const InputBlocked&) = delete;
-
-  private:
-    HWND hwnd_;
-};
 
 void RecordRun(std::string_view destination) {
     // Folder first, then the moment of the attempt (also after a failed write).
@@ -122,7 +103,7 @@ bool ZipRun(ui::Window& window, std::string_view password, std::string_view dest
     if (zipPath.size() > kZipPathMax) {
         GLO.ZIPRESULT = vkzip::VKZ_ERR_CREATE;
     } else {
-        InputBlocked blocked(window.Handle());
+        ui::InputBlocked blocked(window);
         GLO.ZIPRESULT = zip.execute(zipPath.c_str(), 2, 9, options);
     }
     zip.reset();
@@ -151,14 +132,12 @@ bool ProgressWindow(std::string_view password, std::string_view caption, std::st
     window->Bind(C::LOC_DESTINATIONFOLDER, &destinationValue, 255);
     window->Bind(C::LOC_FILESPEC, &fileSpecValue, 255);
     window->SetCaption(caption);
-    SendMessageA(window->ControlHandle(C::PROGRESS1), PBM_SETRANGE32, 0, 100);
     window->Hide(C::LOOKUPFILE);
     window->Hide(C::STARTBUTTON2);
     window->Disable(C::LOC_DESTINATIONFOLDER);
     window->Display();
 
-    ProgressSink sink;
-    sink.window = window.get();
+    ProgressSink sink(*window);
     sink.percentMsg = RegisterWindowMessageA("LSZP");
     sink.fileMsg = RegisterWindowMessageA("LSZI");
     ZipWriter().reset();
