@@ -57,6 +57,12 @@ class OutFile {
     [[nodiscard]] virtual int Close() = 0;
 };
 
+// A lock file held for as long as the object lives; a process that dies lets go of it by itself.
+class Lock {
+  public:
+    virtual ~Lock() = default;
+};
+
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
@@ -74,6 +80,14 @@ class FileSystem {
     [[nodiscard]] virtual bool ListFiles(const std::string& folder, std::vector<std::string>& names) = 0;
     // False when another program holds the existing file `path` so that it cannot be replaced now.
     virtual bool CanReplace(const std::string& path) = 0;
+    // Creates the lock file `path` (it must not exist) and holds it; null with `result` on failure.
+    // Windows: opened without sharing and deleted when closed; POSIX: an exclusive flock.
+    virtual std::unique_ptr<Lock> HoldLock(const std::string& path, int& result) = 0;
+    // True when someone holds the lock file `path`.
+    virtual bool IsHeld(const std::string& path) = 0;
+    // Bytes this process may still write on the volume of the existing folder `path`; false when
+    // the platform cannot say.
+    virtual bool FreeSpace(const std::string& path, std::uint64_t& bytes) = 0;
 
     // Creates one folder; VKZ_OK also when it exists already as a folder, else VKZ_ERR_CREATE.
     [[nodiscard]] virtual int MakeFolder(const std::string& path) = 0;
@@ -112,6 +126,13 @@ class ForwardingFileSystem : public FileSystem {
         return inner_.ListFiles(folder, names);
     }
     bool CanReplace(const std::string& path) override { return inner_.CanReplace(path); }
+    std::unique_ptr<Lock> HoldLock(const std::string& path, int& result) override {
+        return inner_.HoldLock(path, result);
+    }
+    bool IsHeld(const std::string& path) override { return inner_.IsHeld(path); }
+    bool FreeSpace(const std::string& path, std::uint64_t& bytes) override {
+        return inner_.FreeSpace(path, bytes);
+    }
     [[nodiscard]] int MakeFolder(const std::string& path) override { return inner_.MakeFolder(path); }
     [[nodiscard]] int RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
     [[nodiscard]] int RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }

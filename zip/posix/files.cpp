@@ -4,12 +4,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -124,6 +127,17 @@ class PosixOut final : public OutFile {
     int fd_;
 };
 
+class PosixLock final : public Lock {
+  public:
+    explicit PosixLock(int fd) : fd_(fd) {}
+    ~PosixLock() override { ::close(fd_); }
+    PosixLock(const PosixLock&) = delete;
+    PosixLock& operator=(const PosixLock&) = delete;
+
+  private:
+    int fd_;
+};
+
 class PosixFiles final : public FileSystem {
   public:
     std::unique_ptr<InFile> OpenRead(const std::string& path, Share, int& result) override {
@@ -176,6 +190,54 @@ class PosixFiles final : public FileSystem {
     }
 
     bool CanReplace(const std::string&) override { return true; }  // POSIX renames over open files
+
+    std::unique_ptr<Lock> HoldLock(const std::string& path, int& result) override {
+        result = VKZ_ERR_CREATE;
+#ifdef O_TMPFILE
+        // Locked before it has a name, so that nobody ever sees the lock file unheld: an unnamed
+        // file, locked, then linked under its name (which fails when the name is taken).
+        int anon = ::open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+        if (anon >= 0) {
+            char self[64];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", anon);
+            if (::flock(anon, LOCK_EX | LOCK_NB) == 0 &&
+                ::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                result = VKZ_OK;
+                return std::make_unique<PosixLock>(anon);
+            }
+            const int e = errno;
+            ::close(anon);
+            if (e == EEXIST) return nullptr;
+        }
+#endif
+        // Without unnamed files: create, then lock (another run could test it in between).
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            if (errno == ENOSPC || errno == EDQUOT) result = VKZ_ERR_DISK_FULL;
+            return nullptr;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        result = VKZ_OK;
+        return std::make_unique<PosixLock>(fd);
+    }
+
+    bool IsHeld(const std::string& path) override {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return false;
+        bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return held;
+    }
+
+    bool FreeSpace(const std::string& path, std::uint64_t& bytes) override {
+        struct statvfs v {};
+        if (::statvfs(path.empty() ? "." : path.c_str(), &v) != 0) return false;
+        bytes = static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize;
+        return true;
+    }
 
     int MakeFolder(const std::string& path) override {
         if (::mkdir(path.c_str(), 0755) == 0) return VKZ_OK;
@@ -252,7 +314,9 @@ class PosixFiles final : public FileSystem {
         return result;
     }
 
-    int FlushFolder(const std::string& path) override { return FsyncPath(path, O_DIRECTORY); }
+    int FlushFolder(const std::string& path) override {
+        return FsyncPath(path, O_DIRECTORY);
+    }
 };
 
 }  // namespace

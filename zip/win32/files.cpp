@@ -45,6 +45,17 @@ std::int64_t UnixFromFileTime(const FILETIME& ft) {
 // One call moves at most this much, well inside a DWORD.
 constexpr std::size_t kMaxTransfer = 16u << 20;
 
+class Win32Lock final : public Lock {
+  public:
+    explicit Win32Lock(HANDLE h) : h_(h) {}
+    ~Win32Lock() override { CloseHandle(h_); }
+    Win32Lock(const Win32Lock&) = delete;
+    Win32Lock& operator=(const Win32Lock&) = delete;
+
+  private:
+    HANDLE h_;
+};
+
 class WinIn final : public InFile {
   public:
     explicit WinIn(HANDLE h) : h_(h) {}
@@ -188,6 +199,37 @@ class WinFiles final : public FileSystem {
         if (h == INVALID_HANDLE_VALUE)
             return GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_LOCK_VIOLATION;
         CloseHandle(h);
+        return true;
+    }
+
+    std::unique_ptr<Lock> HoldLock(const std::string& path, int& result) override {
+        // No sharing, so nobody else can open it; deleted when the handle closes, also when the
+        // process is killed.
+        HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD e = GetLastError();
+            result = e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? VKZ_ERR_DISK_FULL : VKZ_ERR_CREATE;
+            return nullptr;
+        }
+        result = VKZ_OK;
+        return std::make_unique<Win32Lock>(h);
+    }
+
+    bool IsHeld(const std::string& path) override {
+        HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+        CloseHandle(h);
+        return false;
+    }
+
+    bool FreeSpace(const std::string& path, std::uint64_t& bytes) override {
+        ULARGE_INTEGER available{};
+        if (!GetDiskFreeSpaceExW(Wide(path.empty() ? "." : path).c_str(), &available, nullptr, nullptr))
+            return false;
+        bytes = available.QuadPart;
         return true;
     }
 
