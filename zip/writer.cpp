@@ -18,6 +18,7 @@
 #include "zip/files.h"
 #include "zip/format.h"
 #include "zip/result.h"
+#include "zip/temporary.h"
 #include "zip/winzip_aes.h"
 #include "zip/write_check.h"
 #include "zip/zipcrypto.h"
@@ -336,24 +337,18 @@ class ArchiveWriter {
     }
 
   private:
-    // The temporary file lies beside the archive under a name no longer than the archive's own,
-    // so that a path that fits MAX_PATH still fits.
+    // The temporary file lies beside the archive, held by this run's lock (zip/temporary.h); the
+    // stale ones that killed runs left there go first.
     [[nodiscard]] int CreateTemp(const std::string& zipPath) {
         std::size_t slash = zipPath.find_last_of("/\\");
         std::string folder = slash == std::string::npos ? std::string() : zipPath.substr(0, slash + 1);
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            std::uint8_t rnd[4];
-            if (!crypto::RandomBytes(rnd)) return VKZ_ERR_CRYPTO;
-            char name[24];
-            std::snprintf(name, sizeof name, "~vk%02x%02x%02x%02x.tmp", rnd[0], rnd[1], rnd[2], rnd[3]);
-            temp_ = folder + name;
-            if (fs_.Kind(temp_) != files::PathKind::Missing) continue;
-            int r = VKZ_OK;
-            out_ = fs_.CreateNew(temp_, r);
-            if (out_) return VKZ_OK;
-            if (r != VKZ_ERR_CREATE || fs_.Kind(temp_) == files::PathKind::Missing) return r;
-        }
-        return VKZ_ERR_CREATE;
+        int r = run_.Start(folder);
+        if (r != VKZ_OK) return r;
+        std::size_t removed = 0;
+        (void)temporary::RemoveStale(folder, folder, removed);
+        temp_ = run_.NameIn(folder);
+        out_ = fs_.CreateNew(temp_, r);
+        return out_ ? VKZ_OK : r;
     }
 
     void Report(int percent, std::string_view name) {
@@ -641,6 +636,7 @@ class ArchiveWriter {
     const WriteOptions& o_;
     std::string temp_;
     files::FileSystem& fs_ = files::Files();
+    temporary::Run run_;
     std::unique_ptr<files::OutFile> out_;
     std::optional<Sink> sink_;
     std::vector<Entry> entries_;

@@ -1,0 +1,131 @@
+#include "zip/temporary.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "zip/crypto.h"
+#include "zip/result.h"
+
+namespace vkzip::temporary {
+namespace {
+
+bool IsHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsOurs(std::string_view name, std::uint32_t* run) {
+    // "~vk" + 8 hex digits + optionally "-" and 1 to 8 hex digits + ".tmp"
+    if (name.size() < 3 + 8 + 4 || !EqualNoCase(name.substr(0, 3), "~vk") ||
+        !EqualNoCase(name.substr(name.size() - 4), ".tmp"))
+        return false;
+    std::string_view middle = name.substr(3, name.size() - 7);
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (!IsHex(middle[i])) return false;
+        value = value << 4 | static_cast<std::uint32_t>(HexValue(middle[i]));
+    }
+    std::string_view rest = middle.substr(8);
+    if (!rest.empty()) {
+        if (rest[0] != '-' || rest.size() < 2 || rest.size() > 9) return false;
+        for (char c : rest.substr(1))
+            if (!IsHex(c)) return false;
+    }
+    if (run) *run = value;
+    return true;
+}
+
+std::string LockName(std::uint32_t run) {
+    char name[32];
+    std::snprintf(name, sizeof name, "~vk%08x.tmp", run);
+    return name;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder == ".") return name;
+    char last = folder.back();
+    if (last == '/' || last == files::Separator()) return folder + name;
+    return folder + files::Separator() + name;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::size_t p = path.find_last_of(files::Separator() == '/' ? "/" : "/\\");
+    if (p == std::string::npos) return ".";
+    if (p == 0) return path.substr(0, 1);
+    return path.substr(0, p);
+}
+
+Run::~Run() {
+    if (!lock_) return;
+    lock_.reset();
+    (void)files::Files().RemoveFile(lockPath_);
+}
+
+int Run::Start(const std::string& folder) {
+    files::FileSystem& fs = files::Files();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::uint8_t b[4] = {};
+        if (!crypto::RandomBytes(b)) return VKZ_ERR_CRYPTO;
+        std::uint32_t n = static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
+                          static_cast<std::uint32_t>(b[2]) << 8 | b[3];
+        std::string path = Join(folder, LockName(n));
+        int result = VKZ_OK;
+        std::unique_ptr<files::Lock> lock = fs.HoldLock(path, result);
+        if (lock) {
+            number_ = n;
+            lockPath_ = path;
+            lock_ = std::move(lock);
+            return VKZ_OK;
+        }
+        if (fs.Kind(path) == files::PathKind::Missing) return result == VKZ_OK ? VKZ_ERR_CREATE : result;
+    }
+    return VKZ_ERR_CREATE;
+}
+
+std::string Run::NameIn(const std::string& folder) {
+    files::FileSystem& fs = files::Files();
+    for (;;) {
+        char name[40];
+        std::snprintf(name, sizeof name, "~vk%08x-%x.tmp", number_, next_++);
+        std::string path = Join(folder, name);
+        if (fs.Kind(path) == files::PathKind::Missing) return path;
+    }
+}
+
+int RemoveStale(const std::string& folder, const std::string& lockFolder, std::size_t& removed) {
+    files::FileSystem& fs = files::Files();
+    std::vector<std::string> names;
+    if (!fs.ListFiles(folder, names)) return VKZ_ERR_READ;
+    int result = VKZ_OK;
+    for (const std::string& name : names) {
+        std::uint32_t run = 0;
+        if (!IsOurs(name, &run)) continue;
+        const std::string lock = Join(lockFolder, LockName(run));
+        if (fs.Kind(lock) == files::PathKind::File && fs.IsHeld(lock)) continue;
+        if (fs.RemoveFile(Join(folder, name)) == VKZ_OK)
+            ++removed;
+        else
+            result = VKZ_ERR_WRITE;
+    }
+    return result;
+}
+
+}  // namespace vkzip::temporary

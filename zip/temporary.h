@@ -1,0 +1,58 @@
+// Temporary files of the writer and the extractor, and how a later run tells a stale one from one
+// that a live run is still using.
+//
+// Every run (one archive written, one extraction) takes a random run number R and holds a lock file
+// "~vkR.tmp" (R in eight hexadecimal digits) in its folder for as long as it lives: the writer in the
+// archive's folder, the extractor in the destination. Its temporary files are "~vkR-n.tmp" beside
+// their targets. So every temporary file of ours matches "~vk*.tmp", and one is stale exactly when
+// nobody holds the lock file of its run: the run has ended, or its process was killed. A lock is held
+// through an open handle (Windows: opened without sharing and deleted when closed; POSIX: an flock),
+// so it lets go by itself when the process dies.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "zip/files.h"
+
+namespace vkzip::temporary {
+
+// True when `fileName` (no folder) has the form of our temporary files or locks; `run` then receives R.
+bool IsOurs(std::string_view fileName, std::uint32_t* run = nullptr);
+std::string LockName(std::uint32_t run);
+
+// One run's lock and the names of its temporary files.
+class Run {
+  public:
+    Run() = default;
+    ~Run();  // lets go of the lock and removes its file
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Takes a new run number and holds its lock in `folder`. A zip result code.
+    [[nodiscard]] int Start(const std::string& folder);
+    bool Started() const { return lock_ != nullptr; }
+    std::uint32_t Number() const { return number_; }
+    // A name "~vkR-n.tmp" in `folder` (the folder of the file it stands in for) that nothing has now.
+    std::string NameIn(const std::string& folder);
+
+  private:
+    std::uint32_t number_ = 0;
+    std::uint32_t next_ = 0;
+    std::string lockPath_;
+    std::unique_ptr<files::Lock> lock_;
+};
+
+// Removes the stale temporary files and locks of ours from `folder`, whose runs held their locks in
+// `lockFolder` (the same folder, or the destination above it). Files of live runs are left alone, and
+// nothing that does not match the pattern is touched. Counts what was removed.
+[[nodiscard]] int RemoveStale(const std::string& folder, const std::string& lockFolder, std::size_t& removed);
+
+// `folder` and `name` joined with the platform's separator.
+std::string Join(const std::string& folder, const std::string& name);
+// The folder part of `path` ("." when there is none).
+std::string FolderOf(const std::string& path);
+
+}  // namespace vkzip::temporary
