@@ -1,10 +1,17 @@
 #include "zip/extract.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <set>
 
 #include "zip/files.h"
 #include "zip/format.h"
+#include "zip/journal.h"
+#include "zip/result.h"
+#include "zip/temporary.h"
 
 namespace vkzip {
 namespace {
@@ -31,8 +38,9 @@ struct PlannedMember {
     bool folder = false;
     bool exists = false;
     std::string temporary;
-    std::string backup;
-    bool committed = false;
+    std::string backup;      // the old file's second name during the renames
+    std::uint64_t size = 0;  // of the new file as written
+    std::uint32_t crc = 0;
 };
 
 struct Plan {
@@ -82,6 +90,11 @@ std::string Join(const std::string& destination, const std::string& relative) {
             if (files.count(Lower(parent))) return VKZ_ERR_DUPLICATE;
             if (folders.insert(Lower(parent)).second) plan.folders.push_back(parent);
         }
+        // Our own temporary files and the journal are removed or read by later runs: a member under
+        // such a name would be lost or taken for ours.
+        const std::string base =
+            native.substr(native.rfind('/') == std::string::npos ? 0 : native.rfind('/') + 1);
+        if (temporary::IsOurs(base) || Lower(base) == journal::kFileName) return VKZ_ERR_UNSAFE_NAME;
         std::string key = Lower(native);
         if (folder) {
             if (files.count(key)) return VKZ_ERR_DUPLICATE;
@@ -116,6 +129,18 @@ std::string Join(const std::string& destination, const std::string& relative) {
     return VKZ_OK;
 }
 
+std::string Relative(const std::string& destination, const std::string& path) {
+    std::string rel = path.substr(std::min(path.size(), destination.size()));
+    while (!rel.empty() && (rel.front() == '/' || rel.front() == files::Separator())) rel.erase(0, 1);
+    for (char& c : rel)
+        if (c == files::Separator()) c = '/';
+    return rel;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
 class Extraction {
   public:
     Extraction(Plan& plan, const std::string& destination, const ExtractOptions& o)
@@ -125,6 +150,12 @@ class Extraction {
     }
 
     [[nodiscard]] int Run() {
+        int rc = run_.Start(destination_);
+        if (rc != VKZ_OK) return rc;
+        std::uint64_t total = 0;
+        for (const auto& m : plan_.members) total += plan_.reader.Entries()[m.index].uncompressedSize;
+        rc = CheckRoom(destination_, total, plan_.members.size(), o_.room);
+        if (rc != VKZ_OK) return rc;
         // A file held open elsewhere (the companion application still running) is found before
         // anything is written; the rollback below covers one that becomes busy later.
         for (const auto& m : plan_.members)
@@ -134,59 +165,87 @@ class Extraction {
             if (fs_.Kind(path) == files::PathKind::Folder) continue;
             if (fs_.MakeFolder(path) != VKZ_OK) return VKZ_ERR_EXTRACT_WRITE;
             created_.push_back(path);
+            journal_.folders.push_back(f);
         }
-        std::uint64_t total = 0;
-        for (const auto& m : plan_.members) total += plan_.reader.Entries()[m.index].uncompressedSize;
+        auto started = std::chrono::steady_clock::now();
         std::vector<std::string> written;
         for (auto& m : plan_.members) {
-            int rc = WriteTemporary(m, total);
+            rc = WriteTemporary(m, total);
             if (rc != VKZ_OK) return rc;
             written.push_back(m.temporary);
         }
         // All at the end rather than one by one: much faster where each flush waits for the disk.
         if (fs_.FlushFiles(written) != VKZ_OK) return VKZ_ERR_EXTRACT_WRITE;
-        // Old files first get a second name, so that each can come back if a later step fails.
+        if (o_.timings) o_.timings->write = Seconds(started);
+        started = std::chrono::steady_clock::now();
+        if (o_.progress) o_.progress(100, "");
+
+        // The journal says what is about to be renamed; it is on disk before the first rename.
+        journal_.run = run_.Number();
+        journal_.startedUtc = static_cast<std::int64_t>(std::time(nullptr));
         for (auto& m : plan_.members) {
-            if (!m.exists) continue;
-            m.backup = files::TemporaryNameBeside(m.target, "vkold");
-            if (fs_.KeepCopy(m.target, m.backup) != VKZ_OK) {
-                m.backup.clear();
-                return VKZ_ERR_REPLACE;
-            }
+            if (m.exists) m.backup = run_.NameIn(Parent(m.target));
+            journal_.entries.push_back({Relative(destination_, m.target), Relative(destination_, m.temporary),
+                                        m.exists ? Relative(destination_, m.backup) : std::string(), m.size,
+                                        m.crc});
         }
+        rc = WriteJournal();
+        if (rc != VKZ_OK) return rc;
+        journalWhole_ = true;
+        // Per target: the old file to its second name, then the new file to the target's name. Two
+        // renames and no copy; the old files stay until every new one is in place.
         for (auto& m : plan_.members) {
+            if (m.exists && fs_.Replace(m.target, m.backup) != VKZ_OK) return VKZ_ERR_REPLACE;
             if (fs_.Replace(m.temporary, m.target) != VKZ_OK) return VKZ_ERR_REPLACE;
-            m.temporary.clear();
-            m.committed = true;
         }
-        // The old files' second names go only once the new names are on disk.
         std::set<std::string> folders;
         for (const auto& m : plan_.members) folders.insert(Parent(m.target));
         for (const auto& f : folders) (void)fs_.FlushFolder(f);
+        done_ = true;  // from here on the new set stands: what follows only tidies
         for (auto& m : plan_.members)
-            if (!m.backup.empty()) (void)fs_.RemoveFile(m.backup);
-        done_ = true;
-        if (o_.progress) o_.progress(100, "");
+            if (m.exists) (void)fs_.RemoveFile(m.backup);
+        for (const auto& f : folders) (void)fs_.FlushFolder(f);
+        (void)fs_.RemoveFile(journalPath_);
+        (void)fs_.FlushFolder(destination_);
+        if (o_.timings) o_.timings->rename = Seconds(started);
         return VKZ_OK;
     }
 
   private:
+    [[nodiscard]] int WriteJournal() {
+        journalPath_ = Join(destination_, journal::kFileName);
+        const std::vector<std::uint8_t> bytes = journal::Encode(journal_);
+        int rc = VKZ_OK;
+        std::unique_ptr<files::OutFile> file = fs_.CreateNew(journalPath_, rc);
+        if (!file)
+            return fs_.Kind(journalPath_) == files::PathKind::Missing ? VKZ_ERR_EXTRACT_WRITE : VKZ_ERR_BUSY;
+        journalWritten_ = true;
+        rc = file->Write(bytes.data(), bytes.size());
+        if (rc == VKZ_OK) rc = file->Flush();
+        if (rc == VKZ_OK) rc = file->Close();
+        if (rc == VKZ_OK) rc = fs_.FlushFolder(destination_);
+        return rc == VKZ_OK ? VKZ_OK : rc == VKZ_ERR_DISK_FULL ? rc : VKZ_ERR_EXTRACT_WRITE;
+    }
+
     [[nodiscard]] int WriteTemporary(PlannedMember& m, std::uint64_t total) {
         const ZipEntry& e = plan_.reader.Entries()[m.index];
         if (o_.progress && !o_.progress(Percent(total), e.name)) return VKZ_ERR_CANCELLED;
-        m.temporary = files::TemporaryNameBeside(m.target, "vk");
+        m.temporary = run_.NameIn(Parent(m.target));
         int created = VKZ_OK;
         std::unique_ptr<files::OutFile> file = fs_.CreateNew(m.temporary, created);
         if (!file) {
             m.temporary.clear();
-            return VKZ_ERR_EXTRACT_WRITE;
+            return created == VKZ_ERR_DISK_FULL ? created : VKZ_ERR_EXTRACT_WRITE;
         }
         int writeResult = VKZ_OK;
         bool cancelled = false;
         std::uint64_t sinceReport = 0;
+        std::uint32_t crc = 0;
         int rc = plan_.reader.Read(m.index, o_.password, [&](const std::uint8_t* p, std::size_t n) {
             writeResult = file->Write(p, n);
             if (writeResult != VKZ_OK) return false;
+            crc = static_cast<std::uint32_t>(crc32(crc, p, static_cast<uInt>(n)));
+            m.size += n;
             written_ += n;
             sinceReport += n;
             if (o_.progress && sinceReport >= (4u << 20)) {
@@ -198,6 +257,7 @@ class Extraction {
             }
             return true;
         });
+        m.crc = crc;
         if (cancelled) return VKZ_ERR_CANCELLED;
         if (writeResult != VKZ_OK)
             return writeResult == VKZ_ERR_DISK_FULL ? writeResult : VKZ_ERR_EXTRACT_WRITE;
@@ -216,17 +276,18 @@ class Extraction {
     }
 
     void Undo() {
-        for (auto it = plan_.members.rbegin(); it != plan_.members.rend(); ++it) {
-            if (it->committed) {
-                if (!it->backup.empty()) {
-                    if (fs_.Replace(it->backup, it->target) == VKZ_OK) it->backup.clear();
-                } else {
-                    (void)fs_.RemoveFile(it->target);
-                }
+        if (journalWritten_) {
+            if (journalWhole_) {
+                // Some renames may have happened: put every old file back the way recovery would,
+                // and keep the journal if that fails, so that the next start finishes it.
+                journal::RecoveryReport report;
+                if (journal::Complete(destination_, journal_, false, report) != VKZ_OK) return;
             }
-            if (!it->temporary.empty()) (void)fs_.RemoveFile(it->temporary);
-            if (!it->backup.empty() && !it->committed) (void)fs_.RemoveFile(it->backup);
+            (void)fs_.RemoveFile(journalPath_);
+            (void)fs_.FlushFolder(destination_);
         }
+        for (auto it = plan_.members.rbegin(); it != plan_.members.rend(); ++it)
+            if (!it->temporary.empty()) (void)fs_.RemoveFile(it->temporary);
         for (auto it = created_.rbegin(); it != created_.rend(); ++it) (void)fs_.RemoveFolder(*it);
     }
 
@@ -234,6 +295,11 @@ class Extraction {
     const std::string& destination_;
     const ExtractOptions& o_;
     files::FileSystem& fs_;
+    temporary::Run run_;
+    journal::Journal journal_;
+    std::string journalPath_;
+    bool journalWritten_ = false;  // the file exists
+    bool journalWhole_ = false;    // ... and is on disk whole: renames may follow
     std::vector<std::string> created_;
     std::uint64_t written_ = 0;
     bool done_ = false;
@@ -250,6 +316,25 @@ MemberMap MapDataFolder(const std::vector<ZipEntry>& entries) {
         target = e.name.substr(5);
         return true;
     };
+}
+
+int CheckRoom(const std::string& folder, std::uint64_t bytes, std::size_t files, RoomReport* report) {
+    // Each file also takes the rest of its last cluster and an entry in its folder.
+    constexpr std::uint64_t kPerFile = 8192;
+    const std::uint64_t needed = bytes + kPerFile * (files + 2);
+    std::uint64_t free = 0;
+    const bool known = files::Files().FreeSpace(folder, free);
+    if (report) *report = {needed, known ? free : 0};
+    return known && needed > free ? VKZ_ERR_NO_ROOM : VKZ_OK;
+}
+
+int RecoverDestination(const std::string& destination, journal::RecoveryReport& report) {
+    int rc = journal::Recover(destination, report);
+    if (rc != VKZ_OK) return rc;
+    // Only once no journal is left can nothing of ours there be needed any more.
+    std::size_t removed = 0;
+    (void)temporary::RemoveStale(destination, destination, removed);
+    return VKZ_OK;
 }
 
 namespace {
@@ -275,17 +360,37 @@ std::string MemberFailure(int rc, const std::string& name) {
 
 [[nodiscard]] int Extract(Plan& plan, const std::string& archive, const std::string& destination,
                           const ExtractOptions& options, std::string& failure) {
+    if (!options.testOnly) {
+        journal::RecoveryReport recovered;
+        int rc = RecoverDestination(destination, recovered);
+        if (options.recovered) *options.recovered = recovered;
+        if (rc != VKZ_OK) return rc;
+    }
     int rc = MakePlan(archive, destination, options, plan);
     if (rc != VKZ_OK) return rc;
     if (options.testOnly) {
+        std::uint64_t total = 0, done = 0;
+        for (const auto& m : plan.members) total += plan.reader.Entries()[m.index].uncompressedSize;
         for (const auto& m : plan.members) {
+            const ZipEntry& e = plan.reader.Entries()[m.index];
+            if (options.progress &&
+                !options.progress(total == 0 ? 0 : static_cast<int>(done * 100 / total), e.name))
+                return VKZ_ERR_CANCELLED;
             rc = plan.reader.Test(m.index, options.password);
             if (rc != VKZ_OK) {
                 failure = MemberFailure(rc, plan.reader.Entries()[m.index].name);
                 return rc;
             }
+            done += e.uncompressedSize;
         }
+        if (options.progress) options.progress(100, "");
         return VKZ_OK;
+    }
+    for (const auto& f : plan.folders) {
+        std::size_t removed = 0;
+        const std::string path = Join(destination, f);
+        if (files::Files().Kind(path) == files::PathKind::Folder)
+            (void)temporary::RemoveStale(path, destination, removed);
     }
     Extraction x(plan, destination, options);
     return x.Run();
@@ -312,13 +417,17 @@ int ExtractArchive(const std::string& archive, const std::string& destination,
 }
 
 int ListTargetsToReplace(const std::string& archive, const std::string& destination,
-                         const ExtractOptions& options, std::vector<std::string>& targets) {
+                         const ExtractOptions& options, std::vector<std::string>& targets,
+                         std::uint64_t* bytes) {
     targets.clear();
+    if (bytes) *bytes = 0;
     Plan plan;
     int rc = Reported(MakePlan(archive, destination, options, plan), plan, options);
     if (rc != VKZ_OK) return rc;
-    for (const auto& m : plan.members)
+    for (const auto& m : plan.members) {
         if (m.exists) targets.push_back(m.target);
+        if (bytes) *bytes += plan.reader.Entries()[m.index].uncompressedSize;
+    }
     return VKZ_OK;
 }
 

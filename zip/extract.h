@@ -1,12 +1,17 @@
-// Safe extraction: the whole archive is checked before anything is written, every member goes to a
-// temporary file beside its target and is verified, and only when all are good are the targets
-// replaced (each keeps its old file until the new one is in place). On failure nothing is replaced.
+// Safe extraction: the whole archive is checked before anything is written, the destination's volume
+// must have room for every new file, every member goes to a temporary file beside its target and is
+// verified, and only when all are good are the targets replaced: a journal (zip/journal.h) is written
+// first, then each old file takes a second name and the new file the target's name. On failure
+// nothing is replaced; if the process dies midway, the next extraction into the folder (or the
+// program's next start) finds the journal and completes or undoes the restore.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/secret.h"
+#include "zip/journal.h"
 #include "zip/reader.h"
 
 namespace vkzip {
@@ -18,6 +23,19 @@ using MemberMap = std::function<bool(const ZipEntry& entry, std::string& target)
 // Progress by bytes of the selected members: percent done and the member being written.
 // Returning false cancels (VKZ_ERR_CANCELLED, nothing replaced).
 using ExtractProgress = std::function<bool(int percent, const std::string& name)>;
+
+// The room check: what the new files need on the destination's volume and what is free there.
+struct RoomReport {
+    std::uint64_t needed = 0;
+    std::uint64_t free = 0;
+};
+
+// Where an extraction's time went (seconds): writing and flushing the new files, then the journal,
+// the renames and the removal of the old files' second names.
+struct ExtractTimings {
+    double write = 0;
+    double rename = 0;
+};
 
 struct ExtractOptions {
     vk::base::SecretText password;  // wiped with the options
@@ -32,6 +50,9 @@ struct ExtractOptions {
     // When set, receives on failure why, in words for the user (zip/result.h's text when the
     // reader has nothing more precise, such as the member and the method it uses).
     std::string* reason = nullptr;
+    RoomReport* room = nullptr;                    // filled by the room check (also when it refuses)
+    ExtractTimings* timings = nullptr;             // filled by a finished extraction
+    journal::RecoveryReport* recovered = nullptr;  // what the recovery before the extraction found
 };
 
 // The restore's mapping: when the archive has members under "DATA/", those go into the
@@ -44,8 +65,20 @@ MemberMap MapDataFolder(const std::vector<ZipEntry>& entries);
                                  const ExtractOptions& options);
 
 // The full paths of the existing files that ExtractArchive with the same arguments would replace,
-// after the same checks of the archive (its members are not decompressed).
+// after the same checks of the archive (its members are not decompressed); `bytes`, when given,
+// receives the uncompressed size of every member it would write.
 [[nodiscard]] int ListTargetsToReplace(const std::string& archive, const std::string& destination,
-                                       const ExtractOptions& options, std::vector<std::string>& targets);
+                                       const ExtractOptions& options, std::vector<std::string>& targets,
+                                       std::uint64_t* bytes = nullptr);
+
+// What a run does first in a destination, and the program at its start in the data folder: completes
+// or undoes an interrupted extraction (zip/journal.h), then removes the stale temporary files of ours
+// there. VKZ_ERR_BUSY when a live run is extracting into it; its files are left alone.
+[[nodiscard]] int RecoverDestination(const std::string& destination, journal::RecoveryReport& report);
+
+// The uncompressed bytes `bytes` of `files` new files need on the volume of `folder`, compared with
+// its free space: VKZ_ERR_NO_ROOM when they do not fit. Unknown free space counts as room.
+[[nodiscard]] int CheckRoom(const std::string& folder, std::uint64_t bytes, std::size_t files,
+                            RoomReport* report);
 
 }  // namespace vkzip

@@ -96,5 +96,13 @@
     X(VKZ_ERR_DESTINATION, -38, "The destination folder is missing or not a folder", \
       "The destination folder is missing or not a folder.") \
     X(VKZ_ERR_EXISTS, -39, "A file with the archive's name already exists", \
-      "A file already has the new archive's name (the writer never replaces an archive).")
+      "A file already has the new archive's name (the writer never replaces an archive).") \
+    X(VKZ_ERR_BUSY, -40, "Another restore into the folder is running", \
+      "Another run is extracting into the destination now (its lock is held): its journal and files are " \
+      "left alone.") \
+    X(VKZ_ERR_RECOVER, -41, "An interrupted restore could not be completed or undone yet", \
+      "An interrupted extraction could not be completed or undone yet (a file held by another program); " \
+      "its journal is kept for the next try.") \
+    X(VKZ_ERR_NO_ROOM, -42, "There is not enough room on the disk", \
+      "The destination's volume has less free space than the new files need; nothing was written.")
 // clang-format on

@@ -1,0 +1,264 @@
+#include "zip/journal.h"
+
+#include <zlib.h>
+
+#include <set>
+
+#include "zip/files.h"
+#include "zip/reader.h"
+#include "zip/result.h"
+#include "zip/temporary.h"
+
+namespace vkzip::journal {
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {'V', 'K', 'R', 'J'};
+constexpr std::uint16_t kVersion = 1;
+constexpr std::size_t kMaxBytes = 64u << 20;
+
+void Put(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void PutText(std::vector<std::uint8_t>& out, const std::string& s) {
+    Put(out, s.size(), 2);
+    out.insert(out.end(), s.begin(), s.end());
+}
+
+class Cursor {
+  public:
+    explicit Cursor(std::span<const std::uint8_t> b) : b_(b) {}
+    bool Get(std::uint64_t& v, int bytes) {
+        if (b_.size() - pos_ < static_cast<std::size_t>(bytes)) return false;
+        v = 0;
+        for (int i = 0; i < bytes; ++i) v |= std::uint64_t{b_[pos_ + i]} << (8 * i);
+        pos_ += static_cast<std::size_t>(bytes);
+        return true;
+    }
+    bool Text(std::string& s) {
+        std::uint64_t n = 0;
+        if (!Get(n, 2) || b_.size() - pos_ < n) return false;
+        s.assign(reinterpret_cast<const char*>(b_.data() + pos_), static_cast<std::size_t>(n));
+        pos_ += static_cast<std::size_t>(n);
+        return true;
+    }
+    bool AtEnd() const { return pos_ == b_.size(); }
+
+  private:
+    std::span<const std::uint8_t> b_;
+    std::size_t pos_ = 0;
+};
+
+std::uint32_t Crc(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t crc = 0;
+    while (n > 0) {
+        uInt part = static_cast<uInt>(n > (1u << 30) ? (1u << 30) : n);
+        crc = static_cast<std::uint32_t>(crc32(crc, p, part));
+        p += part;
+        n -= part;
+    }
+    return crc;
+}
+
+// A temporary name of ours, in the target's own folder.
+bool IsTemporaryBeside(const std::string& name, const std::string& target) {
+    std::size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    std::size_t targetSlash = target.rfind('/');
+    std::string targetFolder = targetSlash == std::string::npos ? "" : target.substr(0, targetSlash + 1);
+    return folder == targetFolder && temporary::IsOurs(name.substr(folder.size()));
+}
+
+std::string Native(const std::string& destination, const std::string& relative) {
+    std::string path = relative;
+    if (files::Separator() != '/')
+        for (char& c : path)
+            if (c == '/') c = files::Separator();
+    return temporary::Join(destination, path);
+}
+
+bool IsFile(files::FileSystem& fs, const std::string& path) {
+    return fs.Kind(path) == files::PathKind::File;
+}
+
+// The file at `path` has the new file's size and CRC-32.
+bool Matches(files::FileSystem& fs, const std::string& path, const Entry& e) {
+    int result = VKZ_OK;
+    std::unique_ptr<files::InFile> in = fs.OpenRead(path, files::Share::Readers, result);
+    if (!in) return false;
+    files::FileInfo info;
+    if (in->Info(info) != VKZ_OK || info.size != e.size) return false;
+    std::vector<std::uint8_t> buf(1 << 18);
+    std::uint64_t offset = 0;
+    std::uint32_t crc = 0;
+    while (offset < e.size) {
+        std::size_t got = 0;
+        if (in->ReadAt(offset, buf.data(), buf.size(), got) != VKZ_OK || got == 0) return false;
+        crc = static_cast<std::uint32_t>(crc32(crc, buf.data(), static_cast<uInt>(got)));
+        offset += got;
+    }
+    return offset == e.size && crc == e.crc;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Encode(const Journal& j) {
+    std::vector<std::uint8_t> out(kMagic, kMagic + 4);
+    Put(out, kVersion, 2);
+    Put(out, 0, 2);
+    Put(out, j.run, 4);
+    Put(out, static_cast<std::uint64_t>(j.startedUtc), 8);
+    Put(out, j.folders.size(), 4);
+    Put(out, j.entries.size(), 4);
+    for (const std::string& f : j.folders) PutText(out, f);
+    for (const Entry& e : j.entries) {
+        Put(out, e.size, 8);
+        Put(out, e.crc, 4);
+        PutText(out, e.target);
+        PutText(out, e.fresh);
+        PutText(out, e.old);
+    }
+    Put(out, Crc(out.data(), out.size()), 4);
+    return out;
+}
+
+bool Parse(std::span<const std::uint8_t> bytes, Journal& j) {
+    j = Journal{};
+    if (bytes.size() < 32 || bytes.size() > kMaxBytes) return false;
+    for (int i = 0; i < 4; ++i)
+        if (bytes[static_cast<std::size_t>(i)] != kMagic[i]) return false;
+    const std::size_t body = bytes.size() - 4;
+    std::uint64_t stored = 0;
+    Cursor tail(bytes.subspan(body));
+    if (!tail.Get(stored, 4) || stored != Crc(bytes.data(), body)) return false;
+    Cursor c(bytes.subspan(4, body - 4));
+    std::uint64_t version = 0, reserved = 0, run = 0, started = 0, folders = 0, entries = 0;
+    if (!c.Get(version, 2) || version != kVersion || !c.Get(reserved, 2) || reserved != 0 || !c.Get(run, 4) ||
+        !c.Get(started, 8) || !c.Get(folders, 4) || !c.Get(entries, 4))
+        return false;
+    if (folders > body || entries > body) return false;  // each takes at least one byte
+    j.run = static_cast<std::uint32_t>(run);
+    j.startedUtc = static_cast<std::int64_t>(started);
+    std::set<std::string> seen;  // no name twice: two entries on one file could undo each other
+    for (std::uint64_t i = 0; i < folders; ++i) {
+        std::string f;
+        if (!c.Text(f) || !IsSafeRelativeName(f)) return false;
+        j.folders.push_back(std::move(f));
+    }
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        Entry e;
+        std::uint64_t crc = 0;
+        if (!c.Get(e.size, 8) || !c.Get(crc, 4) || !c.Text(e.target) || !c.Text(e.fresh) || !c.Text(e.old))
+            return false;
+        e.crc = static_cast<std::uint32_t>(crc);
+        if (!IsSafeRelativeName(e.target) || e.target.back() == '/' || temporary::IsOurs(e.target) ||
+            !IsTemporaryBeside(e.fresh, e.target) || (!e.old.empty() && !IsTemporaryBeside(e.old, e.target)))
+            return false;
+        for (const std::string* name : {&e.target, &e.fresh, &e.old}) {
+            if (name->empty()) continue;
+            std::string key = *name;
+            for (char& ch : key)
+                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+            if (!seen.insert(key).second) return false;
+        }
+        j.entries.push_back(std::move(e));
+    }
+    return c.AtEnd();
+}
+
+int Complete(const std::string& destination, const Journal& j, bool forwardAllowed, RecoveryReport& report) {
+    files::FileSystem& fs = files::Files();
+    report.files = j.entries.size();
+    report.startedUtc = j.startedUtc;
+    report.problems = 0;
+    struct State {
+        std::string target, fresh, old;
+        bool hasFresh = false, hasOld = false, newReady = false;
+    };
+    std::vector<State> states;
+    bool forward = forwardAllowed;
+    for (const Entry& e : j.entries) {
+        State s;
+        s.target = Native(destination, e.target);
+        s.fresh = Native(destination, e.fresh);
+        if (!e.old.empty()) s.old = Native(destination, e.old);
+        s.hasFresh = IsFile(fs, s.fresh);
+        s.hasOld = !s.old.empty() && IsFile(fs, s.old);
+        // Without its temporary name the new file can only be under the target's name.
+        if (forwardAllowed || !s.hasFresh)
+            s.newReady =
+                s.hasFresh ? Matches(fs, s.fresh, e) : IsFile(fs, s.target) && Matches(fs, s.target, e);
+        forward = forward && s.newReady;
+        states.push_back(std::move(s));
+    }
+    report.forward = forward;
+    int result = VKZ_OK;
+    std::set<std::string> folders;
+    for (const State& s : states) folders.insert(temporary::FolderOf(s.target));
+    if (forward) {
+        for (const State& s : states)
+            if (s.hasFresh && fs.Replace(s.fresh, s.target) != VKZ_OK) result = VKZ_ERR_RECOVER;
+        // The old files' second names go only once the new names are on disk.
+        for (const std::string& f : folders) (void)fs.FlushFolder(f);
+        if (result == VKZ_OK)
+            for (const State& s : states)
+                if (s.hasOld && fs.RemoveFile(s.old) != VKZ_OK) result = VKZ_ERR_RECOVER;
+    } else {
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            const State& s = states[i];
+            const bool existed = !s.old.empty();
+            if (s.hasOld) {
+                if (fs.Replace(s.old, s.target) != VKZ_OK) result = VKZ_ERR_RECOVER;
+            } else if (existed && !s.hasFresh && s.newReady) {
+                ++report.problems;  // the old file is gone (its content may have been the same)
+            } else if (!existed && !s.hasFresh && s.newReady) {
+                if (fs.RemoveFile(s.target) != VKZ_OK) result = VKZ_ERR_RECOVER;
+            }
+            if (s.hasFresh && fs.RemoveFile(s.fresh) != VKZ_OK) result = VKZ_ERR_RECOVER;
+        }
+        for (const std::string& f : folders) (void)fs.FlushFolder(f);
+        for (auto it = j.folders.rbegin(); it != j.folders.rend(); ++it)
+            (void)fs.RemoveFolder(Native(destination, *it));  // only when empty: nothing else was put there
+    }
+    return result;
+}
+
+int Recover(const std::string& destination, RecoveryReport& report) {
+    report = RecoveryReport{};
+    files::FileSystem& fs = files::Files();
+    const std::string path = temporary::Join(destination, kFileName);
+    if (fs.Kind(path) == files::PathKind::Missing) return VKZ_OK;
+    report.found = true;
+    int result = VKZ_OK;
+    std::vector<std::uint8_t> bytes;
+    {
+        std::unique_ptr<files::InFile> in = fs.OpenRead(path, files::Share::Readers, result);
+        files::FileInfo info;
+        if (!in || in->Info(info) != VKZ_OK) return VKZ_ERR_RECOVER;
+        bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(info.size, kMaxBytes + 1)));
+        std::size_t got = 0;
+        if (in->ReadAt(0, bytes.data(), bytes.size(), got) != VKZ_OK) return VKZ_ERR_RECOVER;
+        bytes.resize(got);
+    }
+    Journal j;
+    if (!Parse(bytes, j)) {
+        // The journal is flushed before the first rename: one that is not whole was cut short while
+        // it was written, when nothing had been renamed yet.
+        report.damaged = true;
+        return fs.RemoveFile(path) == VKZ_OK ? VKZ_OK : VKZ_ERR_RECOVER;
+    }
+    report.startedUtc = j.startedUtc;
+    report.files = j.entries.size();
+    const std::string lock = temporary::Join(destination, temporary::LockName(j.run));
+    if (fs.Kind(lock) == files::PathKind::File && fs.IsHeld(lock)) {
+        report.busy = true;
+        return VKZ_ERR_BUSY;
+    }
+    result = Complete(destination, j, true, report);
+    if (result != VKZ_OK) return result;
+    if (fs.RemoveFile(path) != VKZ_OK) return VKZ_ERR_RECOVER;
+    (void)fs.FlushFolder(destination);
+    return VKZ_OK;
+}
+
+}  // namespace vkzip::journal
