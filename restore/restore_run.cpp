@@ -1,14 +1,22 @@
 #include "restore/restore_run.h"
 
+#include <windows.h>
+
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/password.h"
+#include "restore/restore_progress.h"
+#include "restore/restore_recovery.h"
 #include "runtime/datetime.h"
 #include "runtime/host.h"
 #include "runtime/paths.h"
 #include "runtime/text.h"
+#include "runtime/win32/progress_display.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/wide.h"
+#include "runtime/win32/window.h"
 #include "zip/call_text.h"
 #include "zip/lsuz.h"
 #include "zip/result.h"
@@ -50,7 +58,8 @@ constexpr std::size_t kArchivePathCapacity = 255;
 // Saves the files a restore will replace as a data backup (members DATA/<name>) into `folder`, so
 // restoring it puts them back. Returns a zip result; `name` and `path` receive the archive's name.
 int WriteSafetyArchive(const ExtractionRequest& request, const std::string& folderText,
-                       const std::vector<std::string>& targets, std::string& name, std::string& path) {
+                       const std::vector<std::string>& targets, std::string& name, std::string& path,
+                       RestoreProgress* progress) {
     const std::string folder = AddBackslash(folderText);
     std::int32_t date = 0, time = 0;
     Now(date, time);
@@ -71,6 +80,10 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::string& fold
         files.push_back({target, "DATA/" + rel});  // UTF-8, as the writer takes them
     }
     vkzip::WriteOptions options;
+    if (progress)
+        options.progress = [progress](int percent, std::string_view member) {
+            (void)progress->Report(percent, member);
+        };
     if (!ArchivePassword(request.password).empty()) {
         // Protected as the backup run protects its archives.
         options.protection = request.zipCrypto ? vkzip::Protection::ZipCrypto : vkzip::Protection::Aes256;
@@ -129,7 +142,9 @@ struct Safety {
     bool inDefaultFolder = false;
 };
 
-Safety SaveReplacedFiles(const ExtractionRequest& request, const std::vector<std::string>& targets) {
+// `progress` shows the writing; `beforeQuestion` closes it before the question below.
+Safety SaveReplacedFiles(const ExtractionRequest& request, const std::vector<std::string>& targets,
+                         RestoreProgress* progress, const std::function<void()>& beforeQuestion) {
     Safety safety;
     if (targets.empty()) {
         safety.proceed = true;
@@ -142,17 +157,72 @@ Safety SaveReplacedFiles(const ExtractionRequest& request, const std::vector<std
     for (std::size_t i = 0; i < folders.size(); ++i) {
         if (i > 0) (void)MakeFolder(folders[i]);
         std::string name, path;
-        if (WriteSafetyArchive(request, folders[i], targets, name, path) >= 0) {
+        if (WriteSafetyArchive(request, folders[i], targets, name, path, progress) >= 0) {
             safety = {true, name, path, folders[i], i > 0};
             return safety;
         }
     }
+    beforeQuestion();
     Host().Play(Sound::Exclamation);
     const int answer = Host().Message(
         "The files that this restore replaces cannot be saved first.|Restore without a safety copy?",
         "Restore Data", Icon::Exclamation, BUTTON_YES | BUTTON_NO, BUTTON_NO);
     safety.proceed = answer == BUTTON_YES;
     return safety;
+}
+
+std::uint64_t FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(win::Wide(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string Megabytes(std::uint64_t bytes) {
+    const std::uint64_t tenths = (bytes * 10 + (1u << 20) - 1) / (1u << 20);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
+bool VolumeOf(const std::string& folder, std::string& volume, std::uint64_t& free) {
+    wchar_t root[MAX_PATH + 1] = {};
+    ULARGE_INTEGER available{};
+    if (!GetVolumePathNameW(win::Wide(folder).c_str(), root, MAX_PATH + 1) ||
+        !GetDiskFreeSpaceExW(root, &available, nullptr, nullptr))
+        return false;
+    volume = win::Utf8(root);
+    free = available.QuadPart;
+    return true;
+}
+
+// Before anything is written: the restored files need room on the data folder's volume while the
+// old ones are still there, and the safety archive (at most the size of the files it saves) room on
+// the backup folder's, the same volume or another. Empty when both fit or the room is not known.
+std::string RoomProblem(const ExtractionRequest& request, const std::string& destination,
+                        const std::vector<std::string>& targets, std::uint64_t restored) {
+    std::uint64_t saved = 0;
+    for (const std::string& t : targets) saved += FileSize(t);
+    constexpr std::uint64_t kSlack = 1u << 20;  // directories, headers, the journal
+    std::string dataVolume, backupVolume;
+    std::uint64_t dataFree = 0, backupFree = 0;
+    if (!VolumeOf(destination, dataVolume, dataFree)) return {};
+    std::uint64_t neededHere = restored + kSlack;
+    bool both = false;
+    if (!targets.empty() && VolumeOf(AddBackslash(request.backupFolder), backupVolume, backupFree)) {
+        if (EqualsNoCase(backupVolume, dataVolume)) {
+            neededHere += saved;
+            both = true;
+        } else if (saved + kSlack > backupFree) {
+            return "The data has not been restored: there is not enough room for the safety copy of the "
+                   "files it would replace.|It needs " +
+                   Megabytes(saved + kSlack) + " in " + Clip(request.backupFolder) + ", and " +
+                   Megabytes(backupFree) + " is free there.";
+        }
+    }
+    if (neededHere <= dataFree) return {};
+    return "The data has not been restored: there is not enough room on the disk.|It needs " +
+           Megabytes(neededHere) +
+           (both ? " (the restored files and the safety copy of the files they replace)"
+                 : " (the restored files)") +
+           ", and " + Megabytes(dataFree) + " is free.";
 }
 
 }  // namespace
@@ -190,26 +260,58 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
         (void)LSUZ_PASSWORD(ansiPassword.c_str());
         base::Wipe(ansiPassword);
     }
+    // A restore that an earlier run left half done is finished first: the files this one would
+    // replace and save must be a whole set.
+    if (!RecoverInterruptedRestore(destination)) {
+        LSUZ_RESET();
+        return outcome;
+    }
+
+    // Input stays off in the restore window while the progress window shows the steps.
+    std::unique_ptr<ui::InputBlocked> blocked;
+    if (ui::Window* owner = ui::CurrentWindow()) blocked = std::make_unique<ui::InputBlocked>(*owner);
+    std::unique_ptr<RestoreProgress> progress = RestoreProgress::Open(archive, destination);
+    if (progress)
+        vkzip::LsuzProgress(
+            [p = progress.get()](int percent, const std::string& name) { return p->Report(percent, name); });
+    auto done = [&] {  // the progress window goes before any message
+        vkzip::LsuzProgress({});
+        progress.reset();
+        blocked.reset();
+    };
 
     constexpr int kTestOnly = 1, kReplace = 3, kDataFolder = 2;
     // Every member is checked and verified before the safety archive is written or a file replaced.
+    if (progress) progress->Step("Restore: checking the archive");
     int result = LSUZ_EXECUTE(kTestOnly, kDataFolder);
     std::vector<std::string> targets;
-    if (result >= 0) result = vkzip::LsuzTargetsToReplace(kDataFolder, targets);
+    std::uint64_t bytes = 0;
+    if (result >= 0) result = vkzip::LsuzTargetsToReplace(kDataFolder, targets, &bytes);
     for (std::string& target : targets) target = vkzip::CallTextToUtf8(target);
     if (result < 0) {
+        done();
         ExtractError(result);
         LSUZ_RESET();
         return outcome;
     }
     // A file the companion application holds open cannot be replaced: say so before anything is written.
     if (const std::string held = FirstHeldOpen(targets); !held.empty()) {
+        done();
         HeldOpenError(request, held);
         LSUZ_RESET();
         return outcome;
     }
+    const std::string room = RoomProblem(request, destination, targets, bytes);
+    if (!room.empty()) {
+        done();
+        Host().Play(Sound::Exclamation);
+        Host().Message(room, "Restore Data", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
+        LSUZ_RESET();
+        return outcome;
+    }
 
-    const Safety safety = SaveReplacedFiles(request, targets);
+    if (progress && !targets.empty()) progress->Step("Restore: saving the files it replaces");
+    const Safety safety = SaveReplacedFiles(request, targets, progress.get(), done);
     if (!safety.proceed) {
         LSUZ_RESET();
         return outcome;
@@ -218,7 +320,9 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
     outcome.safetyFolder = safety.folder;
 
     const std::vector<Stamp> before = Stamps(targets);
+    if (progress) progress->Step("Restore: writing the files");
     result = LSUZ_EXECUTE(kReplace, kDataFolder);
+    done();
     if (result < 0) {
         // A failed restore puts back what it replaced; a safety archive of an unchanged data folder
         // would only become the newest entry of the list.

@@ -15,6 +15,7 @@ struct LsuzSettings {
     std::vector<std::string> patterns;
     std::string destination;
     vk::base::SecretText password;
+    vkzip::ExtractProgress progress;
 };
 
 std::mutex g_mutex;
@@ -67,6 +68,7 @@ vkzip::ExtractOptions Options(const LsuzSettings& s, int paths) {
     o.mapDataFolder = paths == 2;
     auto patterns = s.patterns;
     o.select = [patterns](const vkzip::ZipEntry& e) { return Selected(patterns, e.name); };
+    o.progress = s.progress;
     return o;
 }
 
@@ -137,7 +139,12 @@ void LSUZ_RESET() {
 
 namespace vkzip {
 
-int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets) {
+void LsuzProgress(ExtractProgress progress) {
+    std::lock_guard lock(g_mutex);
+    g_settings.progress = std::move(progress);
+}
+
+int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets, std::uint64_t* bytes) {
     LsuzSettings s;
     {
         std::lock_guard lock(g_mutex);
@@ -148,7 +155,7 @@ int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets) {
     vkzip::ExtractOptions o = Options(s, paths);
     std::string reason;
     o.reason = &reason;
-    int rc = ListTargetsToReplace(s.archive, s.destination, o, targets);
+    int rc = ListTargetsToReplace(s.archive, s.destination, o, targets, bytes);
     for (auto& t : targets) t = Utf8ToCallText(t);
     std::lock_guard lock(g_mutex);
     g_lastReason = rc < 0 ? reason : std::string();

@@ -2,8 +2,11 @@
 // LSUZ_RESET; LSUZ_EXECUTE runs a checked, all-or-nothing extraction (zip/extract.h). Texts are
 // in the ANSI code page on Windows (zip/call_text.h).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "zip/extract.h"
 
 // The archive to read: 1 when accepted, 0 when blank or not an existing file.
 [[nodiscard]] int LSUZ_ZIPNAME(const char* path);
@@ -26,7 +29,11 @@ void LSUZ_RESET();
 namespace vkzip {
 // The existing files that LSUZ_EXECUTE(3, paths) would replace with the current settings, as
 // call-set texts like the paths the settings were given in (zip/call_text.h).
-[[nodiscard]] int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets);
+// `bytes`, when given, receives the uncompressed size of every member it would write.
+[[nodiscard]] int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets,
+                                       std::uint64_t* bytes = nullptr);
+// Progress of the following LSUZ_EXECUTE calls (the test pass too), until LSUZ_RESET.
+void LsuzProgress(ExtractProgress progress);
 // Why the last LSUZ_EXECUTE (or LsuzTargetsToReplace) failed, in words for the user ("The member "a.txt" is
 // compressed with LZMA, which VaultKit does not read"); empty after a success and after LSUZ_RESET.
 std::string LsuzLastReason();
