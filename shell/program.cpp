@@ -5,7 +5,9 @@
 #include <ole2.h>
 
 #include "app/state.h"
+#include "restore/restore_recovery.h"
 #include "shell/main_window.h"
+#include "shell/startup.h"
 #include "theming/hooks.h"
 
 namespace vk {
@@ -35,6 +37,8 @@ int RunProgram() {
     LOC = MainWindowValues{};
 
     theming::StartEngine();
+    // A restore that the last run left half done is finished before anything opens the data files.
+    (void)RecoverInterruptedRestore(DataFolder());
     // When the main window closes through CloseMainWindow the program exits inside it, without
     // coming back here: nothing is left to release then, since the process ends.
     MainWindow();
