@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zip/files.h"
 #include "zip/lsuz.h"
 #include "zip/support/temp_folder.h"
 #include "zip/support/zip_builder.h"
@@ -270,6 +271,55 @@ TEST_F(Extract, CallSetIncludePatternsSelectMembers) {
     EXPECT_EQ(LSUZ_EXECUTE(3, 1), VKZ_OK);
     EXPECT_EQ(DestTree(), (Tree{"DATA", "DATA/diary.tps", "x.exe"}));
     LSUZ_RESET();
+}
+
+// A volume with this much room, whatever the disk under the test has.
+class RoomOf final : public files::ForwardingFileSystem {
+  public:
+    explicit RoomOf(std::uint64_t bytes) : ForwardingFileSystem(files::SystemFiles()), bytes_(bytes) {}
+    bool FreeSpace(const std::string&, std::uint64_t& bytes) override {
+        bytes = bytes_;
+        return true;
+    }
+
+  private:
+    std::uint64_t bytes_;
+};
+
+// An honest bomb: three members of 8 MiB of zeros (a few KiB in the archive). It goes in where there
+// is room and is refused, before anything is written, where there is not, with both figures.
+TEST_F(Extract, RefusesBeforeWritingWhenTheNewFilesDoNotFit) {
+    Put(dest + "/a.tps", "old a");
+    std::vector<MemberSpec> members;
+    for (const char* name : {"a.tps", "b.tps", "c.tps"})
+        members.push_back({.name = name, .data = std::string(8u << 20, '\0')});
+    Archive(members);
+    EXPECT_LT(std::filesystem::file_size(archive), 100000u);
+    struct Case {
+        std::uint64_t free;
+        int expected;
+    } cases[] = {{20u << 20, VKZ_ERR_NO_ROOM}, {(24u << 20) - 1, VKZ_ERR_NO_ROOM}, {25u << 20, VKZ_OK}};
+    for (const Case& c : cases) {
+        RoomOf volume(c.free);
+        RoomReport room;
+        ExtractOptions o;
+        o.room = &room;
+        int rc;
+        {
+            files::ScopedFiles use(volume);
+            rc = ExtractArchive(archive, dest, o);
+        }
+        EXPECT_EQ(rc, c.expected) << c.free;
+        EXPECT_GT(room.needed, 24u << 20);
+        EXPECT_LT(room.needed, 25u << 20);
+        EXPECT_EQ(room.free, c.free);
+        if (rc == VKZ_ERR_NO_ROOM) {
+            EXPECT_EQ(DestTree(), (Tree{"a.tps"}));
+            EXPECT_EQ(ReadFileText(dest + "/a.tps"), "old a");
+        } else {
+            EXPECT_EQ(DestTree(), (Tree{"a.tps", "b.tps", "c.tps"}));
+        }
+    }
 }
 
 }  // namespace

@@ -111,7 +111,21 @@ int Extract(const Args& a) {
     o.password = a.password;
     std::string reason;
     o.reason = &reason;
+    vkzip::RoomReport room;
+    vkzip::journal::RecoveryReport recovered;
+    o.room = &room;
+    o.recovered = &recovered;
     int rc = vkzip::ExtractArchive(a.positional[0], dest, o);
+    if (recovered.found)
+        std::fprintf(stderr, "vkzip: %s: an interrupted extraction was %s\n", dest.c_str(),
+                     recovered.busy      ? "found still running"
+                     : recovered.damaged ? "found before it had changed anything; its journal was removed"
+                     : recovered.forward ? "completed"
+                                         : "undone");
+    if (rc == vkzip::VKZ_ERR_NO_ROOM)
+        std::fprintf(stderr, "vkzip: %s: %llu bytes needed, %llu free\n", dest.c_str(),
+                     static_cast<unsigned long long>(room.needed),
+                     static_cast<unsigned long long>(room.free));
     if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0], reason);
     return 0;
 }
