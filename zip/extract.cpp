@@ -184,7 +184,10 @@ class Extraction {
         journal_.run = run_.Number();
         journal_.startedUtc = static_cast<std::int64_t>(std::time(nullptr));
         for (auto& m : plan_.members) {
-            if (m.exists) m.backup = run_.NameIn(Parent(m.target));
+            if (m.exists) {
+                m.backup = run_.StagedNameIn(Parent(m.target));
+                if (m.backup.empty()) return VKZ_ERR_EXTRACT_WRITE;
+            }
             journal_.entries.push_back({Relative(destination_, m.target), Relative(destination_, m.temporary),
                                         m.exists ? Relative(destination_, m.backup) : std::string(), m.size,
                                         m.crc});
@@ -192,10 +195,12 @@ class Extraction {
         rc = WriteJournal();
         if (rc != VKZ_OK) return rc;
         journalWhole_ = true;
-        // Per target: the old file to its second name, then the new file to the target's name. Two
-        // renames and no copy; the old files stay until every new one is in place.
+        // Per target: the old file gets a second name in a bucket (a hard link where the volume has
+        // them), then the new file moves from its bucket onto the target's name, which exists, so
+        // neither step has to search a big folder for a free name. The old files stay until every
+        // new one is in place.
         for (auto& m : plan_.members) {
-            if (m.exists && fs_.Replace(m.target, m.backup) != VKZ_OK) return VKZ_ERR_REPLACE;
+            if (m.exists && fs_.KeepCopy(m.target, m.backup) != VKZ_OK) return VKZ_ERR_REPLACE;
             if (fs_.Replace(m.temporary, m.target) != VKZ_OK) return VKZ_ERR_REPLACE;
         }
         std::set<std::string> folders;
@@ -205,6 +210,7 @@ class Extraction {
         for (auto& m : plan_.members)
             if (m.exists) (void)fs_.RemoveFile(m.backup);
         for (const auto& f : folders) (void)fs_.FlushFolder(f);
+        run_.RemoveStages();
         (void)fs_.RemoveFile(journalPath_);
         (void)fs_.FlushFolder(destination_);
         if (o_.timings) o_.timings->rename = Seconds(started);
@@ -230,7 +236,8 @@ class Extraction {
     [[nodiscard]] int WriteTemporary(PlannedMember& m, std::uint64_t total) {
         const ZipEntry& e = plan_.reader.Entries()[m.index];
         if (o_.progress && !o_.progress(Percent(total), e.name)) return VKZ_ERR_CANCELLED;
-        m.temporary = run_.NameIn(Parent(m.target));
+        m.temporary = run_.StagedNameIn(Parent(m.target));
+        if (m.temporary.empty()) return VKZ_ERR_EXTRACT_WRITE;
         int created = VKZ_OK;
         std::unique_ptr<files::OutFile> file = fs_.CreateNew(m.temporary, created);
         if (!file) {
@@ -288,6 +295,7 @@ class Extraction {
         }
         for (auto it = plan_.members.rbegin(); it != plan_.members.rend(); ++it)
             if (!it->temporary.empty()) (void)fs_.RemoveFile(it->temporary);
+        run_.RemoveStages();
         for (auto it = created_.rbegin(); it != created_.rend(); ++it) (void)fs_.RemoveFolder(*it);
     }
 

@@ -78,6 +78,8 @@ class FileSystem {
     // the current folder. False when the folder cannot be read; a missing folder may give true and
     // no names.
     [[nodiscard]] virtual bool ListFiles(const std::string& folder, std::vector<std::string>& names) = 0;
+    // The folders (no links or junctions) of `folder`, without "." and "..".
+    [[nodiscard]] virtual bool ListFolders(const std::string& folder, std::vector<std::string>& names) = 0;
     // False when another program holds the existing file `path` so that it cannot be replaced now.
     virtual bool CanReplace(const std::string& path) = 0;
     // Creates the lock file `path` (it must not exist) and holds it; null with `result` on failure.
@@ -124,6 +126,9 @@ class ForwardingFileSystem : public FileSystem {
     PathKind Kind(const std::string& path) override { return inner_.Kind(path); }
     [[nodiscard]] bool ListFiles(const std::string& folder, std::vector<std::string>& names) override {
         return inner_.ListFiles(folder, names);
+    }
+    bool ListFolders(const std::string& folder, std::vector<std::string>& names) override {
+        return inner_.ListFolders(folder, names);
     }
     bool CanReplace(const std::string& path) override { return inner_.CanReplace(path); }
     std::unique_ptr<Lock> HoldLock(const std::string& path, int& result) override {

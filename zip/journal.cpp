@@ -60,13 +60,11 @@ std::uint32_t Crc(const std::uint8_t* p, std::size_t n) {
     return crc;
 }
 
-// A temporary name of ours, in the target's own folder.
+// A temporary name of ours for `target`: in a bucket of a stage folder beside it, or beside it.
 bool IsTemporaryBeside(const std::string& name, const std::string& target) {
-    std::size_t slash = name.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    std::size_t targetSlash = target.rfind('/');
-    std::string targetFolder = targetSlash == std::string::npos ? "" : target.substr(0, targetSlash + 1);
-    return folder == targetFolder && temporary::IsOurs(name.substr(folder.size()));
+    std::size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    return temporary::IsStagedBeside(name, folder);
 }
 
 std::string Native(const std::string& destination, const std::string& relative) {
@@ -208,7 +206,9 @@ int Complete(const std::string& destination, const Journal& j, bool forwardAllow
             const State& s = states[i];
             const bool existed = !s.old.empty();
             if (s.hasOld) {
-                if (fs.Replace(s.old, s.target) != VKZ_OK) result = VKZ_ERR_RECOVER;
+                // The second name may still be a link to the target itself: then it only goes.
+                if (fs.Replace(s.old, s.target) != VKZ_OK || fs.RemoveFile(s.old) != VKZ_OK)
+                    result = VKZ_ERR_RECOVER;
             } else if (existed && !s.hasFresh && s.newReady) {
                 ++report.problems;  // the old file is gone (its content may have been the same)
             } else if (!existed && !s.hasFresh && s.newReady) {
@@ -220,6 +220,23 @@ int Complete(const std::string& destination, const Journal& j, bool forwardAllow
         for (auto it = j.folders.rbegin(); it != j.folders.rend(); ++it)
             (void)fs.RemoveFolder(Native(destination, *it));  // only when empty: nothing else was put there
     }
+    // The stage folders and their buckets, once empty.
+    std::set<std::string> buckets, stages;
+    for (const Entry& e : j.entries)
+        for (const std::string* name : {&e.fresh, &e.old}) {
+            const std::size_t file = name->rfind('/');
+            if (file == std::string::npos || file < 3) continue;
+            const std::size_t stageEnd = file - 3;  // "<stage>/<bb>/<file>"
+            if ((*name)[stageEnd] != '/') continue;
+            const std::size_t stageStart = name->rfind('/', stageEnd - 1);
+            const std::string stage = name->substr(0, stageEnd);
+            if (!temporary::IsOurs(stage.substr(stageStart == std::string::npos ? 0 : stageStart + 1)))
+                continue;
+            buckets.insert(name->substr(0, file));
+            stages.insert(stage);
+        }
+    for (const std::string& b : buckets) (void)fs.RemoveFolder(Native(destination, b));
+    for (const std::string& st : stages) (void)fs.RemoveFolder(Native(destination, st));
     return result;
 }
 

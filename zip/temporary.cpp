@@ -53,6 +53,14 @@ bool IsOurs(std::string_view name, std::uint32_t* run) {
     return true;
 }
 
+constexpr unsigned kBuckets = 64;
+
+static std::string StageName(std::uint32_t run) {
+    char name[32];
+    std::snprintf(name, sizeof name, "~vk%08x-0.tmp", run);
+    return name;
+}
+
 std::string LockName(std::uint32_t run) {
     char name[32];
     std::snprintf(name, sizeof name, "~vk%08x.tmp", run);
@@ -110,20 +118,71 @@ std::string Run::NameIn(const std::string& folder) {
     }
 }
 
+std::string Run::StagedNameIn(const std::string& folder) {
+    files::FileSystem& fs = files::Files();
+    const std::string stage = Join(folder, StageName(number_));
+    char bucket[8];
+    std::snprintf(bucket, sizeof bucket, "%02x", next_ % kBuckets);
+    const std::string inBucket = Join(stage, bucket);
+    for (const std::string& f : {stage, inBucket}) {
+        if (fs.Kind(f) == files::PathKind::Folder) continue;
+        if (fs.MakeFolder(f) != VKZ_OK) return {};
+        madeFolders_.push_back(f);
+    }
+    return NameIn(inBucket);
+}
+
+void Run::RemoveStages() {
+    files::FileSystem& fs = files::Files();
+    for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) (void)fs.RemoveFolder(*it);
+    madeFolders_.clear();
+}
+
+bool IsStagedBeside(std::string_view rel, std::string_view targetFolder) {
+    if (rel.substr(0, targetFolder.size()) != targetFolder) return false;
+    rel.remove_prefix(targetFolder.size());
+    std::size_t a = rel.find('/');
+    if (a == std::string_view::npos) return IsOurs(rel);
+    std::size_t b = rel.find('/', a + 1);
+    if (b == std::string_view::npos || b != a + 3) return false;
+    std::uint32_t stageRun = 0, fileRun = 0;
+    return IsOurs(rel.substr(0, a), &stageRun) && IsHex(rel[a + 1]) && IsHex(rel[a + 2]) &&
+           IsOurs(rel.substr(b + 1), &fileRun) && stageRun == fileRun;
+}
+
 int RemoveStale(const std::string& folder, const std::string& lockFolder, std::size_t& removed) {
     files::FileSystem& fs = files::Files();
-    std::vector<std::string> names;
-    if (!fs.ListFiles(folder, names)) return VKZ_ERR_READ;
+    std::vector<std::string> names, folders;
+    if (!fs.ListFiles(folder, names) || !fs.ListFolders(folder, folders)) return VKZ_ERR_READ;
     int result = VKZ_OK;
+    auto live = [&](std::uint32_t run) {
+        const std::string lock = Join(lockFolder, LockName(run));
+        return fs.Kind(lock) == files::PathKind::File && fs.IsHeld(lock);
+    };
     for (const std::string& name : names) {
         std::uint32_t run = 0;
-        if (!IsOurs(name, &run)) continue;
-        const std::string lock = Join(lockFolder, LockName(run));
-        if (fs.Kind(lock) == files::PathKind::File && fs.IsHeld(lock)) continue;
+        if (!IsOurs(name, &run) || live(run)) continue;
         if (fs.RemoveFile(Join(folder, name)) == VKZ_OK)
             ++removed;
         else
             result = VKZ_ERR_WRITE;
+    }
+    // A stage folder of a run that is gone: our files in its buckets, then the buckets, then itself.
+    for (const std::string& name : folders) {
+        std::uint32_t run = 0;
+        if (!IsOurs(name, &run) || live(run)) continue;
+        const std::string stage = Join(folder, name);
+        std::vector<std::string> buckets;
+        if (!fs.ListFolders(stage, buckets)) continue;
+        for (const std::string& b : buckets) {
+            const std::string bucket = Join(stage, b);
+            std::vector<std::string> inside;
+            if (!fs.ListFiles(bucket, inside)) continue;
+            for (const std::string& f : inside)
+                if (IsOurs(f) && fs.RemoveFile(Join(bucket, f)) == VKZ_OK) ++removed;
+            (void)fs.RemoveFolder(bucket);
+        }
+        if (fs.RemoveFolder(stage) != VKZ_OK) result = VKZ_ERR_WRITE;
     }
     return result;
 }

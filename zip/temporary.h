@@ -8,12 +8,19 @@
 // nobody holds the lock file of its run: the run has ended, or its process was killed. A lock is held
 // through an open handle (Windows: opened without sharing and deleted when closed; POSIX: an flock),
 // so it lets go by itself when the process dies.
+//
+// An extraction writes thousands of files: it keeps its temporary files in a stage folder
+// "~vkR-0.tmp" beside the targets, spread over up to 64 bucket folders "00".."3f". Creating a name
+// that does not exist yet costs a scan of the whole folder where names are looked up without regard
+// to case by reading the folder (Wine), so small buckets keep that cheap; renames from a bucket onto
+// an existing target need no scan.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zip/files.h"
 
@@ -37,22 +44,31 @@ class Run {
     std::uint32_t Number() const { return number_; }
     // A name "~vkR-n.tmp" in `folder` (the folder of the file it stands in for) that nothing has now.
     std::string NameIn(const std::string& folder);
+    // A name "~vkR-n.tmp" in a bucket of this run's stage folder in `folder`, made as needed; empty
+    // when a folder cannot be made.
+    std::string StagedNameIn(const std::string& folder);
+    // Removes the (empty) bucket and stage folders of `folder` that StagedNameIn made.
+    void RemoveStages();
 
   private:
     std::uint32_t number_ = 0;
     std::uint32_t next_ = 0;
     std::string lockPath_;
     std::unique_ptr<files::Lock> lock_;
+    std::vector<std::string> madeFolders_;  // stage folders and buckets, parents first
 };
 
-// Removes the stale temporary files and locks of ours from `folder`, whose runs held their locks in
-// `lockFolder` (the same folder, or the destination above it). Files of live runs are left alone, and
-// nothing that does not match the pattern is touched. Counts what was removed.
+// Removes the stale temporary files, locks and stage folders of ours from `folder`, whose runs held
+// their locks in `lockFolder` (the same folder, or the destination above it). Files of live runs are
+// left alone, and nothing that does not match the pattern is touched. Counts the files removed.
 [[nodiscard]] int RemoveStale(const std::string& folder, const std::string& lockFolder, std::size_t& removed);
 
 // `folder` and `name` joined with the platform's separator.
 std::string Join(const std::string& folder, const std::string& name);
 // The folder part of `path` ("." when there is none).
 std::string FolderOf(const std::string& path);
+// `relative` ('/' separators) is a staged name of ours for a file in the folder `targetFolder`
+// ("" or ending in '/'): "<targetFolder>~vkR-0.tmp/<bucket>/~vkR-n.tmp", or one of ours beside it.
+bool IsStagedBeside(std::string_view relative, std::string_view targetFolder);
 
 }  // namespace vkzip::temporary

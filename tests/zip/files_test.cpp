@@ -182,12 +182,12 @@ TEST(Files, AnExtractionThatFailsAtAnyStepChangesNothing) {
         {Op::Write, 1, VKZ_ERR_WRITE, VKZ_ERR_EXTRACT_WRITE},
         {Op::Close, 3, VKZ_ERR_WRITE, VKZ_ERR_EXTRACT_WRITE},
         {Op::FlushFiles, 1, VKZ_ERR_WRITE, VKZ_ERR_EXTRACT_WRITE},
-        // The renames, per target: the old file to its second name, the new file to the target's.
-        {Op::Replace, 1, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},  // the first old file
-        {Op::Replace, 2, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},  // the first new file, its old one aside
-        {Op::Replace, 3, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},  // after the first file was replaced
-        {Op::Replace, 4, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},
-        {Op::Replace, 5, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},  // the new file in the new folder
+        // Per target: the old file's second name, then the new file onto the target's name.
+        {Op::KeepCopy, 1, VKZ_ERR_WRITE, VKZ_ERR_REPLACE},
+        {Op::KeepCopy, 2, VKZ_ERR_WRITE, VKZ_ERR_REPLACE},  // after the first file was replaced
+        {Op::Replace, 1, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},  // the first new file, its old one kept
+        {Op::Replace, 2, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},  // after the first file was replaced
+        {Op::Replace, 3, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},  // the new file in the new folder
     };
     for (const Case& c : cases) {
         testing::TempFolder root;

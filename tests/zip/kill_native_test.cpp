@@ -57,6 +57,15 @@ class Killer final : public files::ForwardingFileSystem {
     int RenameNoReplace(const std::string& from, const std::string& to) override {
         return Step("rename", [&] { return inner_.RenameNoReplace(from, to); });
     }
+    int KeepCopy(const std::string& path, const std::string& copy) override {
+        return Step("second name", [&] { return inner_.KeepCopy(path, copy); });
+    }
+    int MakeFolder(const std::string& path) override {
+        return Step("make folder", [&] { return inner_.MakeFolder(path); });
+    }
+    int RemoveFolder(const std::string& path) override {
+        return Step("remove folder", [&] { return inner_.RemoveFolder(path); });
+    }
     int RemoveFile(const std::string& path) override {
         return Step("remove", [&] { return inner_.RemoveFile(path); });
     }

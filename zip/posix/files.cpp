@@ -189,6 +189,20 @@ class PosixFiles final : public FileSystem {
         return true;
     }
 
+    bool ListFolders(const std::string& folder, std::vector<std::string>& names) override {
+        std::string dir = folder.empty() ? "." : folder;
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) return false;
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n == "." || n == "..") continue;
+            struct stat st {};
+            if (::lstat((dir + "/" + n).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(n);
+        }
+        ::closedir(d);
+        return true;
+    }
+
     bool CanReplace(const std::string&) override { return true; }  // POSIX renames over open files
 
     std::unique_ptr<Lock> HoldLock(const std::string& path, int& result) override {

@@ -192,6 +192,24 @@ class WinFiles final : public FileSystem {
         return true;
     }
 
+    bool ListFolders(const std::string& folder, std::vector<std::string>& names) override {
+        std::wstring pattern = Wide(folder);
+        if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L':') pattern += L'\\';
+        pattern += L"*";
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+        do {
+            const std::wstring n = fd.cFileName;
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+                (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || n == L"." || n == L"..")
+                continue;
+            names.push_back(Utf8(fd.cFileName));
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        return true;
+    }
+
     bool CanReplace(const std::string& path) override {
         // An exclusive open fails while any other handle is open on the file.
         HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
