@@ -52,7 +52,7 @@ class Run {
 
   private:
     std::uint32_t number_ = 0;
-    std::uint32_t next_ = 0;
+    std::uint32_t next_ = 1;  // "-0" names the stage folder
     std::string lockPath_;
     std::unique_ptr<files::Lock> lock_;
     std::vector<std::string> madeFolders_;  // stage folders and buckets, parents first

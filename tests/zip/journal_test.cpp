@@ -229,6 +229,11 @@ TEST(Leftovers, OnlyOurStaleTemporaryFilesGo) {
     Put(d / "~vk00c0ffee.tmp", "");
     Put(d / "~vk00c0ffee-0.tmp", "partial");
     Put(d / "~vk00c0ffee-1a.tmp", "partial");
+    // The stage folder of another killed run, with a bucket.
+    fs::create_directories(d / "~vk00facade-0.tmp" / "1a");
+    Put(d / "~vk00facade-0.tmp" / "1a" / "~vk00facade-3.tmp", "partial");
+    const std::string liveStaged = live.StagedNameIn(d.string());
+    Put(liveStaged, "being written");
     // A run whose lock has gone (Windows deletes it when the process dies).
     Put(d / "~VKDEADBEEF-3.TMP", "partial");
     // Not ours.
@@ -238,14 +243,16 @@ TEST(Leftovers, OnlyOurStaleTemporaryFilesGo) {
         Put(d / name, "keep");
     std::size_t removed = 0;
     ASSERT_EQ(temporary::RemoveStale(d.string(), d.string(), removed), VKZ_OK);
-    EXPECT_EQ(removed, 4u);
+    EXPECT_EQ(removed, 5u);
+    EXPECT_FALSE(fs::exists(d / "~vk00facade-0.tmp"));
+    EXPECT_TRUE(fs::exists(liveStaged));
     Files left = Read(d);
     EXPECT_EQ(left.count(liveName), 1u);
     EXPECT_EQ(left.count(liveLock), 1u);
     for (const char* gone :
          {"~vk00c0ffee.tmp", "~vk00c0ffee-0.tmp", "~vk00c0ffee-1a.tmp", "~VKDEADBEEF-3.TMP"})
         EXPECT_EQ(left.count(gone), 0u) << gone;
-    EXPECT_EQ(left.size(), 10u);
+    EXPECT_EQ(left.size(), 13u);  // the live run's stage folder and bucket are two of them
 }
 
 }  // namespace
