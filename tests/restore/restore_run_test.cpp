@@ -2,16 +2,23 @@
 
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "raw_zip.h"
+#include "resources/progress_window_layout.h"
+#include "restore/restore_progress.h"
+#include "restore/restore_recovery.h"
 #include "runtime/datetime.h"
 #include "runtime/win32/services.h"
+#include "runtime/win32/window.h"
 #include "support/companion_folder.h"
 #include "support/scripted_host.h"
+#include "support/test_env.h"
+#include "zip/journal.h"
 #include "zip/reader.h"
 #include "zip/result.h"
 #include "zip/writer.h"
@@ -411,6 +418,86 @@ TEST_F(ExtractionRunTest, RefusedSettingsEndTheProgramAfterTheirMessage) {
         EXPECT_EQ(host_.messages[0].caption, "");
         ExpectDataUnchanged();
     }
+}
+
+// 2,000 files: the progress window shows each step in its title with the file being handled, its
+// percentage rising, and the restore window takes no input meanwhile.
+TEST_F(ExtractionRunTest, ShowsItsStepsInTheProgressWindow) {
+    std::vector<vkzip::SourceFile> files;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "job" + std::to_string(i) + ".tps";
+        ASSERT_TRUE(App().WriteFile("stage\\DATA\\" + name, std::string(400 + i % 300, 'j')));
+        ASSERT_TRUE(App().WriteFile("DATA\\" + name, "older"));
+        files.push_back({App().PathOf("stage\\DATA\\" + name), "DATA/" + name});
+    }
+    ASSERT_GE(vkzip::WriteArchive(App().PathOf("Backups\\Wayledger Backup_2000.zip"), files, {}), 0);
+    struct Seen {
+        std::string title, file;
+        int percent;
+    };
+    std::vector<Seen> seen;
+    std::string shot;
+    SetRestoreProgressObserverForTest([&](ui::Window& window, int percent) {
+        seen.push_back({window.Caption(), window.Text(ProgressWindowCtl::PROGRESS_FILENAME), percent});
+        if (shot.empty() && window.Caption() == "Restore: writing the files" && percent >= 40) {
+            shot = ArtifactPath("restore_progress_window.png");
+            EXPECT_TRUE(window.SaveScreenshot(shot));
+        }
+    });
+    const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger Backup_2000.zip"));
+    SetRestoreProgressObserverForTest(nullptr);
+    EXPECT_TRUE(outcome.restored);
+    EXPECT_EQ(App().ReadFile("DATA\\job1999.tps"), std::string(400 + 1999 % 300, 'j'));
+    EXPECT_FALSE(shot.empty()) << "no report past 40% while writing";
+    std::vector<std::string> titles;
+    for (const Seen& s : seen)
+        if (titles.empty() || titles.back() != s.title) titles.push_back(s.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Restore: checking the archive",
+                                                "Restore: saving the files it replaces",
+                                                "Restore: writing the files"}));
+    int last = -1;
+    std::string lastTitle;
+    bool named = false;
+    for (const Seen& s : seen) {
+        if (s.title != lastTitle) last = -1, lastTitle = s.title;
+        EXPECT_GE(s.percent, last) << s.title;
+        last = s.percent;
+        named = named || s.file.rfind("DATA/job", 0) == 0;
+    }
+    EXPECT_TRUE(named) << "no file name shown";
+}
+
+// A restore that a killed run left half done (the journal and the new file under its temporary name
+// in the data folder) is finished before the next restore, with one message saying so.
+TEST_F(ExtractionRunTest, AnInterruptedRestoreIsFinishedFirstWithOneMessage) {
+    WriteBackup("Wayledger Backup_1.zip");
+    const std::string fresh = "~vk0badf00d-1.tmp";
+    ASSERT_TRUE(App().WriteFile("DATA\\" + fresh, "jobs from the interrupted restore"));
+    vkzip::journal::Journal j;
+    j.run = 0x0badf00d;
+    j.startedUtc = 1797600300;  // 18/12/2026 13:25 UTC
+    const std::string text = "jobs from the interrupted restore";
+    j.entries.push_back({"jobs.tps", fresh, "", text.size(),
+                         static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()),
+                                                          static_cast<uInt>(text.size())))});
+    const std::vector<std::uint8_t> bytes = vkzip::journal::Encode(j);
+    ASSERT_TRUE(App().WriteFile("DATA\\~vkrestore.vkj", std::string(bytes.begin(), bytes.end())));
+
+    EXPECT_TRUE(RecoverInterruptedRestore(App().Data() + "\\"));
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_EQ(host_.messages[0].caption, "Restore Data");
+    EXPECT_TRUE(std::regex_match(
+        host_.messages[0].text,
+        std::regex(R"(A restore was interrupted on 18/12/2026 at \d\d:\d\d; it has now been )"
+                   R"(completed: the data folder holds the 1 restored files\.)")))
+        << host_.messages[0].text;
+    EXPECT_EQ(App().ReadFile("DATA\\jobs.tps"), text);
+    EXPECT_FALSE(App().Exists("DATA\\~vkrestore.vkj"));
+    EXPECT_FALSE(App().Exists("DATA\\" + fresh));
+    // Once finished, nothing more is said.
+    host_.messages.clear();
+    EXPECT_TRUE(RecoverInterruptedRestore(App().Data() + "\\"));
+    EXPECT_TRUE(host_.messages.empty());
 }
 
 }  // namespace
