@@ -11,6 +11,7 @@
 #include "runtime/tables/diary.h"
 #include "runtime/tables/memory_table.h"
 #include "runtime/tables/tablefile.h"
+#include "zip/journal.h"
 #include "zip/support/zip_builder.h"
 #include "zip/writer.h"
 
@@ -221,16 +222,37 @@ bool TableSeeds(const fs::path& dir) {
     return ok;
 }
 
+// Restore journals: one entry beside its target, staged entries with and without an old file, a
+// created folder.
+bool JournalSeeds(const fs::path& dir) {
+    fs::create_directories(dir);
+    vkzip::journal::Journal j;
+    j.run = 0x1234abcd;
+    j.startedUtc = 1797600300;
+    j.entries = {{"a.tps", "~vk1234abcd-1.tmp", "~vk1234abcd-2.tmp", 5, 0x12345678}};
+    bool ok = Save(dir / "beside.vkj", vkzip::journal::Encode(j));
+    j.folders = {"sub"};
+    j.entries = {{"jobs.tps", "~vk1234abcd-0.tmp/01/~vk1234abcd-1.tmp",
+                  "~vk1234abcd-0.tmp/02/~vk1234abcd-2.tmp", 7, 1},
+                 {"sub/new.tps", "sub/~vk1234abcd-0.tmp/03/~vk1234abcd-3.tmp", "", 0, 0}};
+    ok &= Save(dir / "staged.vkj", vkzip::journal::Encode(j));
+    j = {};
+    ok &= Save(dir / "empty.vkj", vkzip::journal::Encode(j));
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr,
-                     "usage: vk_fuzz_seeds <folder>  (writes <folder>/zipreader_fuzz, tablefile_fuzz)\n");
+                     "usage: vk_fuzz_seeds <folder>  (writes <folder>/zipreader_fuzz, tablefile_fuzz, "
+                     "journal_fuzz)\n");
         return 2;
     }
     fs::path root = argv[1];
-    bool ok = ZipSeeds(root / "zipreader_fuzz") && TableSeeds(root / "tablefile_fuzz");
+    bool ok = ZipSeeds(root / "zipreader_fuzz") && TableSeeds(root / "tablefile_fuzz") &&
+              JournalSeeds(root / "journal_fuzz");
     if (!ok) std::fprintf(stderr, "vk_fuzz_seeds: a seed could not be written\n");
     return ok ? 0 : 1;
 }

@@ -12,7 +12,7 @@ dir=build/fuzz-coverage
 flags="-fprofile-instr-generate -fcoverage-mapping"
 cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVK_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-cmake --build "$dir" -j 6 --target zipreader_fuzz tablefile_fuzz >/dev/null
+cmake --build "$dir" -j 6 --target zipreader_fuzz tablefile_fuzz journal_fuzz >/dev/null
 report() {  # target, sources...
   local t="$1"; shift
   local inputs=("fuzz/seeds/$t")
@@ -24,3 +24,4 @@ report() {  # target, sources...
 }
 report zipreader_fuzz zip/format.cpp zip/reader.cpp
 report tablefile_fuzz runtime/tables/tablefile.cpp
+report journal_fuzz zip/journal.cpp
