@@ -12,15 +12,19 @@ namespace vk {
 
 namespace {
 
-// "on 18/12/2026 at 14:05", in local time.
+// "on 18/12/2026 at 14:05", in local time. Texts here are built by appending (GCC 12 at -O3 warns
+// falsely about chains of + on strings).
 std::string When(std::int64_t utc) {
     if (utc <= 0) return "";
     const std::uint64_t ticks = static_cast<std::uint64_t>(utc + 11644473600LL) * 10000000ull;
     const FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     SYSTEMTIME st, local;
     if (!FileTimeToSystemTime(&ft, &st) || !SystemTimeToTzSpecificLocalTime(nullptr, &st, &local)) return "";
-    return " on " + Format(DateFromYmd(local.wYear, local.wMonth, local.wDay), "D06") + " at " +
-           Format(TimeFromHms(local.wHour, local.wMinute, local.wSecond), "T01");
+    std::string text = " on ";
+    text += Format(DateFromYmd(local.wYear, local.wMonth, local.wDay), "D06");
+    text += " at ";
+    text += Format(TimeFromHms(local.wHour, local.wMinute, local.wSecond), "T01");
+    return text;
 }
 
 }  // namespace
@@ -31,18 +35,33 @@ std::string RecoveryMessage(const vkzip::journal::RecoveryReport& report, int re
         return "A restore was interrupted before it had changed any file; the data folder is as it was "
                "before "
                "that restore.";
-    const std::string head = "A restore was interrupted" + When(report.startedUtc);
-    if (report.busy)
-        return head + " and is still running in another program; the data folder has not been changed.";
-    if (result != vkzip::VKZ_OK)
-        return head + "; the data folder could not be put right yet (" + vkzip::ResultText(result) +
-               ").|Close every program that uses the data files and start VaultKit again.";
-    std::string text = report.forward
-                           ? head + "; it has now been completed: the data folder holds the " +
-                                 std::to_string(report.files) + " restored files."
-                           : head + "; the data folder has been put back to its state before that restore.";
-    if (report.problems > 0)
-        text += "|" + std::to_string(report.problems) + " of its files could not be put back.";
+    std::string text;
+    if (report.busy) {
+        text = "Another restore into the data folder is under way (started";
+        text += When(report.startedUtc);
+        text += "); the data folder is left to it.";
+        return text;
+    }
+    text = "A restore was interrupted";
+    text += When(report.startedUtc);
+    if (result != vkzip::VKZ_OK) {
+        text += "; the data folder could not be put right yet (";
+        text += vkzip::ResultText(result);
+        text += ").|Close every program that uses the data files and start VaultKit again.";
+        return text;
+    }
+    if (report.forward) {
+        text += "; it has now been completed: the data folder holds the ";
+        text += std::to_string(report.files);
+        text += " restored files.";
+    } else {
+        text += "; the data folder has been put back to its state before that restore.";
+    }
+    if (report.problems > 0) {
+        text += "|";
+        text += std::to_string(report.problems);
+        text += " of its files could not be put back.";
+    }
     return text;
 }
 
