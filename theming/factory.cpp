@@ -4,6 +4,7 @@
 
 #include "runtime/layout.h"
 #include "runtime/win32/window.h"
+#include "theming/droplist.h"
 #include "theming/edit.h"
 #include "theming/list.h"
 #include "theming/sheet.h"
@@ -45,20 +46,31 @@ constexpr int T(Kind k) {
     return static_cast<int>(k);
 }
 
+// A drop list or drop combo. A combo takes the themed look only when the runtime built it with a
+// drop-button window of its own (the object draws the button over it).
+ThemedControl* MakeDropList(ThemedWindow&, ui::Window& window, std::int32_t control) {
+    const int type = window.PropInt(control, ui::Prop::Type);
+    const bool combo = type == T(Kind::Combo) || type == T(Kind::DropCombo);
+    if (combo && window.PropInt(control, ui::Prop::DropButtonControl) == 0) return nullptr;
+    return new ThemedDropList();
+}
+
 // type, drop-down (-1 any), registered as, maker, after registration
 const FactoryRow kRows[] = {
     // entry
     {T(Kind::Entry), -1, 8, &Make<ThemedEdit>, nullptr},
     // list box with a drop-down part: a drop list
-    {T(Kind::List), 1, 33, nullptr, nullptr},
+    {T(Kind::List), 1, 33, &MakeDropList, nullptr},
     // list box
     {T(Kind::List), 0, 14, &MakeList, nullptr},
     // drop list
-    {T(Kind::DropList), -1, 33, nullptr, nullptr},
-    // combo box with a drop-down part: a drop combo; without one it stays as it is
-    {T(Kind::Combo), 1, 34, nullptr, nullptr},
+    {T(Kind::DropList), -1, 33, &MakeDropList, nullptr},
+    // combo box with a drop-down part: a drop combo
+    {T(Kind::Combo), 1, 34, &MakeDropList, nullptr},
+    // combo box without one: a simple combo box stays as it is
+    {T(Kind::Combo), 0, 0, nullptr, nullptr},
     // drop combo
-    {T(Kind::DropCombo), -1, 34, nullptr, nullptr},
+    {T(Kind::DropCombo), -1, 34, &MakeDropList, nullptr},
     // spin box
     {T(Kind::Spin), -1, 16, &MakeSpin, nullptr},
     // sheet with a body
