@@ -139,6 +139,8 @@ const ControlDef kGalleryControls[] = {
     {Kind::Toolbar, "?TOOLBAR", "", 4, 400, 112, 18},
     {Kind::Entry, "?TOOLBAR:ENTRY", "", 8, 403, 50, 12, 0, nullptr, 0, GalleryCtl::TOOLBAR, "s20"},
     {Kind::DropList, "?TOOLBAR:DROPLIST", "", 62, 403, 50, 12, 0, nullptr, 0, GalleryCtl::TOOLBAR},
+    // A combo box whose list drops down, beside the toolbar (last: the numbers above stay).
+    {Kind::Combo, "?COMBO:DROPDOWN", "", 120, 403, 74, 12, F_DROPDOWN},
 };
 
 const int kGalleryZones[] = {120, 160, -1};

@@ -79,6 +79,7 @@ struct GalleryCtl {
         TOOLBAR = 84,
         TOOLBAR_ENTRY = 85,
         TOOLBAR_DROPLIST = 86,
+        COMBO_DROPDOWN = 87,
     };
 };
 

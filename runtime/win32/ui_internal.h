@@ -18,6 +18,7 @@ inline constexpr char kFrameClass[] = "VkFrame";
 inline constexpr char kClientClass[] = "VkClient";
 inline constexpr char kListClass[] = "VkList";
 inline constexpr char kToolbarClass[] = "VkToolBar";
+inline constexpr char kDropButtonClass[] = "VkDropButton";
 inline constexpr UINT_PTR kWindowTimer = 1;
 inline constexpr UINT_PTR kSpinRepeatTimer = 0x5350;  // on the spin box's own window
 // The width of a spin box's arrow strip for a client area this high: half the height with the
@@ -42,7 +43,8 @@ inline bool IsComboKind(Kind k) {
 }
 
 // The parts of a control that have numbers of their own, below zero so that no walk of the
-// layout's numbers (1 upwards) ever reaches them: the drop-down list of control n is -2n.
+// layout's numbers (1 upwards) ever reaches them: the drop-down list of control n is -2n, the
+// drop button of a drop combo -2n-1.
 inline constexpr int kSubList = 0;
 inline constexpr int kSubButton = 1;
 inline int SubControlNumber(int owner, int part) {
@@ -88,6 +90,13 @@ struct Ctl {
     // The drop-down list's own number answers these (see SubControlNumber).
     bool listFlat = false;
     std::vector<std::pair<int, std::string>> listExtra;
+    // A drop combo (see IsDropCombo): its drop button, a child window of the entry, and its
+    // drop-down list, a popup list box owned by the frame; the row chosen (-1 none).
+    HWND dropButton = nullptr;
+    HWND dropList = nullptr;
+    int comboRow = -1;
+    bool buttonFlat = false;
+    std::vector<std::pair<int, std::string>> buttonExtra;
 };
 
 struct Window::Impl final : ListHost {
@@ -143,6 +152,23 @@ struct Window::Impl final : ListHost {
     static bool HasDropDown(const Ctl& c);
     // The drop-down list window of such a control; null for any other.
     static HWND DropDownList(const Ctl& c);
+    // A drop combo, or a combo box with a drop-down part: an entry, a drop button over its right
+    // end and a drop-down list, three windows of the runtime's own (window_drop.cpp).
+    static bool IsDropCombo(const Ctl& c);
+    [[nodiscard]] bool CreateDropParts(Ctl& c);
+    static LRESULT CALLBACK DropButtonProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT CALLBACK DropEntryProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK DropListProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static bool Dropped(const Ctl& c);
+    void ShowDropDown(Ctl& c, bool open);
+    void PlaceDropDown(Ctl& c);
+    void LayoutDropButton(Ctl& c);
+    // Puts row (0-based; -1 = none) into the entry; the user's choice of another row raises the
+    // new-selection event.
+    void ChooseComboRow(Ctl& c, int row, bool byUser);
+    void SetComboRows(Ctl& c, const std::vector<std::vector<std::string>>& rows);
+    // A mouse button pressed on any window but an open drop-down list or its button closes it.
+    void CloseDropDownsOnPress(const MSG& msg);
     static void DrawComboRow(const DRAWITEMSTRUCT& di);
     void Queue(int event, int control, bool coalesce = false);
     int DuX(int du) const;

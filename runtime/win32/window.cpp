@@ -58,6 +58,13 @@ bool RegisterClasses() {
     wc.cbWndExtra = 0;
     wc.lpszClassName = kToolbarClass;
     if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    // A drop combo's button: no brush, so that what is painted beneath it shows where it paints
+    // nothing.
+    wc.lpfnWndProc = &Window::Impl::DropButtonProc;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.hbrBackground = nullptr;
+    wc.lpszClassName = kDropButtonClass;
+    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     if (!ListControl::RegisterClass(inst)) return false;
     done = true;
     return true;
@@ -341,6 +348,7 @@ bool Window::Impl::HasDropDown(const Ctl& c) {
 
 HWND Window::Impl::DropDownList(const Ctl& c) {
     if (!c.hwnd || !HasDropDown(c)) return nullptr;
+    if (IsDropCombo(c)) return c.dropList;
     COMBOBOXINFO info{};
     info.cbSize = sizeof(info);
     return GetComboBoxInfo(c.hwnd, &info) ? info.hwndList : nullptr;
@@ -349,7 +357,10 @@ HWND Window::Impl::DropDownList(const Ctl& c) {
 // Keys that a dialog manager would turn into IDOK/IDCANCEL commands, which would look like
 // presses of controls 1 and 2 here.
 bool Window::Impl::PreTranslate(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN) return false;
+    if (msg.message != WM_KEYDOWN) {
+        CloseDropDownsOnPress(msg);
+        return false;
+    }
     if (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE) return false;
     if (msg.hwnd != frame && !IsChild(frame, msg.hwnd)) return false;
     Ctl* c = CtlFromHwnd(msg.hwnd);
@@ -388,7 +399,7 @@ void Window::Impl::Teardown() {
     }
     frame = client = status = tooltip = owner = nullptr;
     for (auto& c : ctls) {
-        c.hwnd = nullptr;
+        c.hwnd = c.dropButton = c.dropList = nullptr;
         c.brush.Reset();
         c.ownFont.Reset();
         c.list.reset();
@@ -476,6 +487,16 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                                                                          : '0');
                     }
                     self->Queue(EVENT_Accepted, c->number);
+                }
+            } else if (IsDropCombo(*c)) {
+                // Its entry: a row of the list is chosen as typed text equals it (any case).
+                if (code == EN_CHANGE) {
+                    const std::string typed = WindowText(c->hwnd);
+                    const LRESULT at = SendMessageA(c->dropList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                    reinterpret_cast<LPARAM>(win::ShownAnsi(typed).c_str()));
+                    c->comboRow = at == LB_ERR ? -1 : static_cast<int>(at);
+                } else if (code == EN_SETFOCUS) {
+                    self->Queue(EVENT_Selected, c->number, true);
                 }
             } else if (IsComboKind(c->def->kind)) {
                 if (code == CBN_SELCHANGE)
@@ -897,6 +918,8 @@ static HWND ComboOf(Window::Impl& d, int control) {
 void Window::ListSetRows(int control, std::vector<std::vector<std::string>> rows) {
     if (ListControl* l = ListOf(*impl_, control)) {
         l->SetRows(std::move(rows));
+    } else if (Ctl* c = impl_->Find(control); c && Impl::IsDropCombo(*c)) {
+        impl_->SetComboRows(*c, rows);
     } else if (HWND combo = ComboOf(*impl_, control)) {
         SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
         SendMessageA(combo, CB_RESETCONTENT, 0, 0);
@@ -914,11 +937,14 @@ int Window::ListVisibleRows(int control) const {
 void Window::ListSelect(int control, int row) {
     if (ListControl* l = ListOf(*impl_, control))
         l->Select(row);
+    else if (Ctl* c = impl_->Find(control); c && Impl::IsDropCombo(*c))
+        impl_->ChooseComboRow(*c, row > 0 ? row - 1 : -1, false);
     else if (HWND combo = ComboOf(*impl_, control))
         SendMessageA(combo, CB_SETCURSEL, row > 0 ? static_cast<WPARAM>(row - 1) : static_cast<WPARAM>(-1),
                      0);
 }
 int Window::ListSelection(int control) const {
+    if (const Ctl* c = impl_->Find(control); c && Impl::IsDropCombo(*c)) return c->comboRow + 1;
     if (HWND combo = ComboOf(*impl_, control)) {
         const LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
         return at == CB_ERR ? 0 : static_cast<int>(at) + 1;

@@ -289,13 +289,13 @@ void Window::Impl::PaintSheet(Ctl& c, HWND h) {
     EndPaint(h, &ps);
 }
 
-// The flat look of an entry or a spin box: a one-pixel frame outside its client area instead of
-// the two-pixel client edge, with the control's outer rectangle kept (the client area grows by a
-// pixel on each side). A themed frame drawn one pixel outside the client area then covers it
-// exactly. The style changes after creation: an EDIT created with WS_BORDER takes the style off and
-// draws its border inside its client area.
+// The flat look of an entry, a spin box or a drop combo's entry: a one-pixel frame outside its
+// client area instead of the two-pixel client edge, with the control's outer rectangle kept (the
+// client area grows by a pixel on each side). A themed frame drawn one pixel outside the client
+// area then covers it exactly. The style changes after creation: an EDIT created with WS_BORDER
+// takes the style off and draws its border inside its client area.
 void Window::Impl::ApplyFlat(Ctl& c) {
-    if (!c.hwnd || (c.def->kind != Kind::Entry && c.def->kind != Kind::Spin)) return;
+    if (!c.hwnd || (c.def->kind != Kind::Entry && c.def->kind != Kind::Spin && !IsDropCombo(c))) return;
     const LONG style = GetWindowLongA(c.hwnd, GWL_STYLE), ex = GetWindowLongA(c.hwnd, GWL_EXSTYLE);
     const LONG wantStyle = c.flat ? (style | WS_BORDER) : (style & ~WS_BORDER);
     const LONG wantEx = c.flat ? (ex & ~WS_EX_CLIENTEDGE) : (ex | WS_EX_CLIENTEDGE);
@@ -304,6 +304,7 @@ void Window::Impl::ApplyFlat(Ctl& c) {
     SetWindowLongA(c.hwnd, GWL_EXSTYLE, wantEx);
     SetWindowPos(c.hwnd, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    LayoutDropButton(c);  // a drop combo's client area changed
 }
 
 void Window::Impl::FitNatural(Ctl& c) {
@@ -430,6 +431,14 @@ bool Window::Impl::CreateControl(Ctl& c) {
         case Kind::DropList:
         case Kind::Combo:
         case Kind::DropCombo:
+            if (IsDropCombo(c)) {
+                // An entry of the layout's size; its drop button and list come after it.
+                cls = "EDIT";
+                ex = WS_EX_CLIENTEDGE;
+                style |= WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL | ES_LEFT;
+                text = "";
+                break;
+            }
             cls = "COMBOBOX";
             // A combo box without a drop-down part shows its list below the entry all the time,
             // inside the height the layout gives; the others drop their list 60 units deep.
@@ -516,6 +525,10 @@ bool Window::Impl::CreateControl(Ctl& c) {
                               reinterpret_cast<DWORD_PTR>(this));
             SetWindowPos(c.hwnd, nullptr, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+            break;
+        case Kind::Combo:
+        case Kind::DropCombo:
+            if (IsDropCombo(c) && !CreateDropParts(c)) return false;
             break;
         case Kind::Sheet:
             // The runtime subclasses a control only here, when it creates it: the theming layer

@@ -96,16 +96,17 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
         }
     }
 
-    if (control < 0) {  // the drop-down list of a control (SubControlNumber)
+    if (control < 0) {  // the drop-down list or drop button of a control (SubControlNumber)
         const int owner = -control / 2;
-        const Ctl* o = (-control) % 2 == kSubList ? d.Find(owner) : nullptr;
-        HWND h = o ? Impl::DropDownList(*o) : nullptr;
+        const bool button = (-control) % 2 == kSubButton;
+        const Ctl* o = d.Find(owner);
+        HWND h = !o ? nullptr : button ? o->dropButton : Impl::DropDownList(*o);
         if (!h) return {};
         RECT r{};
         GetWindowRect(h, &r);
         switch (p) {
             case P::Type:
-                return Num(static_cast<int>(Kind::List));
+                return Num(static_cast<int>(button ? Kind::Button : Kind::List));
             case P::Handle:
                 return Num(reinterpret_cast<LONG_PTR>(h));
             case P::Parent:
@@ -119,9 +120,10 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
             case P::Height:
                 return sy(r.bottom - r.top);
             case P::Flat:
-                return OnOff(o->listFlat);
+                return OnOff(button ? o->buttonFlat : o->listFlat);
             default: {
-                const std::string* v = Extra(const_cast<Ctl*>(o)->listExtra, ExtraKey(p, index));
+                auto& extra = const_cast<Ctl*>(o)->*(button ? &Ctl::buttonExtra : &Ctl::listExtra);
+                const std::string* v = Extra(extra, ExtraKey(p, index));
                 return v ? *v : std::string();
             }
         }
@@ -198,6 +200,7 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
         case P::HeaderHeight:
             return list ? sy(list->HeaderHeight()) : std::string();
         case P::LineHeight:
+            if (c->dropList) return sy(static_cast<int>(SendMessageA(c->dropList, LB_GETITEMHEIGHT, 0, 0)));
             if (c->hwnd && IsComboKind(k))
                 return sy(static_cast<int>(SendMessageA(c->hwnd, CB_GETITEMHEIGHT, 0, 0)));
             return list ? sy(list->LineHeight()) : std::string();
@@ -229,7 +232,8 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
         case P::DropListControl:
             return Impl::DropDownList(*c) ? Num(SubControlNumber(control, kSubList)) : std::string();
         case P::DropButtonControl:
-            return {};  // a Win32 combo box draws its drop button as a part of itself: no window
+            // A Win32 combo box (a drop list) draws its drop button as a part of itself: no window.
+            return c->dropButton ? Num(SubControlNumber(control, kSubButton)) : std::string();
         case P::ColCount:
             return list ? Num(list->ColumnCount()) : std::string();
         case P::ColRightBorder:
@@ -323,13 +327,14 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
                 return;
         }
     }
-    if (control < 0) {  // the drop-down list of a control: its flat look and the extras
-        Ctl* o = (-control) % 2 == kSubList ? d.Find(-control / 2) : nullptr;
-        if (!o || !Impl::DropDownList(*o)) return;
+    if (control < 0) {  // the drop-down list or drop button of a control: its flat look and the extras
+        const bool button = (-control) % 2 == kSubButton;
+        Ctl* o = d.Find(-control / 2);
+        if (!o || !(button ? o->dropButton : Impl::DropDownList(*o))) return;
         if (p == P::Flat)
-            o->listFlat = ToBool(value);
+            (button ? o->buttonFlat : o->listFlat) = ToBool(value);
         else if (p != P::Type && p != P::Handle && p != P::Parent)
-            store(o->listExtra);
+            store(button ? o->buttonExtra : o->listExtra);
         return;
     }
     Ctl* c = d.Find(control);
@@ -429,6 +434,9 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
         case P::LineHeight:
             if (list) {
                 list->SetLineHeight(toPxY(ToInt(value)));
+            } else if (c->dropList && ToInt(value) > 0) {
+                SendMessageA(c->dropList, LB_SETITEMHEIGHT, 0, toPxY(ToInt(value)));
+                if (Impl::Dropped(*c)) d.PlaceDropDown(*c);
             } else if (c->hwnd && IsComboKind(c->def->kind) && ToInt(value) > 0) {
                 SendMessageA(c->hwnd, CB_SETITEMHEIGHT, 0, toPxY(ToInt(value)));  // the rows of its list
                 redraw();

@@ -38,27 +38,37 @@ class DropTest : public ::testing::Test {
     std::unique_ptr<Window> w;
 };
 
-// The combo box without a drop-down part is a simple one and says so; the others drop down.
+// The combo box without a drop-down part is a simple one and says so; the others drop down. Drop
+// lists are Win32 combo boxes, whose button is no window of its own; drop combos are built of an
+// entry, a button and a list (drop_combo_test.cpp).
 TEST_F(DropTest, EachKindIsBuiltAsItAnswers) {
     struct Case {
         int control;
+        const char* cls;
         DWORD wantStyle;
         const char* drop;
-        bool hasListNumber;
+        bool hasListNumber, hasButtonNumber;
     };
     const Case cases[] = {
-        {G::DROPLIST, CBS_DROPDOWNLIST, "1", true},
-        {G::DROPLIST_DISABLED, CBS_DROPDOWNLIST, "1", true},
-        {G::DROPCOMBO, CBS_DROPDOWN, "1", true},
-        {G::COMBO_SIMPLE, CBS_SIMPLE, "", false},
+        {G::DROPLIST, "ComboBox", CBS_DROPDOWNLIST, "1", true, false},
+        {G::DROPLIST_DISABLED, "ComboBox", CBS_DROPDOWNLIST, "1", true, false},
+        {G::DROPCOMBO, "Edit", 0, "1", true, true},
+        {G::COMBO_DROPDOWN, "Edit", 0, "1", true, true},
+        {G::COMBO_SIMPLE, "ComboBox", CBS_SIMPLE, "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
-        const DWORD style = static_cast<DWORD>(GetWindowLongA(w->ControlHandle(c.control), GWL_STYLE));
-        EXPECT_EQ(style & 3u, c.wantStyle);
+        HWND h = w->ControlHandle(c.control);
+        char cls[32] = {};
+        GetClassNameA(h, cls, sizeof(cls));
+        EXPECT_STREQ(cls, c.cls);
+        const DWORD style = static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
+        if (c.wantStyle) {
+            EXPECT_EQ(style & 3u, c.wantStyle);
+        }
         EXPECT_EQ(w->Prop(c.control, Prop::Drop), c.drop);
         EXPECT_EQ(!w->Prop(c.control, Prop::DropListControl).empty(), c.hasListNumber);
-        EXPECT_EQ(w->Prop(c.control, Prop::DropButtonControl), "");  // no window of its own
+        EXPECT_EQ(!w->Prop(c.control, Prop::DropButtonControl).empty(), c.hasButtonNumber);
     }
 }
 
@@ -68,7 +78,7 @@ TEST_F(DropTest, DropDownListNumberAnswersForTheListWindow) {
     w->SetProp(0, Prop::Pixels, "1");
     const int sub = w->PropInt(G::DROPLIST, Prop::DropListControl);
     ASSERT_LT(sub, 0);
-    EXPECT_NE(sub, w->PropInt(G::DROPCOMBO, Prop::DropListControl));
+    EXPECT_NE(sub, w->PropInt(G::DROPLIST_DISABLED, Prop::DropListControl));
     HWND list = DropDownOf(w->ControlHandle(G::DROPLIST));
     ASSERT_NE(list, nullptr);
     RECT r{};
@@ -112,9 +122,9 @@ TEST_F(DropTest, LineHeightIsTheHeightOfTheListRows) {
 }
 
 // Rows in, a row chosen by the program, and one chosen by the user raising the new-selection
-// event; rows replaced; no rows at all.
+// event; rows replaced; no rows at all. (Drop combos: drop_combo_test.cpp.)
 TEST_F(DropTest, RowsSelectionAndTheNewSelectionEvent) {
-    for (int control : {G::DROPLIST, G::DROPCOMBO, G::COMBO_SIMPLE}) {
+    for (int control : {G::DROPLIST, G::COMBO_SIMPLE}) {
         SCOPED_TRACE(control);
         HWND combo = w->ControlHandle(control);
         w->ListSetRows(control, Rows({"Daily", "Weekly", "Monthly"}));

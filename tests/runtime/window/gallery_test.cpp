@@ -54,9 +54,10 @@ TEST(Gallery, ControlNumbersMatchTheLayout) {
         {GalleryCtl::COMBO_SIMPLE, "?COMBO:SIMPLE"},
         {GalleryCtl::SPIN_READONLY, "?SPIN:READONLY"},
         {GalleryCtl::TOOLBAR_DROPLIST, "?TOOLBAR:DROPLIST"},
+        {GalleryCtl::COMBO_DROPDOWN, "?COMBO:DROPDOWN"},
     };
     const auto controls = vk::kMainGalleryLayout.controls;
-    ASSERT_EQ(static_cast<int>(controls.size()), GalleryCtl::TOOLBAR_DROPLIST);
+    ASSERT_EQ(static_cast<int>(controls.size()), GalleryCtl::COMBO_DROPDOWN);
     for (const Case& c : cases) EXPECT_STREQ(controls[static_cast<std::size_t>(c.control - 1)].name, c.name);
 }
 
@@ -74,7 +75,7 @@ TEST(Gallery, EveryKindOpensAndIsCaptured) {
     w->SetStatus(3, "09:05");
     w->ListSetRows(GalleryCtl::LIST, GalleryRows(w->ListVisibleRows(GalleryCtl::LIST)));
     for (int drop : {GalleryCtl::DROPLIST, GalleryCtl::DROPLIST_DISABLED, GalleryCtl::DROPCOMBO,
-                     GalleryCtl::COMBO_SIMPLE, GalleryCtl::TOOLBAR_DROPLIST}) {
+                     GalleryCtl::COMBO_SIMPLE, GalleryCtl::TOOLBAR_DROPLIST, GalleryCtl::COMBO_DROPDOWN}) {
         w->ListSetRows(drop, {{"Every day"}, {"Every week"}, {"Every month"}});
         w->ListSelect(drop, 2);
     }
