@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The themed gallery and the program's three windows at 144 DPI: the screen's LogPixels is set for
-# the test processes started here and put back to 96 however this ends. Screenshots get "_144dpi"
-# in their names.
+# The themed gallery, its sheets and the program's three windows at 144 DPI: the screen's LogPixels
+# is set for the test processes started here and put back to 96 however this ends. Screenshots get
+# "_144dpi" in their names.
 set -euo pipefail
 : "${VK_THEMING_TESTS:?VK_THEMING_TESTS must name the folder of the theming tests}"
 key='HKCU\Control Panel\Desktop'
@@ -11,3 +11,5 @@ wine "$VK_THEMING_TESTS/theming_gallery_test.exe" --gtest_brief=1 \
     --gtest_filter='ThemedGallery.EveryEntryIsRingedByTheEditFrame:ThemedGallery.ClassicLookIsExactlyThePlainLook'
 wine "$VK_THEMING_TESTS/theming_program_windows_test.exe" --gtest_brief=1 \
     --gtest_filter='ProgramWindows.ThemedLookRingsEveryEntryOfTheThreeWindows:ProgramWindows.ClassicLookLeavesTheThreeWindowsPlain'
+wine "$VK_THEMING_TESTS/theming_sheet_look_test.exe" --gtest_brief=1 \
+    --gtest_filter='SheetLook.EveryCaptionLiesInsideTheTabStrip:SheetLook.TheSelectedTabIsWhiteInsideAndADisabledCaptionGrey'

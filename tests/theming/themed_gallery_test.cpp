@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery_values.h"
 #include "resources/gallery_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/win32/screenshot.h"
@@ -29,31 +30,7 @@ using ui::Window;
 
 constexpr int kEntries[] = {G::ENTRY, G::READONLY, G::DISABLEDENTRY, G::PLAINREADONLY, G::COLOURENTRY};
 
-struct Values {
-    std::string entry = "C:\\Wayledger\\DATA\\";
-    std::string readOnly = "Read-only, button face";
-    std::string notes = "*.* DATA\\*.*\nA second line";
-    std::string disabled = "Disabled";
-    std::string plainReadOnly = "Read-only, white";
-    std::string colour = "Coloured text";
-};
-
-std::unique_ptr<Window> OpenGallery(Values& v) {
-    auto w = Window::Open(kMainGalleryLayout);
-    if (!w) return w;
-    w->Bind(G::ENTRY, &v.entry, 255);
-    w->Bind(G::READONLY, &v.readOnly, 255);
-    w->Bind(G::NOTES, &v.notes, 255);
-    w->Bind(G::DISABLEDENTRY, &v.disabled, 255);
-    w->Bind(G::PLAINREADONLY, &v.plainReadOnly, 255);
-    w->Bind(G::COLOURENTRY, &v.colour, 255);
-    w->SetProgress(G::PROGRESS, 60);
-    w->SetStatus(1, "Browsing Records");
-    w->SetStatus(2, "Tuesday, October 25, 2022");
-    w->SetStatus(3, "09:05");
-    w->Display();
-    return w;
-}
+using Values = GalleryValues;
 
 // Opens the gallery (with the hooks when asked), lets it settle, and captures it as it is.
 RgbImage Capture(bool hooks, const std::string& artefact, bool* attached = nullptr) {

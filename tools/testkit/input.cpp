@@ -52,15 +52,17 @@ bool Release() {
     return SendButton(MOUSEEVENTF_LEFTUP);
 }
 
-bool Key(HWND control, UINT virtualKey, bool shift) {
+bool Key(HWND control, UINT virtualKey, bool shift, bool ctrl) {
     if (!control || !virtualKey) return false;
     FocusControl(control);
-    INPUT keys[4];
+    INPUT keys[6];
     UINT n = 0;
+    if (ctrl) keys[n++] = KeyInput(VK_CONTROL, false);
     if (shift) keys[n++] = KeyInput(VK_SHIFT, false);
     keys[n++] = KeyInput(virtualKey, false);
     keys[n++] = KeyInput(virtualKey, true);
     if (shift) keys[n++] = KeyInput(VK_SHIFT, true);
+    if (ctrl) keys[n++] = KeyInput(VK_CONTROL, true);
     return SendInput(n, keys, sizeof(INPUT)) == n;
 }
 

@@ -14,8 +14,8 @@ bool Hover(HWND control, int x = -1, int y = -1);
 bool Press();
 bool Release();
 // Gives the control the keyboard focus (its window brought to the front), then presses and
-// releases the key, with Shift held when asked.
-bool Key(HWND control, UINT virtualKey, bool shift = false);
+// releases the key, with Shift and Ctrl held when asked.
+bool Key(HWND control, UINT virtualKey, bool shift = false, bool ctrl = false);
 // The pointer to the screen's bottom-right corner, away from every window.
 void Leave();
 // A key by name: "tab", "enter", "escape", "space", "left", "right", "up", "down", "home",
