@@ -193,11 +193,22 @@ LRESULT CALLBACK Window::Impl::DropButtonProc(HWND h, UINT m, WPARAM w, LPARAM l
         case WM_ERASEBKGND:
             return 1;  // nothing beneath is covered: the class has no brush either
         case WM_PAINT: {
+            // The button's first column shows the entry's background: a themed drop button is
+            // drawn from the second column on, and the themed image takes the first from the screen.
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(h, &ps);
             RECT r{};
             GetClientRect(h, &r);
             const bool enabled = c->hwnd && IsWindowEnabled(c->hwnd);
+            const bool readOnly = c->hwnd && (GetWindowLongA(c->hwnd, GWL_STYLE) & ES_READONLY);
+            HWND parent = c->hwnd ? GetParent(c->hwnd) : nullptr;
+            auto brush = reinterpret_cast<HBRUSH>(
+                parent ? SendMessageA(parent, enabled && !readOnly ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC,
+                                      reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c->hwnd))
+                       : 0);
+            RECT edge{r.left, r.top, std::min(r.left + 1, r.right), r.bottom};
+            FillRect(dc, &edge, brush ? brush : GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+            r.left = edge.right;
             DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (enabled ? 0 : DFCS_INACTIVE));
             EndPaint(h, &ps);
             return 0;

@@ -517,6 +517,11 @@ TEST(DropComboLook, ClosedAndOpenPictures) {
     const std::uint32_t hiRgb = ((hi & 0xFF) << 16) | (hi & 0xFF00) | ((hi >> 16) & 0xFF);
     EXPECT_EQ(list.At(lit.x + 1 + 20, lit.y + 1), hiRgb);
     SendMessageA(p.button, CB_SHOWDROPDOWN, FALSE, 0);
+
+    // Flat: the drop combos with a one-pixel frame.
+    for (int n : {G::DROPCOMBO, G::COMBO_DROPDOWN}) w->SetProp(n, Prop::Flat, "1");
+    test::Pump(*w);
+    EXPECT_TRUE(CaptureWindowPng(w->Handle(), vk::test::ArtifactPath("drop_flat.png")));
 }
 
 }  // namespace
