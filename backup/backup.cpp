@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,8 +11,11 @@
 
 #include "app/settings.h"
 #include "app/state.h"
+#include "backup/archive_write.h"
 #include "backup/progress_window.h"
 #include "backup/retention.h"
+#include "backup/staging_lock.h"
+#include "filesvc/filesvc.h"
 #include "resources/main_window_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/host.h"
@@ -19,6 +24,7 @@
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
+#include "zip/files.h"
 #include "zip/result.h"
 
 namespace vk {
@@ -84,15 +90,106 @@ void AppendList(std::string& text, std::string_view heading, const std::vector<s
         text += "|... and " + std::to_string(names.size() - kMissingListed) + " more";
 }
 
+// Fills the staging folder for one run: the program files when asked, the data files, the program
+// folder's settings file. `inStaging`: the staging folder is the current folder afterwards (the
+// include specification is relative to it).
+Staged StageFiles(bool includeProgram, bool& inStaging) {
+    const std::string staging = StagingFolder();
+    const std::string stagingData = staging + "\\DATA";
+    Staged staged;
+
+    (void)MakeFolder(staging);
+    EmptyFolder(staging);
+    if (includeProgram) {
+        ListInto(GLO.PROGRAMPATH, {"*.exe", "*.dll", "*.tps"});
+        staged.CopyListed(GLO.PROGRAMPATH, staging, false);
+    }
+    (void)MakeFolder(stagingData);
+    EmptyFolder(stagingData);
+    ListInto(GLO.DATAPATH, {"*.tps", "*.wld"});
+    staged.CopyListed(GLO.DATAPATH, stagingData, true);
+    if (!includeProgram) {
+        // The program folder's settings file is optional: without it the set holds the data files only.
+        std::string upg = AddBackslash(GLO.PROGRAMPATH) + "upg.tps";
+        if (Exists(upg)) staged.Copy(upg, stagingData, "upg_progpath.tps", true);
+    }
+    staged.FindStale(staging, false);
+    staged.FindStale(stagingData, true);
+    // The include specification is relative to the current folder: outside the staging folder it
+    // would archive whatever lies there.
+    inStaging = SetPath(staging);
+    return staged;
+}
+
+// LOC.ARCHIVENAME for a run now: the date is read again when the clock passes midnight in between.
+// A name that an archive of the same second has already (a run that waited for another and follows
+// it at once) waits for the next second, up to three times.
+void NameArchive() {
+    for (int tries = 0;; ++tries) {
+        Date today = Today();
+        Time now = Clock();
+        if (Today() != today) {
+            today = Today();
+            now = Clock();
+        }
+        LOC.ARCHIVENAME = Cut(ArchiveName(GLO.PREFIX, today, now), 255);
+        if (tries == 3 || !Exists(AddBackslash(LOC.DESTINATIONFOLDER) + LOC.ARCHIVENAME)) return;
+        Sleep(350);
+    }
+}
+
+// Why a staged set is incomplete, as the failure message goes on after its first line.
+std::string IncompleteText(const Staged& staged, bool inStaging, const std::string& staging) {
+    std::string text;
+    AppendList(text, "These files could not be copied and are not in a backup set:", staged.missing);
+    AppendList(text, "These files of an earlier backup could not be removed from " + staging + ":",
+               staged.stale);
+    if (!inStaging) {
+        // Nothing holds a file here: the folder the archive is written from could not be entered.
+        text += "||The staging folder " + staging + " could not be opened, so no backup was written.";
+    } else {
+        text += "||Close the program that holds them and run the backup again.";
+    }
+    return text;
+}
+
+std::string LockTimeoutText(const std::string& staging, std::chrono::milliseconds wait) {
+    const long long seconds = (wait.count() + 999) / 1000;
+    return "Another backup run has been using the staging folder " + staging + " for " +
+           std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+           " and has not finished.|No backup was made: run it again when the other backup has finished.";
+}
+
+std::string LockFailedText(const std::string& staging, const std::string& reason) {
+    return "The staging folder " + staging + " could not be opened (its lock could not be made: " + reason +
+           "), so no backup was written.";
+}
+
+// Lets Windows see that the window still answers while the run waits for the lock.
+void PeekQueue() {
+    MSG msg;
+    (void)PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+std::uint64_t FileBytes(const std::string& path) {
+    int result = 0;
+    std::unique_ptr<vkzip::files::InFile> in =
+        vkzip::files::Files().OpenRead(path, vkzip::files::Share::Everyone, result);
+    vkzip::files::FileInfo info;
+    if (!in || in->Info(info) != vkzip::VKZ_OK) return 0;
+    return info.size;
+}
+
 }  // namespace
 
-std::string PruneOldSets() {
+Pruned PruneOldSets() {
     std::string raw;
     const std::optional<int> keep = settings::KeepSets(&raw);
     if (!keep)
-        return "the setting Keep=" + raw + " is not a number of sets from 0 to " +
-               std::to_string(settings::kKeepMax) + ", so no old set was removed";
-    if (*keep == 0) return "";
+        return {"the setting Keep=" + raw + " is not a number of sets from 0 to " +
+                    std::to_string(settings::kKeepMax) + ", so no old set was removed",
+                false};
+    if (*keep == 0) return {};
     const std::string folder = AddBackslash(Clip(LOC.DESTINATIONFOLDER));
     std::vector<FFRecord> listing;
     Directory(listing, folder + Clip(GLO.PREFIX) + " Backup_*.zip", 0);
@@ -105,7 +202,7 @@ std::string PruneOldSets() {
         if (!text.empty()) text += ", ";
         text += std::to_string(failed) + (failed == 1 ? " old set" : " old sets") + " could not be removed";
     }
-    return text;
+    return {text, failed == 0};
 }
 
 std::string StagingFolder() {
@@ -116,12 +213,20 @@ std::string ArchiveName(std::string_view prefix, Date today, Time now) {
     return Clip(prefix) + " Backup_" + Format(today, "D12") + "_" + Format(now, "T05") + ".zip";
 }
 
-InUseAnswer CheckFilesInUse() {
+DataFiles TestFilesInUse(std::string* detail) {
     tables::Table& diary = DiaryTable();
     diary.Close();
     diary.Open(tables::kOpenReadWriteDenyAll);
-    if (tables::ErrorCode() != tables::ERR_None) {
-        diary.Close();
+    const int code = tables::ErrorCode();
+    if (code != tables::ERR_None && detail) *detail = TableErrorText();
+    diary.Close();
+    if (code == tables::ERR_None) return DataFiles::Free;
+    return code == tables::ERR_NotFound || code == tables::ERR_PathNotFound ? DataFiles::Missing
+                                                                            : DataFiles::InUse;
+}
+
+InUseAnswer CheckFilesInUse() {
+    if (TestFilesInUse() != DataFiles::Free) {
         Host().Play(Sound::Asterisk);
         int answer = Host().Message(
             "The data files are in use by another workstation.|You can backup these files, however, it is "
@@ -130,7 +235,6 @@ InUseAnswer CheckFilesInUse() {
             "Files in use", Icon::Information, BUTTON_YES | BUTTON_NO, BUTTON_YES);
         if (answer != BUTTON_YES) return InUseAnswer::Stop;
     }
-    diary.Close();
     return InUseAnswer::GoOn;
 }
 
@@ -163,54 +267,54 @@ BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
     mainWindow.Repaint();
 
     const std::string staging = StagingFolder();
-    const std::string stagingData = staging + "\\DATA";
+    // Another run (a scheduled one) may be filling the staging folder: this one waits its turn.
+    const std::chrono::milliseconds wait = StagingLockWait();
+    bool told = false;
+    StagingLock lock = TakeStagingLock(StagingLockPath(staging), wait, [&] {
+        if (!told) {
+            mainWindow.SetText(M::PROGRESSTEXT, "Waiting for another backup run to finish...");
+            mainWindow.Repaint();
+            told = true;
+        }
+        PeekQueue();
+    });
+    if (told && lock.outcome == StagingLock::Outcome::Held) {
+        mainWindow.SetText(M::PROGRESSTEXT, "Creating backup...");
+        mainWindow.Repaint();
+    }
+
     Staged staged;
-
-    (void)MakeFolder(staging);
-    EmptyFolder(staging);
-    if (includeProgram) {
-        ListInto(GLO.PROGRAMPATH, {"*.exe", "*.dll", "*.tps"});
-        staged.CopyListed(GLO.PROGRAMPATH, staging, false);
-    }
-    (void)MakeFolder(stagingData);
-    EmptyFolder(stagingData);
-    ListInto(GLO.DATAPATH, {"*.tps", "*.wld"});
-    staged.CopyListed(GLO.DATAPATH, stagingData, true);
-    if (!includeProgram) {
-        // The program folder's settings file is optional: without it the set holds the data files only.
-        std::string upg = AddBackslash(GLO.PROGRAMPATH) + "upg.tps";
-        if (Exists(upg)) staged.Copy(upg, stagingData, "upg_progpath.tps", true);
-    }
-    staged.FindStale(staging, false);
-    staged.FindStale(stagingData, true);
-    // The include specification is relative to the current folder: outside the staging folder it
-    // would archive whatever lies there.
-    const bool inStaging = SetPath(staging);
-
-    Date today = Today();
-    Time now = Clock();
-    if (Today() != today) {  // the clock passed midnight between the two readings
-        today = Today();
-        now = Clock();
-    }
-    LOC.ARCHIVENAME = Cut(ArchiveName(GLO.PREFIX, today, now), 255);
-
-    // A set that lacks a listed file would restore an inconsistent mix of old and new data, so no
-    // archive is written at all; nothing in the backup folder then looks like a good backup set.
-    const bool complete = inStaging && staged.missing.empty() && staged.stale.empty();
-    if (complete) {
-        LOC.LASTRUNRESULT = ProgressWindow(LOC.PASSWORD, kBackupCaption, LOC.DESTINATIONFOLDER,
-                                           LOC.ARCHIVENAME, kBackupFileSpec, 1);
+    bool inStaging = false;
+    bool complete = false;
+    std::string problem;  // what the failure message says after its first two lines
+    if (lock.outcome == StagingLock::Outcome::Held) {
+        staged = StageFiles(includeProgram, inStaging);
+        NameArchive();
+        // A set that lacks a listed file would restore an inconsistent mix of old and new data, so
+        // no archive is written at all; nothing in the backup folder then looks like a good backup set.
+        complete = inStaging && staged.missing.empty() && staged.stale.empty();
+        if (complete) {
+            LOC.LASTRUNRESULT = ProgressWindow(LOC.PASSWORD, kBackupCaption, LOC.DESTINATIONFOLDER,
+                                               LOC.ARCHIVENAME, kBackupFileSpec, 1);
+        } else {
+            GLO.ZIPRESULT = vkzip::VKZ_ERR_OPEN_SOURCE;
+            LOC.LASTRUNRESULT = false;
+            problem = IncompleteText(staged, inStaging, staging);
+        }
+        (void)SetPath(GLO.PROGRAMPATH);
     } else {
-        GLO.ZIPRESULT = vkzip::VKZ_ERR_OPEN_SOURCE;
+        GLO.ZIPRESULT = vkzip::VKZ_ERR_CREATE;
         LOC.LASTRUNRESULT = false;
+        problem = lock.outcome == StagingLock::Outcome::TimedOut
+                      ? "||" + LockTimeoutText(staging, wait)
+                      : "||" + LockFailedText(staging, lock.reason);
     }
+    lock.lock.reset();
 
-    (void)SetPath(GLO.PROGRAMPATH);
     mainWindow.WaitCursor(false);
     mainWindow.Enable(M::EXIT);
     if (LOC.LASTRUNRESULT) {
-        const std::string pruned = PruneOldSets();
+        const std::string pruned = PruneOldSets().text;
         mainWindow.SetText(M::PROGRESSTEXT, pruned.empty()
                                                 ? "Backup Successfully Completed"
                                                 : "Backup Successfully Completed (" + pruned + ")");
@@ -225,21 +329,85 @@ BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
         mainWindow.SetText(M::PROGRESSTEXT, "There was a problem creating the backup file.");
         mainWindow.Unhide(M::CROSS);
         Host().Play(Sound::Exclamation);
-        std::string text =
-            "There was a problem creating the backup file.|Error Code:" + std::to_string(GLO.ZIPRESULT);
-        AppendList(text, "These files could not be copied and are not in a backup set:", staged.missing);
-        AppendList(text, "These files of an earlier backup could not be removed from " + staging + ":",
-                   staged.stale);
-        if (!inStaging) {
-            // Nothing holds a file here: the folder the archive is written from could not be entered.
-            text += "||The staging folder " + staging + " could not be opened, so no backup was written.";
-        } else if (!complete) {
-            text += "||Close the program that holds them and run the backup again.";
-        }
+        const std::string text =
+            "There was a problem creating the backup file.|Error Code:" + std::to_string(GLO.ZIPRESULT) +
+            problem;
         mainWindow.Repaint();
         Host().Message(text, "Backup Error", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
     }
     return LOC.LASTRUNRESULT ? BackupOutcome::Written : BackupOutcome::Failed;
+}
+
+QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds lockWait) {
+    QuietOutcome out;
+    LOC.INCLUDEPROGRAM = includeProgram;
+    LOC.BACKUPDONE = false;
+    LOC.LASTRUNRESULT = false;
+    LOC.ARCHIVENAME.clear();
+    const std::string diaryName = "DATA\\Diary.wld";
+
+    std::string detail;
+    switch (TestFilesInUse(&detail)) {
+        case DataFiles::Free:
+            break;
+        case DataFiles::Missing:
+            out.result = RUN_DATA_MISSING;
+            out.text = diaryName + " was not found in " + Clip(GLO.DATAPATH) +
+                       " (is the task's \"Start in\" folder the Wayledger folder?), so no backup was made";
+            return out;
+        case DataFiles::InUse:
+            // The window's run would ask whether to back up files in use; nobody is here to answer.
+            out.result = RUN_FILES_IN_USE;
+            out.text = diaryName + " is open in another program (" + detail +
+                       "): close Wayledger on every workstation; no backup was made";
+            return out;
+    }
+
+    const std::string staging = StagingFolder();
+    StagingLock lock = TakeStagingLock(StagingLockPath(staging), lockWait);
+    out.waited = lock.waited;
+    if (lock.outcome == StagingLock::Outcome::TimedOut) {
+        out.result = RUN_LOCK_TIMEOUT;
+        out.text = LockTimeoutText(staging, lockWait);
+        return out;
+    }
+    if (lock.outcome != StagingLock::Outcome::Held) {
+        out.result = RUN_STAGING_FAILED;
+        out.text = LockFailedText(staging, lock.reason);
+        return out;
+    }
+
+    const std::string before = Path();
+    bool inStaging = false;
+    const Staged staged = StageFiles(includeProgram, inStaging);
+    NameArchive();
+    out.archive = Clip(LOC.ARCHIVENAME);
+    if (!inStaging || !staged.missing.empty() || !staged.stale.empty()) {
+        (void)SetPath(before);
+        out.result = RUN_STAGING_FAILED;
+        out.text = IncompleteText(staged, inStaging, staging);
+        return out;
+    }
+    const int written =
+        WriteArchiveQuietly(LOC.PASSWORD, LOC.DESTINATIONFOLDER, LOC.ARCHIVENAME, kBackupFileSpec);
+    GLO.ZIPRESULT = written;
+    (void)SetPath(before);
+    if (written < 0) {
+        out.result = WriteFailureResult(written);
+        out.text =
+            out.archive + ": " + vkzip::ResultText(written) + " (code " + std::to_string(written) + ")";
+        return out;
+    }
+    lock.lock.reset();
+
+    LOC.LASTRUNRESULT = true;
+    LOC.BACKUPDONE = true;
+    out.members = written;
+    out.bytes = FileBytes(ArchivePath(LOC.DESTINATIONFOLDER, LOC.ARCHIVENAME));
+    const Pruned pruned = PruneOldSets();
+    out.text = pruned.text;
+    out.result = pruned.complete ? RUN_OK : RUN_NOT_PRUNED;
+    return out;
 }
 
 }  // namespace vk

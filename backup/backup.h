@@ -1,8 +1,11 @@
-// The backup run, started from the main window.
+// The backup run, started from the main window or, without any window, by a scheduled task.
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "backup/unattended.h"
 #include "runtime/datetime.h"
 
 namespace vk::ui {
@@ -22,13 +25,37 @@ enum class BackupOutcome { Written, Failed, Stopped };
 [[nodiscard]] BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram);
 // Asks whether to go on when DIARY cannot be opened for sole use.
 [[nodiscard]] InUseAnswer CheckFilesInUse();
+
+// The files-in-use test without a question: DIARY opened for sole use and closed again. Missing:
+// DIARY (or the data folder) is not there. `detail` gets the table's error text otherwise.
+enum class DataFiles { Free, InUse, Missing };
+[[nodiscard]] DataFiles TestFilesInUse(std::string* detail = nullptr);
+
+// How a run without a window ended: the result code and what the log says about it.
+struct QuietOutcome {
+    RunResult result = RUN_STOPPED;
+    std::string text;     // the failure, or notes of a written run (old sets removed)
+    std::string archive;  // the archive's name (LOC.ARCHIVENAME)
+    int members = 0;
+    std::uint64_t bytes = 0;
+    double waited = 0;  // seconds spent waiting for another run's staging lock
+};
+// The backup run of the main window's buttons with no window and no message: the files-in-use test
+// (files in use: no backup), the staging lock (waiting up to `lockWait`), staging, the verified
+// archive, "Date"/"Time" and old sets removed by "Keep". Uses GLO and LOC as the window's run does.
+[[nodiscard]] QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds lockWait);
 // Deletes the plain files of a folder, except help files (.CHM) and never at a drive root.
 void EmptyFolder(const std::string& path);
 
 // After a run that wrote and verified LOC.ARCHIVENAME: removes the sets beyond the newest "Keep" in
-// the backup folder. Returns what it did for the progress line ("2 old sets removed"), blank when
-// there was nothing to do, or why it removed nothing when the setting is not valid.
-std::string PruneOldSets();
+// the backup folder. `text` says what it did for the progress line ("2 old sets removed"), blank when
+// there was nothing to do, or why it removed nothing when the setting is not valid; `complete` is
+// false then, or when a set could not be removed.
+struct Pruned {
+    std::string text;
+    bool complete = true;
+};
+Pruned PruneOldSets();
 
 // The staging folder: the temporary folder in lower case followed by "vaultkit" (no trailing '\').
 std::string StagingFolder();

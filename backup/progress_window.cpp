@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/password.h"
-#include "app/settings.h"
 #include "app/state.h"
+#include "backup/archive_write.h"
 #include "backup/zip_calls.h"
 #include "resources/progress_window_layout.h"
 #include "runtime/datetime.h"
@@ -32,10 +32,7 @@ namespace {
 
 using C = ProgressWindowCtl;
 
-constexpr std::size_t kZipPathMax = 254;
 constexpr std::size_t kIncludeMax = 1023;
-constexpr int kOptionsPlain = 128;
-constexpr int kOptionPassword = 16;
 constexpr UINT_PTR kSubclassId = 0x4C535A50;  // "LSZP"
 
 std::function<void(ui::Window&, int)> g_observer;
@@ -71,22 +68,13 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
-void RecordRun(std::string_view destination) {
-    // Folder first, then the moment of the attempt (also after a failed write).
-    (void)settings::SetBackupFolder(destination);
-    const Time now = Clock();
-    (void)settings::SetLastBackup(Today(), now);
-}
-
 // The zip run: include, password, write. Returns the success flag; false without reaching the write
 // call only when the zip path does not fit.
 bool ZipRun(ui::Window& window, std::string_view password, std::string_view destination,
             std::string_view archiveName, std::string_view fileSpec) {
     const ZipWriterCalls& zip = ZipWriter();
-    std::string zipPath = AddBackslash(destination) + Clip(archiveName);
+    const std::string zipPath = ArchivePath(destination, archiveName);
     std::string include = Cut(fileSpec, kIncludeMax);
-    const base::SecretText secret = ArchivePassword(password);
-    int options = kOptionsPlain + (secret.empty() ? 0 : kOptionPassword);
 
     if (zip.include(include.c_str()) == 0) {
         Host().Message("FileSpec ERROR", "", Icon::None, BUTTON_OK, BUTTON_OK);
@@ -95,18 +83,11 @@ bool ZipRun(ui::Window& window, std::string_view password, std::string_view dest
     window.SetText(C::PROGRESS_FILENAME, "Preparing files - please wait ....");
     window.WaitCursor(true);
     window.Repaint();
-    if (!secret.empty()) {
-        (void)zip.password(secret.c_str());
-        (void)zip.encryption(settings::Encryption());
-    }
-    // A path cut to fit would name another file: refuse it instead of writing there.
-    if (zipPath.size() > kZipPathMax) {
-        GLO.ZIPRESULT = vkzip::VKZ_ERR_CREATE;
-    } else {
+    const int options = ApplyPassword(ArchivePassword(password));
+    {
         ui::InputBlocked blocked(window);
-        GLO.ZIPRESULT = zip.execute(zipPath.c_str(), 2, 9, options);
+        GLO.ZIPRESULT = ExecuteWrite(zipPath, options);
     }
-    zip.reset();
     window.WaitCursor(false);
     return GLO.ZIPRESULT >= 0;
 }

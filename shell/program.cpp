@@ -8,6 +8,7 @@
 #include "restore/restore_recovery.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "shell/unattended.h"
 #include "theming/hooks.h"
 
 namespace vk {
@@ -28,6 +29,8 @@ struct OleScope {
 }  // namespace
 
 int RunProgram() {
+    // Backup= asks for one run with no window at all (a scheduled task): nothing of the windows starts.
+    if (UnattendedRequested()) return RunUnattended();
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
                                               ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);

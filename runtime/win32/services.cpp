@@ -164,6 +164,21 @@ std::string Command(std::string_view name) {
     return value;
 }
 
+bool HasCommand(std::string_view name) {
+    const std::string wanted = Clip(name);
+    if (wanted.empty()) return false;
+    std::string line = CommandLineParameters();
+    std::vector<std::string> words = Words(line);
+    base::Wipe(line);
+    bool found = false;
+    for (const std::string& word : words) {
+        const std::size_t eq = word.find('=');
+        if (EqualsNoCase(Clip(std::string_view(word).substr(0, eq)), wanted)) found = true;
+    }
+    for (std::string& word : words) base::Wipe(word);
+    return found;
+}
+
 std::string ExecutablePath() {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {

@@ -12,6 +12,9 @@ namespace vk {
 // Command line: parameters written name=value (value in quotes when it holds blanks). The value of
 // the first parameter of that name, names compared without regard to case; blank when absent.
 std::string Command(std::string_view name);
+// True when the command line names the parameter, with a value, a blank value ("Log=") or none at
+// all (a bare "Backup"): a caller can tell a blank value from an absent parameter.
+[[nodiscard]] bool HasCommand(std::string_view name);
 std::string ExecutablePath();  // full path of the running executable, long form
 // Tests: the command line that Command() parses from now on, its parameters without the program's
 // name ("Password=x CHAIN=y.exe"); an empty view = the process's own again.

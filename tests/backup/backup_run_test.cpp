@@ -9,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings.h"
 #include "app/state.h"
 #include "backup/backup.h"
 #include "backup/progress_window.h"
+#include "backup/staging_lock.h"
 #include "resources/main_window_layout.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
@@ -23,6 +25,7 @@
 #include "tests/backup/backup_test_support.h"
 #include "tests/support/companion_folder.h"
 #include "tests/support/scripted_host.h"
+#include "zip/files.h"
 
 namespace vk {
 namespace {
@@ -450,6 +453,146 @@ TEST_F(BackupRunTest, KeepRemovesTheOldestSetsAfterAWrittenRunOnly) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(FilesIn(backups), expected) << c.keep;
         host.messages.clear();
+    }
+}
+
+// The wait for another run's staging lock, shortened for the test as the environment allows.
+class ShortLockWait {
+  public:
+    explicit ShortLockWait(const char* ms) { (void)_putenv_s(kStagingLockWaitVariable, ms); }
+    ~ShortLockWait() { (void)_putenv_s(kStagingLockWaitVariable, ""); }
+    ShortLockWait(const ShortLockWait&) = delete;
+    ShortLockWait& operator=(const ShortLockWait&) = delete;
+};
+
+std::unique_ptr<vkzip::files::Lock> HoldStagingLock() {
+    int result = 0;
+    return vkzip::files::Files().HoldLock(StagingLockPath(StagingFolder()), result);
+}
+
+// Another run (a scheduled one) holds the staging folder: the window's run waits, and after the wait
+// says why it made no backup, without touching the staging folder.
+TEST_F(BackupRunTest, AnotherRunsStagingLockMakesTheWindowWaitThenSayWhy) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    ShortLockWait wait("300");
+    std::unique_ptr<vkzip::files::Lock> other = HoldStagingLock();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Failed);
+    EXPECT_EQ(zip.Find("execute"), nullptr);
+    EXPECT_FALSE(IsFolder(Staging())) << "the staging folder was touched";
+    EXPECT_TRUE(Visible(M::CROSS));
+    EXPECT_EQ(ini.Get("Time"), "");
+    const test::ShownMessage& m = host.LastMessage();
+    EXPECT_EQ(m.caption, "Backup Error");
+    EXPECT_EQ(m.text,
+              "There was a problem creating the backup file.|Error Code:-5||Another backup run has been "
+              "using the staging folder " +
+                  Staging() +
+                  " for 1 second and has not finished.|No backup was made: run it again when the other "
+                  "backup has finished.");
+    // Once the other run has ended, the next press backs up.
+    other.reset();
+    host.messages.clear();
+    EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Written);
+    EXPECT_NE(zip.Find("execute"), nullptr);
+}
+
+TEST_F(BackupRunTest, TheWindowsRunGoesOnWhenTheOtherRunEndsDuringTheWait) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    std::unique_ptr<vkzip::files::Lock> other = HoldStagingLock();
+    ASSERT_NE(other, nullptr);
+    std::string progressWhileWaiting;
+    std::thread first([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        wchar_t text[256] = {};
+        GetWindowTextW(window->ControlHandle(M::PROGRESSTEXT), text, 256);
+        progressWhileWaiting = win::Utf8(text);
+        other.reset();
+    });
+    const BackupOutcome outcome = RunBackup(*window, false);
+    first.join();
+    EXPECT_EQ(outcome, BackupOutcome::Written);
+    EXPECT_EQ(progressWhileWaiting, "Waiting for another backup run to finish...");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// The run without a window: every ending has its code and its words, and nothing is ever shown.
+TEST_F(BackupRunTest, TheQuietRunEndsWithTheCodeOfWhatHappenedAndShowsNothing) {
+    struct Case {
+        const char* what;
+        bool diary;
+        DWORD diaryShare;    // DIARY held open by another program with this sharing (0: not held)
+        const char* locked;  // a data file held deny-read
+        bool lockHeld;       // another run holds the staging lock
+        int executeResult;
+        const char* keep;
+        RunResult result;
+        const char* words;  // found in the text
+    } cases[] = {
+        {"written", true, 0, nullptr, false, 3, "", RUN_OK, ""},
+        {"written, Keep not valid", true, 0, nullptr, false, 3, "abc", RUN_NOT_PRUNED, "Keep=abc"},
+        {"no DIARY", false, 0, nullptr, false, 3, "", RUN_DATA_MISSING, "DATA\\Diary.wld was not found"},
+        {"DIARY in use", true, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, false, 3, "", RUN_FILES_IN_USE,
+         "DATA\\Diary.wld is open in another program"},
+        {"a data file held", true, 0, "DATA\\Locked.tps", false, 3, "", RUN_STAGING_FAILED,
+         "could not be copied and are not in a backup set:|DATA\\Locked.tps"},
+        {"staging lock held", true, 0, nullptr, true, 3, "", RUN_LOCK_TIMEOUT,
+         "Another backup run has been using"},
+        {"write failed", true, 0, nullptr, false, -7, "", RUN_WRITE_FAILED, "The disk is full (code -7)"},
+        {"did not verify", true, 0, nullptr, false, -9, "", RUN_VERIFY_FAILED, "(code -9)"},
+    };
+    ShortLockWait wait("200");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zip.calls.clear();
+        host.messages.clear();
+        host.sounds.clear();
+        test::RemoveTree(Staging());
+        (void)RemoveFile(app.PathOf("DATA\\Diary.wld"));
+        (void)RemoveFile(app.PathOf("DATA\\Locked.tps"));
+        if (c.diary) {
+            ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+        }
+        ASSERT_TRUE(app.WriteFile("DATA\\jobs.tps", "j"));
+        ASSERT_TRUE(PutIni(settings::kSection, "Keep", c.keep, GLO.INIFILE));
+        ASSERT_TRUE(PutIni(settings::kSection, "Time", "", GLO.INIFILE));
+        HANDLE diary = INVALID_HANDLE_VALUE, locked = INVALID_HANDLE_VALUE;
+        if (c.diaryShare)
+            diary = CreateFileA(app.PathOf("DATA\\Diary.wld").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                c.diaryShare, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (c.locked) {
+            ASSERT_TRUE(app.WriteFile(c.locked, "l"));
+            locked = CreateFileA(app.PathOf(c.locked).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+        }
+        std::unique_ptr<vkzip::files::Lock> other = c.lockHeld ? HoldStagingLock() : nullptr;
+        zip.executeResult = c.executeResult;
+        const std::string before = Path();
+
+        const QuietOutcome out = RunBackupQuietly(false, StagingLockWait());
+
+        if (diary != INVALID_HANDLE_VALUE) CloseHandle(diary);
+        if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
+        EXPECT_EQ(out.result, c.result) << out.text;
+        EXPECT_NE(out.text.find(c.words), std::string::npos) << out.text;
+        EXPECT_TRUE(host.messages.empty())
+            << host.messages.front().caption << ": " << host.messages.front().text;
+        EXPECT_TRUE(host.sounds.empty());
+        EXPECT_EQ(Path(), before) << "the current folder was not put back";
+        const bool wrote = c.result == RUN_OK || c.result == RUN_NOT_PRUNED;
+        EXPECT_EQ(LOC.LASTRUNRESULT, wrote);
+        EXPECT_EQ(out.members, wrote ? c.executeResult : 0);
+        // "Date"/"Time" record each attempt that reached the write, as the window's run does.
+        const bool reachedWrite = zip.Find("execute") != nullptr;
+        EXPECT_EQ(reachedWrite, wrote || c.executeResult < 0);
+        EXPECT_EQ(ini.Get("Time") != "", reachedWrite);
+        if (reachedWrite) {
+            EXPECT_EQ(zip.Find("init"), nullptr) << "progress messages asked for without a window";
+            EXPECT_EQ(out.archive, LOC.ARCHIVENAME);
+        }
+        if (c.lockHeld) {
+            EXPECT_GE(out.waited, 0.2);
+        }
     }
 }
 

@@ -145,15 +145,16 @@ vk_companion_folder() {
     printf '%s' "$dir"
 }
 
-# vk_start FOLDER [--env NAME=VALUE]... [--unset NAME]... [PARAM=VALUE]...: starts FOLDER/vaultkit.exe
-# with FOLDER as its current folder. Sets VK_PID.
+# vk_start FOLDER [--env NAME=VALUE]... [--unset NAME]... [--windows-file WINPATH] [PARAM=VALUE]...:
+# starts FOLDER/vaultkit.exe with FOLDER as its current folder (--windows-file: vkdrive notes every
+# visible top-level window of the program there, from its start to its end). Sets VK_PID.
 vk_start() {
     local dir="$1"
     shift
     local opts=() args=()
     while (($#)); do
         case "$1" in
-            --env | --unset) opts+=("$1" "$2"); shift 2 ;;
+            --env | --unset | --windows-file) opts+=("$1" "$2"); shift 2 ;;
             *) args+=("$1"); shift ;;
         esac
     done

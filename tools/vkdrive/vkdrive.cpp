@@ -256,8 +256,38 @@ std::string Quote(const std::string& arg) {
 
 // ---- commands -------------------------------------------------------------------------------
 
+// Every 10 ms until `process` ends: the visible top-level windows of process `pid`, each once, as
+// "caption|class" lines of `file`, after a first line "looks=N" (how often it looked).
+void WatchWindows(HANDLE process, DWORD pid, const std::string& file) {
+    std::vector<std::string> seen;
+    unsigned looks = 0;
+    for (;;) {
+        const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        ++looks;
+        for (HWND top : TopLevelWindows()) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(top, &owner);
+            if (owner != pid || !IsWindowVisible(top)) continue;
+            char cls[256] = {};
+            GetClassNameA(top, cls, sizeof cls);
+            std::string line = CaptionOf(top);
+            line += '|';
+            line += cls;
+            if (std::find(seen.begin(), seen.end(), line) == seen.end()) seen.push_back(line);
+        }
+        if (ended) break;
+        Sleep(10);
+    }
+    if (FILE* f = std::fopen(file.c_str(), "w")) {
+        std::fprintf(f, "looks=%u\n", looks);
+        for (const std::string& line : seen) std::fprintf(f, "%s\n", line.c_str());
+        std::fclose(f);
+    }
+}
+
 int CmdStart(int argc, char** argv) {
     std::string exitFile;
+    std::string windowsFile;
     int i = 0;
     for (; i < argc; ++i) {
         std::string arg = argv[i];
@@ -270,6 +300,8 @@ int CmdStart(int argc, char** argv) {
             SetEnvironmentVariableA(argv[++i], nullptr);
         } else if (arg == "--exit-file" && i + 1 < argc) {
             exitFile = argv[++i];
+        } else if (arg == "--windows-file" && i + 1 < argc) {
+            windowsFile = argv[++i];
         } else if (arg == "--") {
             ++i;
             break;
@@ -302,6 +334,7 @@ int CmdStart(int argc, char** argv) {
     CloseHandle(pi.hThread);
     std::printf("%lu\n", static_cast<unsigned long>(pi.dwProcessId));
     std::fflush(stdout);
+    if (!windowsFile.empty()) WatchWindows(pi.hProcess, pi.dwProcessId, windowsFile);
     if (!exitFile.empty()) {
         WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;
@@ -667,9 +700,10 @@ int CmdList(int argc, char** argv) {
 
 const char kHelp[] =
     "vkdrive COMMAND ARGS...   (CONTROL = control number or its text; SECONDS = timeout)\n"
-    "  start [--env NAME=VALUE]... [--unset NAME]... [--exit-file FILE] [--] FOLDER PROGRAM [ARG]...\n"
-    "                                  start PROGRAM in FOLDER, print its process id; with --exit-file\n"
-    "                                  stay until it ends and write its exit code to FILE\n"
+    "  start [--env NAME=VALUE]... [--unset NAME]... [--exit-file FILE] [--windows-file FILE] [--]\n"
+    "        FOLDER PROGRAM [ARG]...   start PROGRAM in FOLDER, print its process id; with --exit-file\n"
+    "                                  stay until it ends and write its exit code to FILE; with\n"
+    "                                  --windows-file note every visible top-level window it shows\n"
     "  wait-exit PID [SECONDS]         wait for the process to end, print its exit code\n"
     "  wait-window CAPTION [SECONDS]   wait for a visible window (CAPTION may end in * for a prefix)\n"
     "  wait-gone CAPTION [SECONDS]     wait until no such window is visible\n"

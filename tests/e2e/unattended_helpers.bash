@@ -1,0 +1,52 @@
+# Helpers of the scenarios of backups without a window (sourced after lib.sh and backup_helpers.bash).
+
+UA_PASSWORD='Sched-Pa55word!'
+
+# The log of a run without Log=: VaultKit.log in the backup folder.
+ua_log() { printf '%s' "$BK_BACKUPS/VaultKit.log"; }
+ua_log_lines() {  # [LOG]
+    local log="${1:-$(ua_log)}"
+    [ -f "$log" ] || { printf '0\n'; return 0; }
+    grep -c '' "$log"
+}
+ua_last_line() { tail -n 1 "${1:-$(ua_log)}" | tr -d '\r'; }
+
+# ua_start [--env NAME=VALUE]... PARAM...: starts vaultkit.exe in $BK_APP with TEMP and TMP as the
+# window scenarios have them, every window it shows noted in $UA_WINDOWS.
+ua_start() {
+    UA_WINDOWS="$VK_WORK/windows.$RANDOM"
+    vk_start "$BK_APP" --env "TEMP=$(vk_winpath "$BK_TEMP")" --env "TMP=$(vk_winpath "$BK_TEMP")" \
+        --windows-file "$(vk_winpath "$UA_WINDOWS")" "$@"
+}
+
+# ua_expect_end CODE [SECONDS]: the run ends with exit code CODE and showed no window at any time.
+ua_expect_end() {
+    vk_expect_exit "$1" "${2:-120}"
+    [ -f "$UA_WINDOWS" ] || vk_fail "vkdrive noted no windows file"
+    local looks windows
+    looks=$(head -n 1 "$UA_WINDOWS" | tr -d '\r')
+    windows=$(tail -n +2 "$UA_WINDOWS" | tr -d '\r')
+    [ -z "$windows" ] || vk_fail "the run showed windows: $windows"
+    vk_log "ok: no window of the run (${looks#looks=} looks, every 10 ms from its start to its end)"
+}
+
+# ua_run CODE PARAM...: one run that ends with CODE and shows no window.
+ua_run() {
+    local code="$1"
+    shift
+    ua_start "$@"
+    ua_expect_end "$code"
+}
+
+# ua_expect_line REGEX [LOG]: the last log line matches; the password is nowhere in the log.
+ua_expect_line() {
+    local log="${2:-$(ua_log)}"
+    vk_expect_match "$(ua_last_line "$log")" "$1" "last log line"
+    ! grep -qF "$UA_PASSWORD" "$log" || vk_fail "the password is in the log"
+}
+
+# The archives of the backup folder (names), sorted.
+ua_archives() { find "$BK_BACKUPS" -maxdepth 1 -type f -name '*.zip' -printf '%f\n' | sort; }
+
+ua_moment='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
+ua_head="^$ua_moment - $ua_moment Backup="
