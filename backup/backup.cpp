@@ -154,9 +154,14 @@ std::string IncompleteText(const Staged& staged, bool inStaging, const std::stri
 }
 
 std::string LockTimeoutText(const std::string& staging, std::chrono::milliseconds wait) {
-    const long long seconds = (wait.count() + 999) / 1000;
-    return "Another backup run has been using the staging folder " + staging + " for " +
-           std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+    const long long ms = wait.count();
+    std::string seconds = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        seconds += '.';
+        seconds += std::to_string((ms % 1000) / 100);
+    }
+    return "Another backup run has been using the staging folder " + staging + " for " + seconds +
+           (ms == 1000 ? " second" : " seconds") +
            " and has not finished.|No backup was made: run it again when the other backup has finished.";
 }
 

@@ -488,7 +488,7 @@ TEST_F(BackupRunTest, AnotherRunsStagingLockMakesTheWindowWaitThenSayWhy) {
               "There was a problem creating the backup file.|Error Code:-5||Another backup run has been "
               "using the staging folder " +
                   Staging() +
-                  " for 1 second and has not finished.|No backup was made: run it again when the other "
+                  " for 0.3 seconds and has not finished.|No backup was made: run it again when the other "
                   "backup has finished.");
     // Once the other run has ended, the next press backs up.
     other.reset();
