@@ -1,6 +1,6 @@
 // Window runtime timings under Wine or Windows: opening and closing a window with every kind of
 // control, plain and themed; handing a page of rows to the list and painting it; the cost of one
-// paint of an entry, plain and themed; and what an idle themed window paints.
+// paint of an entry, a drop list and a spin box, plain and themed; and what an idle themed window paints.
 //   vk_bench_window.exe [opens] [pages] [paints]
 #include <windows.h>
 
@@ -72,7 +72,7 @@ static void Drain() {
     }
 }
 
-// Milliseconds per paint of an entry (its own painting, and the themed frame when on).
+// Milliseconds per paint of a control (its own painting, and the themed look when on).
 static double EntryPaint(const WindowDef& def, int control, int paints, bool themed) {
     vk::theming::WindowTheming theming;
     auto w = Window::Open(def);
@@ -155,6 +155,10 @@ int main(int argc, char** argv) {
         {"the gallery's entry, on a sheet",
          EntryPaint(vk::kMainGalleryLayout, GalleryCtl::ENTRY, paints, false),
          EntryPaint(vk::kMainGalleryLayout, GalleryCtl::ENTRY, paints, true)},
+        {"the gallery's drop list", EntryPaint(vk::kMainGalleryLayout, GalleryCtl::DROPLIST, paints, false),
+         EntryPaint(vk::kMainGalleryLayout, GalleryCtl::DROPLIST, paints, true)},
+        {"the gallery's spin box", EntryPaint(vk::kMainGalleryLayout, GalleryCtl::SPIN_SMALL, paints, false),
+         EntryPaint(vk::kMainGalleryLayout, GalleryCtl::SPIN_SMALL, paints, true)},
     };
     int idlePaints = 0, idleTicks = 0;
     Idle(idlePaints, idleTicks);

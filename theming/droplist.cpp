@@ -143,6 +143,7 @@ LRESULT ThemedDropList::WindowProc(::HWND hwnd, UINT message, WPARAM wParam, LPA
     if (hwnd == HWND && HWND) {
         switch (message) {
             case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:  // a second click soon after the first at the same place
                 SetFocus(HWND);
                 if (!ISCOMBO) {
                     Toggle(HWND);
@@ -167,6 +168,7 @@ LRESULT ThemedDropList::WindowProc(::HWND hwnd, UINT message, WPARAM wParam, LPA
     if (hwnd == HBUTTONWND && HBUTTONWND) {
         switch (message) {
             case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
                 if (ISCOMBO) {
                     if (HWND) SetFocus(HWND);
                     Toggle(HBUTTONWND);

@@ -28,6 +28,9 @@ void ThemedSpin::Kill() {
 }
 
 void ThemedSpin::ArrowsNormal() {
+    // A disabled spin box shows both arrows disabled whatever the pointer does: its paint sets
+    // them so, and putting them back to normal here would repaint it at every tick.
+    if (ISENABLED == 0) return;
     if (UPBTNSTATE == kSpinNormal && DOWNBTNSTATE == kSpinNormal) return;
     UPBTNSTATE = DOWNBTNSTATE = kSpinNormal;
     Invalidate();
@@ -46,7 +49,7 @@ LRESULT ThemedSpin::WindowProc(::HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             RECT client{};
             GetClientRect(HWND, &client);
             const LRESULT hit = ThemedControl::WindowProc(hwnd, message, wParam, lParam);
-            if (hit == HTVSCROLL) {
+            if (hit == HTVSCROLL && ISENABLED == 1) {
                 const int h = client.bottom, before = UPBTNSTATE * 8 + DOWNBTNSTATE;
                 UPBTNSTATE = DOWNBTNSTATE = kSpinNormal;
                 if (p.y >= 1 && 2 * p.y < h)

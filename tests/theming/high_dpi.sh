@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The themed gallery, its sheets and the program's three windows at 144 DPI: the screen's LogPixels
-# is set for the test processes started here and put back to 96 however this ends. Screenshots get
-# "_144dpi" in their names.
+# The themed gallery (its entries, sheets, drop lists and spin boxes) and the program's three windows
+# at 144 DPI: the screen's LogPixels is set for the test processes started here and put back to 96
+# however this ends. Screenshots get "_144dpi" in their names.
 set -euo pipefail
 : "${VK_THEMING_TESTS:?VK_THEMING_TESTS must name the folder of the theming tests}"
 key='HKCU\Control Panel\Desktop'
@@ -13,3 +13,5 @@ wine "$VK_THEMING_TESTS/theming_program_windows_test.exe" --gtest_brief=1 \
     --gtest_filter='ProgramWindows.ThemedLookRingsEveryEntryOfTheThreeWindows:ProgramWindows.ClassicLookLeavesTheThreeWindowsPlain'
 wine "$VK_THEMING_TESTS/theming_sheet_look_test.exe" --gtest_brief=1 \
     --gtest_filter='SheetLook.EveryCaptionLiesInsideTheTabStrip:SheetLook.TheSelectedTabIsWhiteInsideAndADisabledCaptionGrey'
+wine "$VK_THEMING_TESTS/theming_drop_gallery_test.exe" --gtest_brief=1 \
+    --gtest_filter='ThemedDropGallery.TheDropButtonIsHot*:ThemedDropGallery.TheOpenList*:ThemedDropGallery.SpinArrows*:ThemedDropGallery.ClassicScreenshots'

@@ -308,6 +308,29 @@ TEST_F(DropFixture, AClickTogglesTheListFromItsRealState) {
     }
 }
 
+// A second click soon after the first at the same place arrives as a double click: it toggles the
+// list all the same, and the control's own procedure sees neither.
+TEST_F(DropFixture, ADoubleClickIsAClickToo) {
+    Attach();
+    static WNDPROC below = nullptr;
+    static int seen = 0;
+    seen = 0;
+    below = drop->OLDWNDPROCADDR;
+    drop->OLDWNDPROCADDR = [](HWND hwnd, UINT m, WPARAM wp, LPARAM lp) CALLBACK -> LRESULT {
+        seen += m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK;
+        return CallWindowProcA(below, hwnd, m, wp, lp);
+    };
+    Click();
+    ASSERT_TRUE(Open());
+    SendMessageA(H(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    EXPECT_FALSE(Open());
+    SendMessageA(H(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    EXPECT_TRUE(Open());
+    SendMessageA(H(), CB_SHOWDROPDOWN, FALSE, 0);
+    drop->OLDWNDPROCADDR = below;
+    EXPECT_EQ(seen, 0);
+}
+
 // Four one-pixel strips of the edit frame, in state 1, in the list's window DC: top, left, bottom,
 // right; the list's own procedure then paints inside a region one pixel smaller, which is deleted.
 TEST_F(DropFixture, TheListGetsAOnePixelBorderAndPaintsItsOwnFrameInside) {

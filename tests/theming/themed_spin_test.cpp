@@ -152,6 +152,20 @@ TEST_F(SpinFixture, TimerRepaintsOnlyWhenAnArrowChanges) {
     EXPECT_TRUE(GetUpdateRect(H(), nullptr, FALSE));
 }
 
+// A disabled spin box keeps both arrows disabled: its timer never repaints it, nor does the pointer.
+TEST_F(SpinFixture, ADisabledSpinBoxIsNeverRepaintedByItsTimer) {
+    Attach(20);
+    w->Disable(C::SPIN);
+    SetCursorPos(0, 0);
+    PaintNow();
+    ValidateRect(H(), nullptr);
+    for (int i = 0; i < 3; ++i) spin->OnTimer();
+    HitRow(1);
+    EXPECT_FALSE(GetUpdateRect(H(), nullptr, FALSE));
+    EXPECT_EQ(spin->UPBTNSTATE, kSpinDisabled);
+    EXPECT_EQ(spin->DOWNBTNSTATE, kSpinDisabled);
+}
+
 TEST_F(SpinFixture, WithoutTheSpinClassTheControlStaysPlain) {
     fake->FailClass("Spin");
     const auto proc = GetWindowLongPtrA(H(), GWLP_WNDPROC);
