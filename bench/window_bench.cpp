@@ -34,6 +34,13 @@ const ControlDef kEntryControls[] = {
 };
 const WindowDef kEntriesLayout{"Entries", 170, 140, "MS Sans Serif", 8, 0, kEntryControls};
 
+// A drop list and a spin box alone on a window.
+const ControlDef kDropSpinControls[] = {
+    {Kind::DropList, "?DROP", "", 10, 10, 80, 12},
+    {Kind::Spin, "?SPIN", "", 10, 30, 50, 12},
+};
+const WindowDef kDropSpinLayout{"Drop list and spin box", 120, 60, "MS Sans Serif", 8, 0, kDropSpinControls};
+
 struct OpenTimes {
     double perOpen, open, loop, destroy;
 };
@@ -155,6 +162,10 @@ int main(int argc, char** argv) {
         {"the gallery's entry, on a sheet",
          EntryPaint(vk::kMainGalleryLayout, GalleryCtl::ENTRY, paints, false),
          EntryPaint(vk::kMainGalleryLayout, GalleryCtl::ENTRY, paints, true)},
+        {"a drop list alone", EntryPaint(kDropSpinLayout, 1, paints, false),
+         EntryPaint(kDropSpinLayout, 1, paints, true)},
+        {"a spin box alone", EntryPaint(kDropSpinLayout, 2, paints, false),
+         EntryPaint(kDropSpinLayout, 2, paints, true)},
         {"the gallery's drop list", EntryPaint(vk::kMainGalleryLayout, GalleryCtl::DROPLIST, paints, false),
          EntryPaint(vk::kMainGalleryLayout, GalleryCtl::DROPLIST, paints, true)},
         {"the gallery's spin box", EntryPaint(vk::kMainGalleryLayout, GalleryCtl::SPIN_SMALL, paints, false),

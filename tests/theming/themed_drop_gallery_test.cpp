@@ -150,13 +150,13 @@ std::vector<std::uint32_t> Rendered(const char* cls, int part, int state, int w,
 // Pixels of `r` (the control's client coordinates) in the capture that differ from the style's
 // own picture of the part in that state.
 int Misses(const RgbImage& shot, HWND frame, HWND control, const RECT& r, const char* cls, int part,
-           int state) {
+           int state, int fromColumn = 0) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     const auto want = Rendered(cls, part, state, w, h);
     if (want.empty()) return -1;
     int misses = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+        for (int x = fromColumn; x < w; ++x)
             misses += PixelAt(shot, frame, control, r.left + x, r.top + y) !=
                       want[static_cast<std::size_t>(y * w + x)];
     return misses;
@@ -174,6 +174,18 @@ RECT ButtonRect(HWND control) {
 
 int ButtonMisses(const RgbImage& shot, HWND frame, HWND control, int state) {
     return Misses(shot, frame, control, ButtonRect(control), "Combobox", kDropButtonPart, state);
+}
+
+// A combo's button: D over the entry's right end, drawn over the entry's own last column (which the
+// comparison leaves out: the part's corners are blended with what lies beneath).
+RECT ComboButtonRect(ThemedDropList& drop) {
+    RECT c{};
+    GetClientRect(drop.HWND, &c);
+    return RECT{c.right - drop.BTNWIDTH - 1, 0, c.right, c.bottom};
+}
+
+int ComboButtonMisses(const RgbImage& shot, HWND frame, ThemedDropList& drop, int state) {
+    return Misses(shot, frame, drop.HWND, ComboButtonRect(drop), "Combobox", kDropButtonPart, state, 1);
 }
 
 // The spin box's arrows in its client coordinates (they lie over the runtime's arrow strip).
@@ -603,6 +615,104 @@ TEST_F(ThemedDropGallery, ControlsOnTheToolbarStayPlain) {
     theming.Close();
 }
 
+// The drop combo: the edit frame round the entry, the style's button over the drop-button window,
+// hot under the pointer (entry or button); a click on the button toggles the list, one on the
+// entry places the caret. A combo box with a drop-down part is themed the same; one without is not.
+TEST_F(ThemedDropGallery, TheDropComboShowsTheStylesButtonAndTogglesFromIt) {
+    ScopedLook look(Look::Themed);
+    ASSERT_TRUE(look.ok());
+    Gallery g(true);
+    ASSERT_TRUE(g.attached);
+    EXPECT_NE(DropObject(g.theming, G::COMBO_DROPDOWN), nullptr);
+    EXPECT_EQ(g.theming.Manager().FindControl(G::COMBO_SIMPLE), nullptr);
+    ThemedDropList* drop = DropObject(g.theming, G::DROPCOMBO);
+    ASSERT_NE(drop, nullptr);
+    ASSERT_EQ(drop->ISCOMBO, 1);
+    HWND frame = g.w->Handle(), entry = g.w->ControlHandle(G::DROPCOMBO), button = drop->HBUTTONWND;
+    ASSERT_NE(button, nullptr);
+    auto isOpen = [&] { return SendMessageA(button, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+    auto click = [](HWND h, int x, int y) {
+        ASSERT_TRUE(testkit::Hover(h, x, y));
+        ASSERT_TRUE(testkit::Press());
+        ASSERT_TRUE(testkit::Release());
+    };
+    ui::test::RunScript(
+        *g.w, {[](Window& win) {
+                   testkit::Leave();
+                   win.Select(G::CLOSE);
+               },
+               [&](Window& win) {
+                   RgbImage shot;
+                   EXPECT_TRUE(PollPicture(win,
+                                           [&](const RgbImage& s) {
+                                               shot = s;
+                                               return ComboButtonMisses(s, frame, *drop, drop->BTNSTATE) == 0;
+                                           }))
+                       << ComboButtonMisses(shot, frame, *drop, drop->BTNSTATE) << " pixels differ";
+                   EXPECT_EQ(RingSides(shot, frame, entry, kEditRing), 4)
+                       << RingFault(shot, frame, entry, kEditRing);
+                   EXPECT_TRUE(WritePng(LookArtifactPath("dropcombo_normal_themed.png"), shot));
+                   for (HWND over : {button, entry}) {
+                       ASSERT_TRUE(testkit::Hover(over, 3, 3));
+                       RgbImage hot;
+                       EXPECT_TRUE(PollPicture(win, [&](const RgbImage& s) {
+                           hot = s;
+                           return ComboButtonMisses(s, frame, *drop, kDropButtonHot) == 0;
+                       })) << (over == button ? "over the button" : "over the entry");
+                       if (over == button) {
+                           EXPECT_TRUE(WritePng(LookArtifactPath("dropcombo_hot_themed.png"), hot));
+                       }
+                   }
+                   testkit::Leave();
+                   EXPECT_TRUE(PollPicture(win, [&](const RgbImage& s) {
+                       return ComboButtonMisses(s, frame, *drop, kDropButtonNormal) == 0;
+                   }));
+                   click(button, -1, -1);
+               },
+               [&](Window& win) {
+                   EXPECT_TRUE(isOpen()) << "a click on the button";
+                   EXPECT_EQ(GetFocus(), entry);
+                   RgbImage all;
+                   ASSERT_TRUE(CaptureScreenRect(win.Handle(), drop->HLISTWND, all));
+                   EXPECT_TRUE(WritePng(LookArtifactPath("dropcombo_open_themed.png"), all));
+                   RgbImage list;
+                   ASSERT_TRUE(CaptureWindow(drop->HLISTWND, list, Capture::AsItIs));
+                   int misses = 0;
+                   for (int x = 0; x < list.width; ++x)
+                       misses += (list.At(x, 0) != kEditRing) + (list.At(x, list.height - 1) != kEditRing);
+                   EXPECT_EQ(misses, 0) << "the open list's border";
+                   click(button, -1, -1);
+               },
+               [&](Window&) {
+                   EXPECT_FALSE(isOpen()) << "a second click on the button";
+                   click(button, -1, -1);
+               },
+               [&](Window&) {
+                   EXPECT_TRUE(isOpen()) << "a third click";
+                   ASSERT_TRUE(testkit::Key(entry, VK_ESCAPE));
+               },
+               [&](Window&) {
+                   EXPECT_FALSE(isOpen()) << "Escape";
+                   click(button, -1, -1);
+               },
+               [&](Window& win) {
+                   EXPECT_TRUE(isOpen()) << "a click after Escape";
+                   SendMessageA(button, CB_SHOWDROPDOWN, FALSE, 0);
+                   win.SetText(G::DROPCOMBO, "Second row");
+               },
+               [&](Window&) { click(entry, 30, -1); },
+               [&](Window&) {
+                   EXPECT_FALSE(isOpen()) << "a click on the entry";
+                   EXPECT_EQ(GetFocus(), entry);
+                   DWORD from = 0, to = 0;
+                   SendMessageA(entry, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                                reinterpret_cast<LPARAM>(&to));
+                   EXPECT_EQ(from, to);
+                   EXPECT_GT(from, 0u);  // the caret where the click was
+                   testkit::Leave();
+               }});
+}
+
 // Screenshots of the same moments in the classic look, where nothing is themed.
 TEST_F(ThemedDropGallery, ClassicScreenshots) {
     ScopedLook look(Look::Classic);
@@ -630,6 +740,7 @@ TEST_F(ThemedDropGallery, ClassicScreenshots) {
                    SendMessageA(h, CB_SHOWDROPDOWN, FALSE, 0);
                    testkit::Leave();
                    EXPECT_TRUE(WritePng(LookArtifactPath("spin_normal_classic.png"), AsItIs(win)));
+                   EXPECT_TRUE(WritePng(LookArtifactPath("dropcombo_normal_classic.png"), AsItIs(win)));
                    EXPECT_TRUE(WritePng(LookArtifactPath("toolbar_classic.png"), AsItIs(win)));
                    for (int n : {G::SPIN_SMALL, G::SPIN_TALL}) {
                        HWND spin = win.ControlHandle(n);
@@ -640,6 +751,21 @@ TEST_F(ThemedDropGallery, ClassicScreenshots) {
                        ASSERT_TRUE(testkit::Hover(spin, a.down.left + 3, a.down.bottom - 3));
                        EXPECT_TRUE(WritePng(LookArtifactPath(size + "_lower_hot_classic.png"), AsItIs(win)));
                    }
+                   HWND combo = win.ControlHandle(G::DROPCOMBO);
+                   HWND button = HandleOf(win, win.PropInt(G::DROPCOMBO, Prop::DropButtonControl));
+                   ASSERT_TRUE(testkit::Hover(button));
+                   EXPECT_TRUE(WritePng(LookArtifactPath("dropcombo_hot_classic.png"), AsItIs(win)));
+                   ASSERT_TRUE(testkit::Press());
+                   ASSERT_TRUE(testkit::Release());
+                   (void)combo;
+               },
+               [&](Window& win) {
+                   HWND button = HandleOf(win, win.PropInt(G::DROPCOMBO, Prop::DropButtonControl));
+                   EXPECT_TRUE(SendMessageA(button, CB_GETDROPPEDSTATE, 0, 0) != 0);
+                   RgbImage all;
+                   ASSERT_TRUE(CaptureScreenRect(win.Handle(), ListOf(win, G::DROPCOMBO), all));
+                   EXPECT_TRUE(WritePng(LookArtifactPath("dropcombo_open_classic.png"), all));
+                   SendMessageA(button, CB_SHOWDROPDOWN, FALSE, 0);
                    testkit::Leave();
                }});
 }

@@ -421,6 +421,152 @@ TEST_F(DropFixture, TheFactoryThemesDropListsAndLeavesSimpleComboBoxesAlone) {
     tw->CloseThemedWindow();
 }
 
+// ---- the drop combo: an entry, a drop-button window over its right end, a drop-down list ----
+
+class ComboFixture : public DropFixture {
+  public:
+    HWND E() const { return w->ControlHandle(C::DROPCOMBO); }
+    HWND Button() const { return HandleOf(*w, w->PropInt(C::DROPCOMBO, Prop::DropButtonControl)); }
+    HWND ComboList() const { return HandleOf(*w, w->PropInt(C::DROPCOMBO, Prop::DropListControl)); }
+    void AttachCombo() {
+        w->ListSetRows(C::DROPCOMBO, {{"One"}, {"Two"}});
+        drop = std::make_unique<ThemedDropList>();
+        drop->UIWINDOW = w.get();
+        ASSERT_EQ(drop->Init(C::DROPCOMBO), 1);
+    }
+    bool ComboOpen() const { return SendMessageA(Button(), CB_GETDROPPEDSTATE, 0, 0) != 0; }
+};
+
+TEST_F(ComboFixture, InitMeasuresTheButtonWindowAndSubclassesAllThree) {
+    ASSERT_NE(Button(), nullptr);
+    const auto buttonProc = GetWindowLongPtrA(Button(), GWLP_WNDPROC),
+               listProc = GetWindowLongPtrA(ComboList(), GWLP_WNDPROC);
+    AttachCombo();
+    RECT b{};
+    GetWindowRect(Button(), &b);
+    EXPECT_EQ(drop->ISCOMBO, 1);
+    EXPECT_EQ(drop->NBUTTONFEQ, -2 * C::DROPCOMBO - 1);
+    EXPECT_EQ(drop->HBUTTONWND, Button());
+    EXPECT_EQ(drop->BTNWIDTH, b.right - b.left - 2);
+    EXPECT_EQ(drop->HLISTWND, ComboList());
+    EXPECT_EQ(GetPropA(E(), kControlProp), drop.get());
+    EXPECT_EQ(GetPropA(Button(), kChildProp), drop.get());
+    EXPECT_EQ(GetPropA(ComboList(), kChildProp), drop.get());
+    EXPECT_EQ(w->PropInt(drop->NBUTTONFEQ, Prop::Flat), 0);
+    EXPECT_EQ(w->Prop(drop->NBUTTONFEQ, Prop::Appearance), "0");
+    drop->Kill();
+    EXPECT_EQ(GetWindowLongPtrA(Button(), GWLP_WNDPROC), buttonProc);
+    EXPECT_EQ(GetWindowLongPtrA(ComboList(), GWLP_WNDPROC), listProc);
+    EXPECT_EQ(GetPropA(Button(), kChildProp), nullptr);
+    EXPECT_EQ(GetPropA(ComboList(), kChildProp), nullptr);
+}
+
+// No white pre-fill for a combo: the button part is drawn over the whole of D.
+TEST_F(ComboFixture, PaintDrawsTheButtonOverDWithoutWhite) {
+    AttachCombo();
+    fake->ClearCalls();
+    InvalidateRect(E(), nullptr, TRUE);
+    UpdateWindow(E());
+    RECT c{};
+    GetClientRect(E(), &c);
+    const RECT a{0, 0, c.right + 2, c.bottom + 2};
+    const RECT d{a.right - 2 - drop->BTNWIDTH, 1, a.right - 1, a.bottom - 1};
+    const auto button = Draws("combobox");
+    ASSERT_EQ(button.size(), 1u);
+    EXPECT_TRUE(EqualRect(&button[0].rect, &d)) << button[0].rect.left << "," << button[0].rect.top << ","
+                                                << button[0].rect.right << "," << button[0].rect.bottom;
+    EXPECT_EQ(button[0].state, 1);
+}
+
+// The button window never paints itself (the entry's paint draws it), and its own procedure never
+// sees the paint.
+TEST_F(ComboFixture, TheButtonsOwnPaintIsValidatedAndNeverPainted) {
+    AttachCombo();
+    static WNDPROC below = nullptr;
+    static int paints = 0;
+    paints = 0;
+    below = drop->OLDBTNWNDPROCADDR;
+    drop->OLDBTNWNDPROCADDR = [](HWND hwnd, UINT m, WPARAM wp, LPARAM lp) CALLBACK -> LRESULT {
+        paints += m == WM_PAINT;
+        return CallWindowProcA(below, hwnd, m, wp, lp);
+    };
+    InvalidateRect(Button(), nullptr, TRUE);
+    UpdateWindow(Button());
+    EXPECT_FALSE(GetUpdateRect(Button(), nullptr, FALSE));
+    drop->OLDBTNWNDPROCADDR = below;
+    EXPECT_EQ(paints, 0);
+}
+
+// A click on the button toggles the list from its real state and gives the entry the focus; a click
+// on the entry part is the entry's own (the list stays as it is).
+TEST_F(ComboFixture, AClickOnTheButtonTogglesAndOneOnTheEntryIsTheEntrys) {
+    AttachCombo();
+    auto press = [](HWND h) { SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2)); };
+    press(Button());
+    EXPECT_TRUE(ComboOpen());
+    EXPECT_EQ(drop->DROPSTATE, 1);
+    EXPECT_EQ(GetFocus(), E());
+    press(Button());
+    EXPECT_FALSE(ComboOpen());
+    EXPECT_EQ(drop->DROPSTATE, 0);
+    press(Button());
+    ASSERT_TRUE(ComboOpen());
+    SendMessageA(E(), WM_KEYDOWN, VK_ESCAPE, 0);  // closes by itself: no CB_SHOWDROPDOWN through the button
+    ASSERT_FALSE(ComboOpen());
+    EXPECT_EQ(drop->DROPSTATE, 1);
+    press(Button());  // opens at once
+    EXPECT_TRUE(ComboOpen());
+    SendMessageA(Button(), CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessageA(E(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    press(E());
+    SendMessageA(E(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_FALSE(ComboOpen());
+    EXPECT_EQ(GetFocus(), E());
+    if (GetCapture()) ReleaseCapture();
+}
+
+// A mouse move over the button makes it hot, and the timer keeps it hot while the pointer stays on
+// the button (which is not the entry's window).
+TEST_F(ComboFixture, TheButtonIsHotWhileThePointerIsOnIt) {
+    AttachCombo();
+    InvalidateRect(E(), nullptr, TRUE);
+    UpdateWindow(E());
+    SendMessageA(Button(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(drop->BTNSTATE, 2);
+    ASSERT_TRUE(testkit::Hover(Button()));
+    drop->OnTimer();
+    EXPECT_EQ(drop->BTNSTATE, 2);
+    testkit::Leave();
+    drop->OnTimer();
+    EXPECT_EQ(drop->BTNSTATE, 0);
+}
+
+TEST_F(ComboFixture, WithoutTheEditClassTheButtonAndListAreSubclassedAndGivenBackAtClose) {
+    fake->FailClassFor(E(), "Edit");
+    const auto proc = GetWindowLongPtrA(E(), GWLP_WNDPROC),
+               buttonProc = GetWindowLongPtrA(Button(), GWLP_WNDPROC),
+               listProc = GetWindowLongPtrA(ComboList(), GWLP_WNDPROC);
+    tw = std::make_unique<ThemedWindow>();
+    tw->OpenThemedWindow();
+    tw->AttachWindow(*w, &Engine(), 0);
+    auto* p = dynamic_cast<ThemedDropList*>(tw->FindControl(C::DROPCOMBO));
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->Attached());
+    EXPECT_EQ(GetWindowLongPtrA(E(), GWLP_WNDPROC), proc);
+    EXPECT_EQ(GetPropA(Button(), kChildProp), p);
+    EXPECT_EQ(GetPropA(ComboList(), kChildProp), p);
+    for (const ControlRecord& r : tw->CONTROLSQ) {
+        if (r.NFEQ == C::DROPCOMBO) {
+            EXPECT_EQ(r.BTYPE, 34);
+        }
+    }
+    tw->CloseThemedWindow();
+    EXPECT_EQ(GetWindowLongPtrA(Button(), GWLP_WNDPROC), buttonProc);
+    EXPECT_EQ(GetWindowLongPtrA(ComboList(), GWLP_WNDPROC), listProc);
+    EXPECT_EQ(GetPropA(Button(), kChildProp), nullptr);
+    EXPECT_EQ(GetPropA(ComboList(), kChildProp), nullptr);
+}
+
 // The window closing with the list open: the list closes, every subclass and property goes.
 TEST_F(DropFixture, ClosingTheWindowWithTheListOpenLeavesNothing) {
     tw = std::make_unique<ThemedWindow>();
