@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The staging lock between runs: a run waits while another holds it, gives up after its wait (exit
 # code 7, nothing written), goes on as soon as the other ends; two real runs at once both write a
-# whole set of their own; a run killed (kill -9) during staging leaves no lock behind and the next
-# run backs up.
+# whole set of their own; a run killed (kill -9) while it stages or while it writes leaves no lock,
+# no archive and none of its files behind, and the next run backs up.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/backup_helpers.bash"
 source "$(dirname "$0")/unattended_helpers.bash"
@@ -64,20 +64,13 @@ killed=""
 for ((i = 0; i < 600; i++)); do
     staged=$(find "$(bk_staging)/DATA" -maxdepth 1 -name 'part*.tps' 2>/dev/null | wc -l)
     if [ "$staged" -ge 20 ] && [ "$staged" -lt 290 ]; then
-        # The Unix process of this vaultkit.exe: its command line starts with the program's path in
-        # this scenario's own work folder.
-        for pid in $(pgrep -f "$(basename "$VK_WORK")"); do
-            first_word=$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1 || true)
-            if [[ "$first_word" == *'app\vaultkit.exe'* && "$first_word" != *vkdrive* ]]; then
-                kill -9 "$pid" && killed=$pid
-            fi
-        done
+        ua_kill_run && killed=1
         break
     fi
     sleep 0.02
 done
 [ -n "$killed" ] || vk_fail "could not kill the run during staging (staged: ${staged:-0})"
-vk_log "killed process $killed with $staged of 300 parts staged"
+vk_log "killed the run with $staged of 300 parts staged"
 # (Wine gives a process killed under it exit code 0: what shows that it died is that it wrote neither
 # an archive nor its log line.)
 vk_log "the killed run's exit code: $(vk_wait_exit 30)"
@@ -89,4 +82,27 @@ ua_run 0 --env VAULTKIT_STAGING_WAIT_MS=5000 Backup=Data
 ua_expect_line "${ua_head}Data exit=0 archive=\"Wayledger Backup_[0-9_]+\.zip\" members=303 bytes=[0-9]+ seconds=[0-9.]+ waited=0\.0 result=\"Written and verified\"$"
 bk_expect_members "$BK_BACKUPS/$(ua_archives)" "${want[@]}"
 [ -e "$lock" ] && vk_fail "the lock file is left after the run"
+# Killed while it writes the archive: no archive, and the next run backs up (the writer removes the
+# temporary files of the killed run).
+rm -f "$BK_BACKUPS"/*.zip
+lines_before_kill=$(ua_log_lines)
+ua_start Backup=Data
+killed=""
+for ((i = 0; i < 1000; i++)); do
+    if compgen -G "$BK_BACKUPS/~vk*-*.tmp" >/dev/null; then
+        ua_kill_run && killed=1
+        break
+    fi
+    sleep 0.01
+done
+[ -n "$killed" ] || vk_fail "could not kill the run while it writes"
+vk_log "killed the run while it wrote $(cd "$BK_BACKUPS" && ls ~vk*.tmp 2>/dev/null | tr '\n' ' ')"
+vk_log "the killed run's exit code: $(vk_wait_exit 30)"
+VK_PID=""
+vk_expect_eq "$(ua_archives)" "" "archives after the kill during the write"
+vk_expect_eq "$(ua_log_lines)" "$lines_before_kill" "log lines after the kill during the write"
+ua_run 0 --env VAULTKIT_STAGING_WAIT_MS=5000 Backup=Data
+ua_expect_line "${ua_head}Data exit=0 archive=\"Wayledger Backup_[0-9_]+\.zip\" members=303 bytes=[0-9]+ seconds=[0-9.]+ waited=0\.0 result=\"Written and verified\"$"
+left=$(cd "$BK_BACKUPS" && ls -A | grep -v -e '^VaultKit\.log$' -e '\.zip$' || true)
+vk_expect_eq "$left" "" "files of the killed run left in the backup folder"
 vk_log "passed"

@@ -50,3 +50,17 @@ ua_archives() { find "$BK_BACKUPS" -maxdepth 1 -type f -name '*.zip' -printf '%f
 
 ua_moment='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
 ua_head="^$ua_moment - $ua_moment Backup="
+
+# ua_kill_run: kill -9 of the Unix process of this scenario's vaultkit.exe (its command line starts with
+# the program's path in this scenario's own work folder; vkdrive's, which names it too, is left alone).
+# True when one was killed.
+ua_kill_run() {
+    local pid first killed=1
+    for pid in $(pgrep -f "$(basename "$VK_WORK")"); do
+        first=$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1 || true)
+        if [[ "$first" == *'app\vaultkit.exe'* && "$first" != *vkdrive* ]]; then
+            kill -9 "$pid" && killed=0
+        fi
+    done
+    return $killed
+}
