@@ -421,6 +421,59 @@ TEST_F(DropFixture, TheFactoryThemesDropListsAndLeavesSimpleComboBoxesAlone) {
     tw->CloseThemedWindow();
 }
 
+// Rows of any number and length, and a drop list hidden or disabled when the look attaches and
+// changed later: the paint follows, and the list still opens and closes.
+TEST_F(DropFixture, RowsVisibilityAndStateChangedAfterAttach) {
+    struct Case {
+        const char* name;
+        int rows;
+        std::size_t length;
+        bool hidden, disabled;
+    } const cases[] = {
+        {"no rows", 0, 0, false, false},           {"a thousand rows", 1000, 8, false, false},
+        {"very long rows", 5, 2000, false, false}, {"hidden at attach", 3, 8, true, false},
+        {"disabled at attach", 3, 8, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::string>> rows;
+        for (int i = 0; i < c.rows; ++i)
+            rows.push_back({std::string(c.length, static_cast<char>('a' + i % 26))});
+        w->ListSetRows(C::DROPLIST, rows);
+        if (c.hidden) w->Hide(C::DROPLIST);
+        if (c.disabled) w->Disable(C::DROPLIST);
+        Attach();
+        const int width = drop->BTNWIDTH;
+        // Painted from the window's own loop, where the object reads the control's state again.
+        auto paint = [&] {
+            fake->ClearCalls();
+            InvalidateRect(H(), nullptr, TRUE);
+            ui::test::Pump(*w);
+        };
+        paint();
+        if (c.hidden) {
+            EXPECT_TRUE(Draws("edit").empty());
+            w->Unhide(C::DROPLIST);
+            paint();
+        }
+        ASSERT_FALSE(Draws("edit").empty());
+        EXPECT_EQ(Draws("edit").back().state, c.disabled ? kEditStateDisabled : kEditStateEditable);
+        if (c.disabled) {
+            w->Enable(C::DROPLIST);
+            paint();
+            ASSERT_FALSE(Draws("edit").empty());
+            EXPECT_EQ(Draws("edit").back().state, kEditStateEditable);
+        }
+        EXPECT_EQ(drop->BTNWIDTH, width);
+        Click();
+        EXPECT_TRUE(Open());
+        Click();
+        EXPECT_FALSE(Open());
+        if (GetCapture()) ReleaseCapture();
+        drop.reset();
+    }
+}
+
 // ---- the drop combo: an entry, a drop-button window over its right end, a drop-down list ----
 
 class ComboFixture : public DropFixture {
