@@ -470,6 +470,26 @@ TEST(DropComboResources, WindowClosedWithTheListOpenLeavesNothing) {
     EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user + 5);
 }
 
+// Opening and closing the list a thousand times costs no GDI object.
+TEST_F(DropComboTest, AThousandOpeningsLeaveTheGdiCountUnchanged) {
+    w->ListSetRows(G::DROPCOMBO, Rows(50));
+    w->Select(G::DROPCOMBO);
+    test::Pump(*w);
+    auto cycle = [&] {
+        SendMessageA(p.button, CB_SHOWDROPDOWN, TRUE, 0);
+        UpdateWindow(p.list);
+        SendMessageA(p.button, CB_SHOWDROPDOWN, FALSE, 0);
+        UpdateWindow(p.entry);
+    };
+    cycle();
+    test::Pump(*w);
+    const int gdi = vk::test::LiveGdiObjects();
+    for (int i = 0; i < 1000; ++i) cycle();
+    test::Pump(*w);
+    EXPECT_EQ(vk::test::LiveGdiObjects(), gdi);
+    EXPECT_FALSE(Dropped(p.button));
+}
+
 // Pictures of the drop combo closed and open (the open list is a window of its own, laid over
 // the window's picture where it lies), and what the plain button shows.
 TEST(DropComboLook, ClosedAndOpenPictures) {
@@ -494,6 +514,10 @@ TEST(DropComboLook, ClosedAndOpenPictures) {
     const std::uint32_t faceRgb = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
     EXPECT_EQ(closed.At(b.left - fr.left + 3, b.top - fr.top + 3), faceRgb);
     EXPECT_EQ(closed.At((b.left + b.right) / 2 - fr.left, (b.top + b.bottom) / 2 - fr.top), 0x000000u);
+    // Its first column is the entry's background (a themed button leaves that column to it).
+    const std::uint32_t back = GetSysColor(COLOR_WINDOW);
+    const std::uint32_t backRgb = ((back & 0xFF) << 16) | (back & 0xFF00) | ((back >> 16) & 0xFF);
+    for (int y = b.top; y < b.bottom; ++y) EXPECT_EQ(closed.At(b.left - fr.left, y - fr.top), backRgb) << y;
 
     SendMessageA(p.button, CB_SHOWDROPDOWN, TRUE, 0);
     test::Pump(*w);
