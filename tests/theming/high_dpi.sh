@@ -14,4 +14,4 @@ wine "$VK_THEMING_TESTS/theming_program_windows_test.exe" --gtest_brief=1 \
 wine "$VK_THEMING_TESTS/theming_sheet_look_test.exe" --gtest_brief=1 \
     --gtest_filter='SheetLook.EveryCaptionLiesInsideTheTabStrip:SheetLook.TheSelectedTabIsWhiteInsideAndADisabledCaptionGrey'
 wine "$VK_THEMING_TESTS/theming_drop_gallery_test.exe" --gtest_brief=1 \
-    --gtest_filter='ThemedDropGallery.TheDropButtonIsHot*:ThemedDropGallery.TheOpenList*:ThemedDropGallery.SpinArrows*:ThemedDropGallery.ClassicScreenshots'
+    --gtest_filter='ThemedDropGallery.TheDropButtonIsHot*:ThemedDropGallery.TheOpenList*:ThemedDropGallery.SpinArrows*:ThemedDropGallery.TheDropCombo*:ThemedDropGallery.ClassicScreenshots'

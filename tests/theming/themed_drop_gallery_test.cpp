@@ -713,6 +713,30 @@ TEST_F(ThemedDropGallery, TheDropComboShowsTheStylesButtonAndTogglesFromIt) {
                }});
 }
 
+// In the classic look the gallery with its filled drop lists and spin values is the same with the
+// hooks as without them.
+TEST_F(ThemedDropGallery, ClassicLookIsThePlainLookWithRowsAndValues) {
+    ScopedLook look(Look::Classic);
+    ASSERT_TRUE(look.ok());
+    auto capture = [](bool hooks) {
+        Gallery g(hooks);
+        EXPECT_FALSE(g.attached);
+        RgbImage shot;
+        ui::test::RunScript(*g.w, {[](Window& win) {
+                                       testkit::Leave();
+                                       win.SetText(G::SPIN_SMALL, "7");
+                                       win.ListSelect(G::DROPLIST, 2);
+                                       win.Select(G::CLOSE);
+                                   },
+                                   [](Window&) {}, [&](Window& win) { shot = AsItIs(win); }});
+        return shot;
+    };
+    const RgbImage plain = capture(false), hooked = capture(true);
+    ASSERT_EQ(plain.width, hooked.width);
+    ASSERT_EQ(plain.height, hooked.height);
+    EXPECT_TRUE(plain.pixels == hooked.pixels);
+}
+
 // Screenshots of the same moments in the classic look, where nothing is themed.
 TEST_F(ThemedDropGallery, ClassicScreenshots) {
     ScopedLook look(Look::Classic);
