@@ -108,6 +108,7 @@ enum class Prop : int {
     Xpos = 0x7F04,
     Ypos = 0x7F05,
     VScrollPos = 0x7F06,  // list thumb position 0-100
+    TextColor = 0x7F07,   // a control's text colour (COLORREF); set blank, the layout's colour again
 };
 
 struct FontInfo {

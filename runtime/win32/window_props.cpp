@@ -211,6 +211,8 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
         case P::ListColor:
             return list ? Num(list->Color() == CLR_INVALID ? -1 : static_cast<long long>(list->Color()))
                         : std::string();
+        case P::TextColor:
+            return Num(Font(control).color);
         case P::Selected:
             if (k == Kind::Sheet) return Num(d.TabIndexOf(*c, c->selectedTab) + 1);
             if (list) return Num(list->Selection());
@@ -376,6 +378,17 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
             c->brush.Reset();
             redraw();
             return;
+        case P::TextColor: {
+            const long long v = ToColor(value);
+            c->hasColor = v >= 0 || (c->def->flags & F_COLOR);
+            c->color = v >= 0 ? static_cast<COLORREF>(v) : c->def->color;
+            // A transparent control's old text stays on what lies beneath until that is painted again.
+            if (c->transparent)
+                d.RepaintBeneath(*c, d.RectInClient(*c));
+            else
+                redraw();
+            return;
+        }
         case P::Icon:
             SetImage(control, ToInt(value));
             return;
