@@ -17,6 +17,21 @@ bool Write(std::string_view key, std::string_view value) {
     return PutIni(kSection, key, value, GLO.INIFILE);
 }
 
+// A whole number from 0 to 9999 as written in the settings file (blanks round it allowed); `blank` when
+// there is no value; empty when it is anything else.
+std::optional<int> SmallNumber(std::string_view key, int blank, std::string* raw) {
+    const std::string value = Clip(LeftTrim(Read(key, "")));
+    if (raw) *raw = value;
+    if (value.empty()) return blank;
+    if (value.size() > 4) return std::nullopt;
+    int number = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 }  // namespace
 
 std::string DefaultBackupFolder() {
@@ -54,16 +69,13 @@ ZipEncryption Encryption() {
 }
 
 std::optional<int> KeepSets(std::string* raw) {
-    const std::string value = Clip(LeftTrim(Read("Keep", "")));
-    if (raw) *raw = value;
-    if (value.empty()) return 0;
-    if (value.size() > 4) return std::nullopt;
-    int keep = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') return std::nullopt;
-        keep = keep * 10 + (c - '0');
-    }
-    return keep;
+    static_assert(kKeepMax == 9999);
+    return SmallNumber("Keep", 0, raw);
+}
+
+std::optional<int> RemindDays(std::string* raw) {
+    static_assert(kRemindDaysMax == 9999);
+    return SmallNumber("RemindDays", kRemindDaysDefault, raw);
 }
 
 }  // namespace vk::settings

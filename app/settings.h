@@ -44,5 +44,12 @@ inline constexpr int kKeepMax = 9999;
 // removes nothing. `raw` receives the value as written, for the message.
 std::optional<int> KeepSets(std::string* raw = nullptr);
 
+inline constexpr int kRemindDaysDefault = 7;
+inline constexpr int kRemindDaysMax = 9999;
+// "RemindDays": after how many days without a backup the main window reminds; 0 turns the reminder
+// off, absent or blank is kRemindDaysDefault. Empty when the value is not a whole number from 0 to
+// kRemindDaysMax ("-1", "abc", "99999"). `raw` receives the value as written, for the message.
+std::optional<int> RemindDays(std::string* raw = nullptr);
+
 }  // namespace settings
 }  // namespace vk

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
+#include "app/reminder.h"
+#include "app/settings.h"
 #include "app/state.h"
 #include "backup/backup.h"
 #include "resources/main_window_layout.h"
@@ -42,6 +45,39 @@ void FillStatus(ui::Window& window) {
     window.SetStatus(3, StatusTimeText(time));
 }
 
+// The last-backup line as of now: in the reminder's colour, with the age, when the last backup is old.
+void ShowLastBackup(ui::Window& window) {
+    Date today = 0;
+    Time now = 0;
+    Now(today, now);
+    const int remindDays = settings::RemindDays().value_or(settings::kRemindDaysDefault);
+    const LastBackupLine line =
+        MakeLastBackupLine(settings::LastBackupDate(), settings::LastBackupTime(), remindDays, today, now);
+    LOC.LASTBACKUP = line.text;
+    window.SetProp(C::LOC_LASTBACKUP, ui::Prop::TextColor,
+                   line.overdue ? std::to_string(kReminderColor) : "");
+    window.Display(C::LOC_LASTBACKUP);
+}
+
+// A "RemindDays" the program cannot read is taken as the default, and the user is told so.
+void WarnOfUnreadableReminderSetting() {
+    std::string raw;
+    if (settings::RemindDays(&raw)) return;
+    std::string text = "The setting RemindDays=";
+    text += Cut(raw, 40);
+    text += " in section \"";
+    text += settings::kSection;
+    text += "\" of ";
+    text += Clip(GLO.INIFILE);
+    text += " is not a number of days from 0 to ";
+    text += std::to_string(settings::kRemindDaysMax);
+    text += ",|so the program reminds you when the last backup is more than ";
+    text += std::to_string(settings::kRemindDaysDefault);
+    text += " days old.|Set it to 0 to turn the reminder off.";
+    Host().Play(Sound::Exclamation);
+    Host().Message(text, "Setting not understood", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
+}
+
 // Steps of the closing sequence that come before the window goes: DIARY, the CHAIN program, the
 // warning when no backup was made.
 void ClosingSteps() {
@@ -65,6 +101,7 @@ void ClosingSteps() {
 void FirstTimeInit(ui::Window& window) {
     window.Display();
     LOC.INITIALISED = true;
+    WarnOfUnreadableReminderSetting();
 }
 
 void ChooseFolder(ui::Window& window) {
@@ -83,8 +120,7 @@ void ChooseFolder(ui::Window& window) {
 void StartBackup(ui::Window& window, bool includeProgram) {
     LOC.INCLUDEPROGRAM = includeProgram;
     if (RunBackup(window, includeProgram) == BackupOutcome::Stopped) CloseMainWindow(window);
-    LOC.LASTBACKUP = LastBackupText();
-    window.Display(C::LOC_LASTBACKUP);
+    ShowLastBackup(window);
 }
 
 void HandleWindowEvent(ui::Window& window, int event) {
@@ -172,11 +208,11 @@ std::unique_ptr<ui::Window> Prepare(theming::WindowTheming& theming) {
     std::string password = Command("Password");
     if (password.size() > 100) password.resize(100);
     LOC.PASSWORD = base::SecretText::Taking(password);
-    LOC.LASTBACKUP = LastBackupText();
     LOC.BACKUPDONE = false;
     window->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
     window->Bind(C::LOC_DESTINATIONFOLDER, &LOC.DESTINATIONFOLDER, 255);
-    window->Bind(C::LOC_LASTBACKUP, &LOC.LASTBACKUP, 50);
+    window->Bind(C::LOC_LASTBACKUP, &LOC.LASTBACKUP, kLastBackupLineMax);
+    ShowLastBackup(*window);
     return window;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "app/reminder.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "runtime/host.h"
@@ -78,10 +79,8 @@ std::string BackupFolder() {
 }
 
 std::string LastBackupText() {
-    std::string time = settings::LastBackupTime();
-    if (Clip(time).empty()) return {};
-    std::string date = settings::LastBackupDate();
-    return Cut("Last Backup: " + Clip(date) + " @ " + Clip(time), 50);
+    // Without a reminder the moment plays no part.
+    return MakeLastBackupLine(settings::LastBackupDate(), settings::LastBackupTime(), 0, 0, 0).text;
 }
 
 void SetTempFallbackForTest(std::string_view parent) {

@@ -18,7 +18,8 @@ vk_log "ok: DATA\\Diary.wld created"
 appwin=$(vk_winpath "$app")
 vk_expect_eq "$(vk_text "$VK_MAIN" 5)" "$appwin\\DATA\\" "data folder"
 vk_expect_eq "$(vk_text "$VK_MAIN" 7)" "$appwin\\Backups" "backup folder"
-vk_expect_eq "$(vk_text "$VK_MAIN" 13)" "" "last-backup line"
+# No backup recorded yet: the reminder says so.
+vk_expect_eq "$(vk_text "$VK_MAIN" 13)" "Last Backup: none recorded" "last-backup line"
 vk_expect_eq "$(vk_text "$VK_MAIN" 15)" "Backup Data" "backup button"
 vk_visible "$VK_MAIN" 10 && vk_fail "the tick is shown at start"
 vk_visible "$VK_MAIN" 12 && vk_fail "the cross is shown at start"

@@ -7,7 +7,8 @@ vk_begin main_window_chain
 app=$(vk_companion_folder app)
 mkdir -p "$VK_WORK/Backups elsewhere"
 backups=$(vk_winpath "$VK_WORK/Backups elsewhere")
-vk_ini_write "Folder=$backups" "Date=25/10/2022" "Time=09:05"
+# RemindDays=0: the line as written, however long ago that backup was.
+vk_ini_write "Folder=$backups" "Date=25/10/2022" "Time=09:05" "RemindDays=0"
 marker="$VK_WORK/chained.txt"
 vk_start "$app" "CHAIN=C:\\windows\\system32\\cmd.exe /c echo chained>$(vk_winpath "$marker")"
 vk_wait_window "$VK_MAIN"

@@ -6,6 +6,8 @@
   pixels.py pixel PNG X Y             print the pixel as rrggbb
   pixels.py find PNG X Y0 Y1 RRGGBB   exit 0 when a pixel of column X between Y0 and Y1 has the
                                       colour (each channel within one step)
+  pixels.py count PNG X Y W H RRGGBB  print how many pixels of the rectangle have the colour (each
+                                      channel within one step)
 """
 import struct
 import sys
@@ -77,6 +79,12 @@ def main(argv):
             if all(abs(a - b) <= 1 for a, b in zip(at(x, y), want)):
                 return 0
         return 1
+    if what == "count":
+        x, y, w, h = map(int, argv[3:7])
+        want = colour(argv[7])
+        print(sum(1 for j in range(y, y + h) for i in range(x, x + w)
+                  if all(abs(a - b) <= 1 for a, b in zip(at(i, j), want))))
+        return 0
     print(__doc__)
     return 2
 

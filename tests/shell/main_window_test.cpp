@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reminder.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "ini_guard.h"
@@ -94,7 +95,9 @@ class MainWindowTest : public test::CompanionFolderTest {
 };
 
 TEST_F(MainWindowTest, OpensWithTheFoldersClockAndLastBackupAndWarnsOnClose) {
-    ASSERT_TRUE(PutIni(settings::kSection, "Date", "25/10/2022", "VAULTKIT.INI"));
+    // A recent backup: the line as written, no reminder.
+    const std::string recent = Format(Today() - 2, "D06");
+    ASSERT_TRUE(PutIni(settings::kSection, "Date", recent, "VAULTKIT.INI"));
     ASSERT_TRUE(PutIni(settings::kSection, "Time", "09:05", "VAULTKIT.INI"));
     std::string dataShown, folderShown, lastShown, zone2, zone3;
     HWND focus = nullptr, closeButton = nullptr;
@@ -124,7 +127,7 @@ TEST_F(MainWindowTest, OpensWithTheFoldersClockAndLastBackupAndWarnsOnClose) {
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(dataShown, AddBackslash(LongPath(App().Root())) + "DATA\\");
     EXPECT_EQ(folderShown, BackupsFolder());
-    EXPECT_EQ(lastShown, "Last Backup: 25/10/2022 @ 09:05");
+    EXPECT_EQ(lastShown, "Last Backup: " + recent + " @ 09:05");
     // Compared with fixed texts of the moment read just after: within the same minute, or the one before.
     EXPECT_TRUE(zone2 == StatusDateText(Today()) || zone2 == StatusDateText(Today() - 1)) << zone2;
     EXPECT_FALSE(zone3.empty());
@@ -202,6 +205,72 @@ TEST_F(MainWindowTest, AnOwnerPasswordSettingTooLongIsRefusedWithAMessage) {
               std::string::npos)
         << outcome.stopped->text;
     EXPECT_EQ(outcome.stopped->text.find("xxxx"), std::string::npos) << "the password is never shown";
+}
+
+// An old last backup is shown with its age in the reminder's colour; "RemindDays" decides what is
+// old, and a value the program cannot read is taken as the default with a message saying so.
+TEST_F(MainWindowTest, TheLastBackupLineRemindsInItsColourWhenTheLastBackupIsOld) {
+    struct Case {
+        const char* remindDays;  // nullptr: key absent
+        bool reminds;
+        bool refused;
+    };
+    const Case cases[] = {
+        {nullptr, true, false}, {"", true, false},     {"7", true, false},    {"0", false, false},
+        {"30", false, false},   {"18", false, false},  {"16", true, false},   {"abc", true, true},
+        {"-1", true, true},     {"99999", true, true}, {"10000", true, true}, {" 30 ", false, false},
+    };
+    const std::string old = Format(Today() - 17, "D06");
+    const std::string plain = "Last Backup: " + old + " @ 00:00";
+    const std::uint32_t grey = kMainWindowLayout.controls[C::LOC_LASTBACKUP - 1].color;
+    ASSERT_NE(grey, kReminderColor);
+    for (const Case& c : cases) {
+        const std::string what =
+            c.remindDays ? std::string("RemindDays=") + c.remindDays : "RemindDays absent";
+        host_.messages.clear();
+        ASSERT_TRUE(PutIni(settings::kSection, "Date", old, "VAULTKIT.INI"));
+        ASSERT_TRUE(PutIni(settings::kSection, "Time", "00:00", "VAULTKIT.INI"));
+        WritePrivateProfileStringA(settings::kSection, "RemindDays", c.remindDays, "VAULTKIT.INI");
+        std::string shown;
+        int color = -1;
+        Outcome outcome = RunProgramWith({
+            [&](ui::Window& w) {
+                shown = w.Text(C::LOC_LASTBACKUP);
+                color = w.PropInt(C::LOC_LASTBACKUP, ui::Prop::TextColor);
+                Press(w, C::EXIT);
+            },
+        });
+        EXPECT_FALSE(outcome.stopped) << what;
+        EXPECT_EQ(shown, c.reminds ? plain + " (17 days ago)" : plain) << what;
+        EXPECT_EQ(color, static_cast<int>(c.reminds ? kReminderColor : grey)) << what;
+        // The message of the unreadable setting comes first, then the warning on closing.
+        ASSERT_EQ(host_.messages.size(), c.refused ? 2u : 1u) << what;
+        if (c.refused) {
+            EXPECT_EQ(host_.messages[0].caption, "Setting not understood") << what;
+            EXPECT_EQ(host_.messages[0].icon, Icon::Exclamation) << what;
+            EXPECT_EQ(
+                host_.messages[0].text,
+                std::string("The setting RemindDays=") + c.remindDays +
+                    " in section \"Copy Data Files\" of VAULTKIT.INI is not a number of days from 0 to "
+                    "9999,|so the program reminds you when the last backup is more than 7 days old.|Set "
+                    "it to 0 to turn the reminder off.")
+                << what;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, WithNoBackupRecordedTheLineSaysSoInTheReminderColour) {
+    std::string shown;
+    int color = -1;
+    RunProgramWith({
+        [&](ui::Window& w) {
+            shown = w.Text(C::LOC_LASTBACKUP);
+            color = w.PropInt(C::LOC_LASTBACKUP, ui::Prop::TextColor);
+            Press(w, C::EXIT);
+        },
+    });
+    EXPECT_EQ(shown, "Last Backup: none recorded");
+    EXPECT_EQ(color, static_cast<int>(kReminderColor));
 }
 
 TEST_F(MainWindowTest, CloseMainWindowFromInsideTheLoopWarnsAndEndsTheProgram) {
