@@ -8,6 +8,11 @@
                                       colour (each channel within one step)
   pixels.py count PNG X Y W H RRGGBB  print how many pixels of the rectangle have the colour (each
                                       channel within one step)
+  pixels.py most PNG X Y W H RRGGBB   print the colour most pixels of the rectangle have, then how
+                                      many of them have the colour given
+  pixels.py same PNG PNG X Y W H [DX DY]
+                                      exit 0 when the rectangle of the second picture is the same
+                                      in the first, moved by DX, DY there (a screen's picture)
 """
 import struct
 import sys
@@ -84,6 +89,25 @@ def main(argv):
         want = colour(argv[7])
         print(sum(1 for j in range(y, y + h) for i in range(x, x + w)
                   if all(abs(a - b) <= 1 for a, b in zip(at(i, j), want))))
+        return 0
+    if what == "most":
+        x, y, w, h = map(int, argv[3:7])
+        want = colour(argv[7])
+        counts = {}
+        for j in range(y, y + h):
+            for i in range(x, x + w):
+                counts[at(i, j)] = counts.get(at(i, j), 0) + 1
+        print(hexed(max(counts, key=counts.get)), counts.get(want, 0))
+        return 0
+    if what == "same":
+        other = read_png(argv[3])
+        x, y, w, h = map(int, argv[4:8])
+        dx, dy = map(int, argv[8:10]) if len(argv) > 9 else (0, 0)
+        for j in range(y, y + h):
+            for i in range(x, x + w):
+                if at(i + dx, j + dy) != other(i, j):
+                    print("%s against %s at %d,%d" % (hexed(at(i + dx, j + dy)), hexed(other(i, j)), i, j))
+                    return 1
         return 0
     print(__doc__)
     return 2
