@@ -1,5 +1,8 @@
 #include "theming/hooks.h"
 
+#include <windows.h>
+
+#include "runtime/win32/window.h"
 #include "theming/engine.h"
 #include "theming/window.h"
 
@@ -25,7 +28,12 @@ bool WindowOpened(ThemedWindow& themed, ui::Window& window) {
     if (!engine.ThemesActive()) return false;
     themed.NDEFAULTLINEHEIGHT = 11;
     themed.AttachWindow(window, &engine, 0);
-    return themed.Attached();
+    if (!themed.Attached()) return false;
+    // The window was shown and painted plain when it opened: all of it is painted again themed. A
+    // window that shows progress during one long call (its loop not running) would otherwise keep
+    // the plain background wherever nothing of it changes, the themed pane only under the controls.
+    RedrawWindow(window.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return true;
 }
 
 void WindowClosing(ThemedWindow& themed) {

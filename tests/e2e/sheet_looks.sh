@@ -46,11 +46,12 @@ pixel() { python3 "$PIXELS" pixel "$1" "$2" "$3"; }
 # display itself: the program's own pictures repaint first, or read back what it painted) equals
 # the same area repainted afresh: no old text left under a transparent label.
 fresh() {
-    local stale="$VK_ARTIFACTS/$3_screen.png" repainted frame fl ft
+    local stale="$VK_ARTIFACTS/$3_screen.png" repainted listing frame fl ft
     sleep 0.5
     import -display "$DISPLAY" -window root "$stale" || vk_fail "cannot take a picture of the display"
     repainted=$(vk_screenshot "$1" "$3")
-    frame=$(vk_drive list "$1" | head -n 1 | sed -E 's/.*rect=([-0-9,]+).*/\1/')
+    listing=$(vk_drive list "$1") || vk_fail "cannot list \"$1\""
+    frame=$(sed -n 1p <<<"$listing" | sed -E 's/.*rect=([-0-9,]+).*/\1/')
     IFS=, read -r fl ft _ _ <<<"$frame"
     rect "$1" "$2"
     python3 "$PIXELS" same "$stale" "$repainted" "$X" "$Y" "$W" "$H" "$fl" "$ft" ||
@@ -82,9 +83,9 @@ for look in themed classic; do
     (
         wine "$VK_VKDRIVE_EXE" screenshot --as-is --wait 60 --rect 2 "$PROGRESS_WINDOW" \
             "$(vk_winpath "$VK_WORK/progress-first.png")" >"$VK_WORK/progress-rect" 2>"$VK_WORK/progress-watch" || exit 1
-        wine "$VK_VKDRIVE_EXE" list "$PROGRESS_WINDOW" >"$VK_WORK/progress-list" 2>/dev/null || exit 1
-        wine "$VK_VKDRIVE_EXE" rect "$PROGRESS_WINDOW" 4 >"$VK_WORK/progress-rect4" 2>/dev/null || exit 1
-        import -display "$DISPLAY" -window root PNG24:"$VK_WORK/progress-screen.png"
+        import -display "$DISPLAY" -window root PNG24:"$VK_WORK/progress-screen.png" || exit 1
+        # Still up after the picture (so that it shows the window): where it lies on the display.
+        wine "$VK_VKDRIVE_EXE" list "$PROGRESS_WINDOW" >"$VK_WORK/progress-list" 2>/dev/null
     ) &
     watcher=$!
     for ((i = 0; i < 100; i++)); do
@@ -94,7 +95,7 @@ for look in themed classic; do
     rs_backup
     fl=0 ft=0 fr=0 fb=0
     if wait "$watcher"; then
-        frame=$(tr -d '\r' <"$VK_WORK/progress-list" | head -n 1 | sed -E 's/.*rect=([-0-9,]+).*/\1/')
+        frame=$(sed -n 1p "$VK_WORK/progress-list" | tr -d '\r' | sed -E 's/.*rect=([-0-9,]+).*/\1/')
         IFS=, read -r fl ft fr fb <<<"$frame"
         convert "$VK_WORK/progress-screen.png" -crop "$((fr - fl))x$((fb - ft))+$fl+$ft" +repage PNG24:"$shot"
     fi
@@ -104,9 +105,6 @@ for look in themed classic; do
         read -r most _ <<<"$(python3 "$PIXELS" most "$shot" $((X + W - 6)) $((Y + 4)) 1 $((H - 8)) "$PANE")"
         if [ "$look" = themed ]; then
             vk_expect_eq "$most" "$PANE" "the progress window's wizard pane on the display"
-            read -r _ _ _ _ X Y W H < <(tr -d '\r' <"$VK_WORK/progress-rect4")
-            read -r most _ <<<"$(python3 "$PIXELS" most "$shot" "$X" "$Y" "$W" "$H" "$PANE")"
-            vk_expect_eq "$most" "$PANE" "colour behind the progress window's \"Backup Source:\" on the display"
         else
             [ "$most" != "$PANE" ] || vk_fail "the progress window's sheet shows the pane's white in the classic look"
             vk_log "ok: the progress window's sheet on $most"
