@@ -63,6 +63,20 @@ bool SetLastBackup(Date date, Time time) {
     return timeWritten && dateWritten;
 }
 
+std::string VerifiedBackupDate() {
+    return Cut(Clip(Read("VerifiedDate", "")), kMomentMax);
+}
+
+std::string VerifiedBackupTime() {
+    return Cut(Clip(Read("VerifiedTime", "")), kMomentMax);
+}
+
+bool SetVerifiedBackup(Date date, Time time) {
+    const bool timeWritten = Write("VerifiedTime", Format(time, "T01"));
+    const bool dateWritten = Write("VerifiedDate", Format(date, "D06"));
+    return timeWritten && dateWritten;
+}
+
 ZipEncryption Encryption() {
     const std::string value = Clip(Read("Encryption", "AES256"));
     return EqualsNoCase(LeftTrim(value), "ZipCrypto") ? ZipEncryption::ZipCrypto : ZipEncryption::Aes256;

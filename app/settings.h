@@ -33,6 +33,14 @@ std::string LastBackupDate();
 std::string LastBackupTime();
 // Writes "Time" (format T01), then "Date" (format D06). False when either could not be written.
 [[nodiscard]] bool SetLastBackup(Date date, Time time);
+// "VerifiedDate" and "VerifiedTime": the moment of the latest run that wrote and verified its archive,
+// as written (blank when none, as in a settings file from before they were recorded), at most
+// kMomentMax characters each.
+std::string VerifiedBackupDate();
+std::string VerifiedBackupTime();
+// Writes "VerifiedTime" (format T01), then "VerifiedDate" (format D06). False when either could not be
+// written.
+[[nodiscard]] bool SetVerifiedBackup(Date date, Time time);
 
 // "Encryption": "ZipCrypto" (any case, leading blanks allowed) chooses ZipCrypto; anything else,
 // AES-256.

@@ -37,10 +37,12 @@ int ExecuteWrite(const std::string& zipPath, int options) {
     return result;
 }
 
-void RecordRun(std::string_view destination) {
+void RecordRun(std::string_view destination, bool verified) {
     (void)settings::SetBackupFolder(destination);
     const Time now = Clock();
-    (void)settings::SetLastBackup(Today(), now);
+    const Date today = Today();
+    (void)settings::SetLastBackup(today, now);
+    if (verified) (void)settings::SetVerifiedBackup(today, now);
 }
 
 int WriteArchiveQuietly(std::string_view password, std::string_view destination, std::string_view archiveName,
@@ -54,7 +56,7 @@ int WriteArchiveQuietly(std::string_view password, std::string_view destination,
     }
     const int options = ApplyPassword(ArchivePassword(password));
     const int result = ExecuteWrite(ArchivePath(destination, archiveName), options);
-    RecordRun(Cut(destination, 255));
+    RecordRun(Cut(destination, 255), result >= 0);
     return result;
 }
 

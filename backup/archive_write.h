@@ -19,8 +19,10 @@ int ApplyPassword(const base::SecretText& archivePassword);
 // The write call for `zipPath` with `options`; VKZ_ERR_CREATE without the call when the path is too
 // long. The calls' settings are reset afterwards.
 int ExecuteWrite(const std::string& zipPath, int options);
-// "Folder", then the moment of the attempt ("Date", "Time"), also after a failed write.
-void RecordRun(std::string_view destination);
+// "Folder", then the moment of the attempt ("Date", "Time"), also after a failed write; the same moment
+// as the last verified backup ("VerifiedDate", "VerifiedTime") only when `verified` (the write call
+// wrote and verified the archive), else those stay as they were.
+void RecordRun(std::string_view destination, bool verified);
 
 // The whole write without a window: reset, include `fileSpec` (relative to the current folder, the
 // staging folder), password, write. The members written, or a negative zip result code (a refused

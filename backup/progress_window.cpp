@@ -152,7 +152,7 @@ bool ProgressWindow(std::string_view password, std::string_view caption, std::st
             window->Close();
         }
     }
-    if (wrote) RecordRun(destinationValue);
+    if (wrote) RecordRun(destinationValue, success);
     theming.Close();
     return success;
 }

@@ -80,7 +80,9 @@ std::string BackupFolder() {
 
 std::string LastBackupText() {
     // Without a reminder the moment plays no part.
-    return MakeLastBackupLine(settings::LastBackupDate(), settings::LastBackupTime(), 0, 0, 0).text;
+    const BackupMoment shown = ShownBackup(settings::LastBackupDate(), settings::LastBackupTime(),
+                                           settings::VerifiedBackupDate(), settings::VerifiedBackupTime());
+    return MakeLastBackupLine(shown.date, shown.time, 0, 0, 0).text;
 }
 
 void SetTempFallbackForTest(std::string_view parent) {

@@ -200,9 +200,15 @@ TEST_F(BackupRunTest, SuccessShowsTheTickAndOffersTheNewSet) {
     EXPECT_TRUE(Enabled(M::EXIT));
     EXPECT_EQ(host.sounds.back(), Sound::Asterisk);
     for (const test::ShownMessage& m : host.messages) EXPECT_EQ(m.caption, "Files in use");
+    // A written run is the last verified backup, at the moment of the attempt.
+    EXPECT_NE(ini.Get("Time"), "");
+    EXPECT_EQ(ini.Get("VerifiedTime"), ini.Get("Time"));
+    EXPECT_EQ(ini.Get("VerifiedDate"), ini.Get("Date"));
 }
 
 TEST_F(BackupRunTest, FailedWriteShowsTheCrossAndTheSignedCode) {
+    ASSERT_TRUE(PutIni(settings::kSection, "VerifiedDate", "02/01/2026", GLO.INIFILE));
+    ASSERT_TRUE(PutIni(settings::kSection, "VerifiedTime", "08:15", GLO.INIFILE));
     ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
     zip.executeResult = -5;
     EXPECT_EQ(RunBackup(*window, true), BackupOutcome::Failed);
@@ -222,7 +228,10 @@ TEST_F(BackupRunTest, FailedWriteShowsTheCrossAndTheSignedCode) {
     EXPECT_EQ(m.text, "There was a problem creating the backup file.|Error Code:-5");
     EXPECT_EQ(m.icon, Icon::Exclamation);
     EXPECT_EQ(m.buttons, BUTTON_OK);
+    // The attempt is recorded; the last verified backup stays the earlier one.
     EXPECT_NE(ini.Get("Time"), "");
+    EXPECT_EQ(ini.Get("VerifiedDate"), "02/01/2026");
+    EXPECT_EQ(ini.Get("VerifiedTime"), "08:15");
 }
 
 // A file held by another program that keeps the set from being complete: a data file held
@@ -556,6 +565,8 @@ TEST_F(BackupRunTest, TheQuietRunEndsWithTheCodeOfWhatHappenedAndShowsNothing) {
         ASSERT_TRUE(app.WriteFile("DATA\\jobs.tps", "j"));
         ASSERT_TRUE(PutIni(settings::kSection, "Keep", c.keep, GLO.INIFILE));
         ASSERT_TRUE(PutIni(settings::kSection, "Time", "", GLO.INIFILE));
+        ASSERT_TRUE(PutIni(settings::kSection, "VerifiedDate", "02/01/2026", GLO.INIFILE));
+        ASSERT_TRUE(PutIni(settings::kSection, "VerifiedTime", "08:15", GLO.INIFILE));
         HANDLE diary = INVALID_HANDLE_VALUE, locked = INVALID_HANDLE_VALUE;
         if (c.diaryShare)
             diary = CreateFileA(app.PathOf("DATA\\Diary.wld").c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -586,6 +597,9 @@ TEST_F(BackupRunTest, TheQuietRunEndsWithTheCodeOfWhatHappenedAndShowsNothing) {
         const bool reachedWrite = zip.Find("execute") != nullptr;
         EXPECT_EQ(reachedWrite, wrote || c.executeResult < 0);
         EXPECT_EQ(ini.Get("Time") != "", reachedWrite);
+        // "VerifiedDate"/"VerifiedTime" only when the archive was written and verified.
+        EXPECT_EQ(ini.Get("VerifiedTime"), wrote ? ini.Get("Time") : "08:15");
+        EXPECT_EQ(ini.Get("VerifiedDate"), wrote ? ini.Get("Date") : "02/01/2026");
         if (reachedWrite) {
             EXPECT_EQ(zip.Find("init"), nullptr) << "progress messages asked for without a window";
             EXPECT_EQ(out.archive, LOC.ARCHIVENAME);

@@ -259,6 +259,26 @@ TEST_F(MainWindowTest, TheLastBackupLineRemindsInItsColourWhenTheLastBackupIsOld
     }
 }
 
+TEST_F(MainWindowTest, AFailedAttemptAfterAnOldBackupShowsTheBackupAndReminds) {
+    // The attempt today wrote no archive; the last verified backup is 17 days old.
+    const std::string good = Format(Today() - 17, "D06");
+    ASSERT_TRUE(PutIni(settings::kSection, "Date", Format(Today(), "D06"), "VAULTKIT.INI"));
+    ASSERT_TRUE(PutIni(settings::kSection, "Time", "00:00", "VAULTKIT.INI"));
+    ASSERT_TRUE(PutIni(settings::kSection, "VerifiedDate", good, "VAULTKIT.INI"));
+    ASSERT_TRUE(PutIni(settings::kSection, "VerifiedTime", "00:00", "VAULTKIT.INI"));
+    std::string shown;
+    int color = -1;
+    RunProgramWith({
+        [&](ui::Window& w) {
+            shown = w.Text(C::LOC_LASTBACKUP);
+            color = w.PropInt(C::LOC_LASTBACKUP, ui::Prop::TextColor);
+            Press(w, C::EXIT);
+        },
+    });
+    EXPECT_EQ(shown, "Last Backup: " + good + " @ 00:00 (17 days ago)");
+    EXPECT_EQ(color, static_cast<int>(kReminderColor));
+}
+
 TEST_F(MainWindowTest, WithNoBackupRecordedTheLineSaysSoInTheReminderColour) {
     std::string shown;
     int color = -1;

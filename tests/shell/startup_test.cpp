@@ -177,6 +177,8 @@ TEST_F(StartupTest, LastBackupLineComesFromTimeAndDate) {
         const char* date;  // nullptr: key absent
         const char* time;
         std::string expected;
+        const char* verifiedDate = nullptr;  // the last verified backup, absent unless given
+        const char* verifiedTime = nullptr;
     };
     const Case cases[] = {
         {"25/10/2022", "09:05", "Last Backup: 25/10/2022 @ 09:05"},
@@ -187,10 +189,15 @@ TEST_F(StartupTest, LastBackupLineComesFromTimeAndDate) {
         {"25/10/2022 ", "09:05  ", "Last Backup: 25/10/2022 @ 09:05"},
         // "Date" is read up to 20 characters.
         {"01234567890123456789xx", "09:05", "Last Backup: 01234567890123456789 @ 09:05"},
+        // After a failed attempt the last verified backup is shown.
+        {"25/10/2022", "09:05", "Last Backup: 20/10/2022 @ 18:30", "20/10/2022", "18:30"},
+        {"25/10/2022", "09:05", "Last Backup: 25/10/2022 @ 09:05", "25/10/2022", "09:05"},
     };
     for (const Case& c : cases) {
         WritePrivateProfileStringA(settings::kSection, "Date", c.date, "VAULTKIT.INI");
         WritePrivateProfileStringA(settings::kSection, "Time", c.time, "VAULTKIT.INI");
+        WritePrivateProfileStringA(settings::kSection, "VerifiedDate", c.verifiedDate, "VAULTKIT.INI");
+        WritePrivateProfileStringA(settings::kSection, "VerifiedTime", c.verifiedTime, "VAULTKIT.INI");
         EXPECT_EQ(LastBackupText(), c.expected)
             << "Date " << (c.date ? c.date : "(absent)") << ", Time " << (c.time ? c.time : "(absent)");
     }
