@@ -7,6 +7,7 @@
 #include "runtime/text.h"
 #include "runtime/win32/window.h"
 #include "theming/edit.h"
+#include "theming/pixel_mode.h"
 #include "theming/ux_api.h"
 #include "theming/window.h"
 
@@ -75,13 +76,14 @@ std::uint8_t ThemedDropList::Init(std::int32_t control) {
     if (!w) return attached;
     NCONTROL = control;
 
-    const std::string pixels = w->Prop(0, P::Pixels);
-    w->SetProp(0, P::Pixels, "1");
-    const int type = w->PropInt(control, P::Type);
-    ISCOMBO =
-        type == static_cast<int>(ui::Kind::Combo) || type == static_cast<int>(ui::Kind::DropCombo) ? 1 : 0;
-    MeasureButton(*w);
-    w->SetProp(0, P::Pixels, Clip(pixels).empty() ? "0" : pixels);
+    {
+        PixelMode pixels(*w);
+        const int type = w->PropInt(control, P::Type);
+        const bool combo =
+            type == static_cast<int>(ui::Kind::Combo) || type == static_cast<int>(ui::Kind::DropCombo);
+        ISCOMBO = combo ? 1 : 0;
+        MeasureButton(*w);
+    }
     BTNSTATE = kDropButtonFirst;
 
     if (PWINDOW && PWINDOW->NDEFAULTDROPLINEHEIGHT > 0)
@@ -102,10 +104,8 @@ std::uint8_t ThemedDropList::Init(std::int32_t control) {
 std::uint8_t ThemedDropList::Refresh() {
     ui::Window* w = ui::CurrentWindow();
     if (w && w->ClientHandle() == HPARENTWND) {
-        const std::string pixels = w->Prop(0, P::Pixels);
-        w->SetProp(0, P::Pixels, "1");
+        PixelMode pixels(*w);
         MeasureButton(*w);
-        w->SetProp(0, P::Pixels, Clip(pixels).empty() ? "0" : pixels);
     }
     return ThemedControl::Refresh();
 }

@@ -7,6 +7,7 @@
 
 #include "runtime/text.h"
 #include "runtime/win32/window.h"
+#include "theming/pixel_mode.h"
 #include "theming/ux_api.h"
 
 namespace vk::theming {
@@ -24,19 +25,6 @@ std::string& GlyphFace() {
     static std::string face = "Marlett";
     return face;
 }
-
-// The window's pixel mode set to 1 for as long as the object lives, then put back as it was.
-class PixelMode {
-  public:
-    explicit PixelMode(ui::Window& w) : w_(w), saved_(w.Prop(0, P::Pixels)) { w_.SetProp(0, P::Pixels, "1"); }
-    ~PixelMode() { w_.SetProp(0, P::Pixels, saved_); }
-    PixelMode(const PixelMode&) = delete;
-    PixelMode& operator=(const PixelMode&) = delete;
-
-  private:
-    ui::Window& w_;
-    std::string saved_;
-};
 
 // The sort order a title's marker gives, and the title without it.
 std::uint8_t StripMarker(std::string& t) {
