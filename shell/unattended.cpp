@@ -36,26 +36,19 @@ LocalMoment NowOnTheLocalClock() {
 class LogFile {
   public:
     bool Open(const std::string& path) {
-        h_ = CreateFileW(win::Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        return h_ != INVALID_HANDLE_VALUE;
+        h_.Reset(CreateFileW(win::Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return static_cast<bool>(h_);
     }
     // One write call, so that lines of two runs never interleave.
     bool Append(const std::string& line) {
         DWORD wrote = 0;
-        return h_ != INVALID_HANDLE_VALUE &&
-               WriteFile(h_, line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr) &&
-               wrote == line.size() && FlushFileBuffers(h_);
+        return h_ && WriteFile(h_.Get(), line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr) &&
+               wrote == line.size() && FlushFileBuffers(h_.Get());
     }
-    ~LogFile() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    LogFile() = default;
-    LogFile(const LogFile&) = delete;
-    LogFile& operator=(const LogFile&) = delete;
 
   private:
-    HANDLE h_ = INVALID_HANDLE_VALUE;
+    win::UniqueHandle h_;
 };
 
 // What the run reports, wherever it ends.
