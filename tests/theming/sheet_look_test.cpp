@@ -87,12 +87,6 @@ Opened* Restore(bool hooks) {
     return new Opened(&kRestoreWindowLayout, hooks);
 }
 
-RgbImage AsItIs(Window& w) {
-    RgbImage shot;
-    EXPECT_TRUE(CaptureWindow(w.Handle(), shot, Capture::AsItIs));
-    return shot;
-}
-
 // The pixels of a rectangle given in `hwnd`'s client coordinates, row by row.
 std::vector<std::uint32_t> Block(const RgbImage& shot, Window& w, HWND hwnd, const RECT& r) {
     std::vector<std::uint32_t> px;

@@ -41,28 +41,6 @@ using ui::Window;
 
 constexpr std::uint32_t kHotButton = 0xE5F2FE;  // the light style's drop button under the pointer
 
-RgbImage AsItIs(Window& w) {
-    RgbImage shot;
-    EXPECT_TRUE(CaptureWindow(w.Handle(), shot, Capture::AsItIs));
-    return shot;
-}
-
-// Runs the window's messages until `done` holds for a picture as it is, or two seconds pass.
-bool PollPicture(Window& w, const std::function<bool(const RgbImage&)>& done, double* ms = nullptr) {
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const RgbImage shot = AsItIs(w);
-        const double elapsed =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (done(shot)) {
-            if (ms) *ms = elapsed;
-            return true;
-        }
-        if (elapsed > 2000) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
 struct Gallery {
     explicit Gallery(bool hooks) {
         w = Window::Open(kMainGalleryLayout);

@@ -3,9 +3,7 @@
 // the list gallery in both looks are left as artefacts.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -135,28 +133,6 @@ void ExpectTriangle(const std::vector<int>& rows, bool up) {
 RECT GlyphCell(const ui::ColumnSpan& s, int header) {
     const int size = MulDiv(8, 96, 72) + 4;
     return RECT{s.right - 2 - size + 3, 0, s.right - 2, header - 1};
-}
-
-RgbImage AsItIs(Window& w) {
-    RgbImage shot;
-    EXPECT_TRUE(CaptureWindow(w.Handle(), shot, Capture::AsItIs));
-    return shot;
-}
-
-// Runs the window's messages until `done` holds for a picture as it is, or two seconds pass.
-bool PollPicture(Window& w, const std::function<bool(const RgbImage&)>& done, double* ms = nullptr) {
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const RgbImage shot = AsItIs(w);
-        const double elapsed =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (done(shot)) {
-            if (ms) *ms = elapsed;
-            return true;
-        }
-        if (elapsed > 2000) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
 }
 
 // The engine running and the themed look in force for the length of a test.

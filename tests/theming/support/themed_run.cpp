@@ -1,7 +1,12 @@
 #include "themed_run.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <cstdio>
 
+#include "runtime/win32/screenshot.h"
+#include "runtime/win32/window.h"
 #include "support/test_env.h"
 
 namespace vk::theming::test {
@@ -69,6 +74,27 @@ std::string LookArtifactPath(const std::string& name) {
         file.insert(dot, suffix);
     }
     return vk::test::ArtifactPath(file);
+}
+
+RgbImage AsItIs(ui::Window& w) {
+    RgbImage shot;
+    EXPECT_TRUE(CaptureWindow(w.Handle(), shot, Capture::AsItIs));
+    return shot;
+}
+
+bool PollPicture(ui::Window& w, const std::function<bool(const RgbImage&)>& done, double* ms) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const RgbImage shot = AsItIs(w);
+        const double elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (done(shot)) {
+            if (ms) *ms = elapsed;
+            return true;
+        }
+        if (elapsed > 2000) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
 }
 
 }  // namespace vk::theming::test

@@ -3,10 +3,15 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "runtime/png.h"
 #include "theming/hooks.h"
+
+namespace vk::ui {
+class Window;
+}
 
 namespace vk::theming::test {
 
@@ -32,6 +37,13 @@ std::string RingFault(const RgbImage& shot, HWND frame, HWND control, std::uint3
 // Where a look screenshot goes: vk::test::ArtifactPath(name), with "_<dpi>dpi" before ".png" when
 // the screen is not at 96 DPI (a high-DPI run keeps the ordinary pictures).
 std::string LookArtifactPath(const std::string& name);
+
+// The window captured as it is on the screen (a failed capture fails the test).
+RgbImage AsItIs(ui::Window& w);
+
+// Runs the window's messages until `done` holds for a picture as it is, or two seconds pass; `ms`
+// receives how long it took when it holds.
+bool PollPicture(ui::Window& w, const std::function<bool(const RgbImage&)>& done, double* ms = nullptr);
 
 inline constexpr std::uint32_t kEditRing = 0xAEAEAE;  // the light style's edit frame, RGB(174,174,174)
 
