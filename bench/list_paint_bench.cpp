@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/in_loop.h"
 #include "resources/list_gallery_layout.h"
 #include "resources/restore_window_layout.h"
 #include "runtime/win32/window.h"
@@ -19,13 +20,10 @@
 
 using Clock = std::chrono::steady_clock;
 using namespace vk;
+using bench::Ms;
 using ui::Window;
 
 namespace {
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 std::vector<std::vector<std::string>> Page(int rows, int shift) {
     std::vector<std::vector<std::string>> page;
@@ -44,16 +42,8 @@ struct Figures {
 // Runs inside the window's own loop (the themed header reads the runtime's current window).
 Figures Measure(const ui::WindowDef& layout, int list, bool themed, int pages, int headers) {
     Figures f;
-    theming::WindowTheming theming;
-    auto w = Window::Open(layout);
-    if (!w) return f;
-    f.themed = themed && theming.Opened(*w);
-    w->Display();
-    HWND hwnd = w->ControlHandle(list);
-    bool done = false;
-    ui::SetIdleHook([&](Window& win) {
-        if (done) return;
-        done = true;
+    f.themed = bench::MeasureInLoop(layout, themed, [&](Window& win) {
+        HWND hwnd = win.ControlHandle(list);
         f.rows = win.ListVisibleRows(list);
         const auto a = Page(f.rows, 0), b = Page(f.rows, 1);
         auto t0 = Clock::now();
@@ -80,12 +70,7 @@ Figures Measure(const ui::WindowDef& layout, int list, bool themed, int pages, i
             win.SetProp(0, ui::Prop::Pixels, "0");
             f.header = Ms(composing) / headers;
         }
-        win.Close();
     });
-    while (w->Accept()) {
-    }
-    ui::SetIdleHook(nullptr);
-    theming.Close();
     return f;
 }
 

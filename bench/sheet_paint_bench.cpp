@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "bench/in_loop.h"
 #include "resources/gallery_layout.h"
 #include "resources/restore_window_layout.h"
 #include "runtime/layout.h"
@@ -18,13 +19,10 @@
 
 using Clock = std::chrono::steady_clock;
 using namespace vk;
+using bench::Ms;
 using ui::Window;
 
 namespace {
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 struct Figures {
     bool themed = false;
@@ -38,16 +36,8 @@ struct Figures {
 // Runs inside the window's own loop (the themed sheet reads the runtime's current window).
 Figures Measure(const ui::WindowDef& layout, int sheetControl, bool themed, int repaints) {
     Figures f;
-    theming::WindowTheming theming;
-    auto w = Window::Open(layout);
-    if (!w) return f;
-    f.themed = themed && theming.Opened(*w);
-    w->Display();
-    HWND sheet = w->ControlHandle(sheetControl);
-    bool done = false;
-    ui::SetIdleHook([&](Window& win) {
-        if (done) return;
-        done = true;
+    f.themed = bench::MeasureInLoop(layout, themed, [&](Window& win) {
+        HWND sheet = win.ControlHandle(sheetControl);
         auto* object = static_cast<theming::ThemedSheet*>(GetPropA(sheet, theming::kSheetProp));
         RedrawWindow(win.Handle(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -108,12 +98,7 @@ Figures Measure(const ui::WindowDef& layout, int sheetControl, bool themed, int 
             KillTimer(sheet, reinterpret_cast<UINT_PTR>(static_cast<theming::ThemedControl*>(object)));
             object->LTIMER = 0;
         }
-        win.Close();
     });
-    while (w->Accept()) {
-    }
-    ui::SetIdleHook(nullptr);
-    theming.Close();
     return f;
 }
 
