@@ -143,12 +143,8 @@ bk_hold() {
     BK_HOLD_READY="$VK_WORK/hold-ready.$RANDOM"
     wine "$exe" "$(vk_winpath "$1")" "$2" "$(vk_winpath "$BK_HOLD_READY")" 120 </dev/null >/dev/null 2>&1 &
     BK_HOLD_JOB=$!
-    local i
-    for ((i = 0; i < 100; i++)); do
-        [ -f "$BK_HOLD_READY" ] && { vk_log "holding $(basename "$1") ($2)"; return 0; }
-        sleep 0.1
-    done
-    vk_fail "the holder did not open $1"
+    vk_poll 100 0.1 test -f "$BK_HOLD_READY" || vk_fail "the holder did not open $1"
+    vk_log "holding $(basename "$1") ($2)"
 }
 bk_release() {
     rm -f "$BK_HOLD_READY"

@@ -38,8 +38,7 @@ rm -f "$BK_BACKUPS"/*.zip
 for i in $(seq -w 1 300); do bk_random_file "$BK_APP/DATA/part$i.tps" 100; done
 ua_start Backup=Data
 a_exit=$VK_EXIT_FILE a_windows=$UA_WINDOWS
-for ((i = 0; i < 300; i++)); do [ -e "$lock" ] && break; sleep 0.05; done
-[ -e "$lock" ] || vk_fail "the first run took no lock"
+vk_poll 300 0.05 test -e "$lock" || vk_fail "the first run took no lock"
 ua_start Backup=Data
 VK_EXIT_FILE=$a_exit UA_WINDOWS=$a_windows ua_expect_end 0
 ua_expect_end 0

@@ -14,8 +14,7 @@ lock="$BK_TEMP/vaultkit/vaultkit.lock"
 
 ua_start Backup=Data
 run_exit=$VK_EXIT_FILE run_windows=$UA_WINDOWS
-for ((i = 0; i < 300; i++)); do [ -e "$lock" ] && break; sleep 0.05; done
-[ -e "$lock" ] || vk_fail "the scheduled run took no lock"
+vk_poll 300 0.05 test -e "$lock" || vk_fail "the scheduled run took no lock"
 bk_start
 [ -s "$run_exit" ] && vk_fail "the scheduled run ended before the window's press: the set is too small for this machine"
 bk_backup_data

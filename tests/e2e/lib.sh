@@ -176,6 +176,18 @@ vk_start() {
     vk_log "started vaultkit.exe (pid $VK_PID) in $dir ${args[*]:-}"
 }
 
+# vk_poll TRIES PAUSE COMMAND...: runs COMMAND until it succeeds, up to TRIES times, PAUSE seconds
+# apart; fails when it never did.
+vk_poll() {
+    local tries="$1" pause="$2" i
+    shift 2
+    for ((i = 0; i < tries; i++)); do
+        "$@" && return 0
+        sleep "$pause"
+    done
+    return 1
+}
+
 # vk_wait_exit [SECONDS]: waits for the program to end; prints its exit code.
 vk_wait_exit() {
     local seconds="${1:-30}" i

@@ -32,6 +32,9 @@ ring() {
     vk_log "ok: control $2 of \"$1\" ringed: $4"
 }
 
+# Whether the main window's progress line says the backup succeeded.
+backed_up() { [ "$(vk_drive text "$VK_MAIN" 11 2>/dev/null || true)" = "Backup Successfully Completed" ]; }
+
 for look in themed classic; do
     vk_drive look "$look" || vk_fail "cannot switch to the $look look"
     vk_expect_eq "$(vk_drive look status)" "$look" "look"
@@ -51,19 +54,13 @@ for look in themed classic; do
         wine "$VK_VKDRIVE_EXE" screenshot --as-is --wait 60 --rect 7 "$PROGRESS_WINDOW" "$(vk_winpath "$shot")" \
             >"$VK_WORK/progress-shot" 2>"$VK_WORK/progress-watch" &
         watcher=$!
-        for ((i = 0; i < 100; i++)); do
-            grep -q waiting "$VK_WORK/progress-watch" && break
-            sleep 0.1
-        done
+        vk_poll 100 0.1 grep -q waiting "$VK_WORK/progress-watch" || true
         vk_click "$VK_MAIN" 15
         wait "$watcher" && break
         [ "$attempt" = 3 ] && vk_fail "no screenshot of the progress window"
         vk_log "the progress window closed before its picture was taken: again"
         vk_wait_gone "$PROGRESS_WINDOW" 120
-        for ((i = 0; i < 300; i++)); do
-            [ "$(vk_drive text "$VK_MAIN" 11 2>/dev/null || true)" = "Backup Successfully Completed" ] && break
-            sleep 0.2
-        done
+        vk_poll 300 0.2 backed_up || true
         rs_quit
         rs_start
     done
@@ -76,10 +73,7 @@ for look in themed classic; do
     fi
     vk_log "ok: control 7 of \"$PROGRESS_WINDOW\" ringed: $ringed"
     vk_wait_gone "$PROGRESS_WINDOW" 120
-    for ((i = 0; i < 300; i++)); do
-        [ "$(vk_drive text "$VK_MAIN" 11 2>/dev/null || true)" = "Backup Successfully Completed" ] && break
-        sleep 0.2
-    done
+    vk_poll 300 0.2 backed_up || true
     vk_expect_eq "$(vk_text "$VK_MAIN" 11)" "Backup Successfully Completed" "outcome"
     shot=$(vk_screenshot "$VK_MAIN" "e2e_main_window_after_backup_$look")
     ring "$VK_MAIN" 5 "$shot" "$ringed"

@@ -20,8 +20,7 @@ vk_screenshot "$VK_MAIN" main_window_last_backup >/dev/null
 vk_click "$VK_MAIN" Close
 vk_no_msgbox 3
 vk_expect_exit 0
-for ((i = 0; i < 50; i++)); do [ -s "$marker" ] && break; sleep 0.2; done
-[ -s "$marker" ] || vk_fail "the CHAIN program did not run"
+vk_poll 50 0.2 test -s "$marker" || vk_fail "the CHAIN program did not run"
 vk_log "ok: the CHAIN program ran"
 vk_expect_eq "$(vk_ini_get Folder)" "$backups" "settings file unchanged"
 vk_log "passed"

@@ -23,8 +23,7 @@ vk_wait_window "$VK_MAIN"
 vk_click "$VK_MAIN" Close
 vk_no_msgbox 3
 vk_expect_exit 0
-for ((i = 0; i < 50; i++)); do [ -f "$ran" ] && break; sleep 0.2; done
-[ -f "$ran" ] || vk_fail "the CHAIN program did not run"
+vk_poll 50 0.2 test -f "$ran" || vk_fail "the CHAIN program did not run"
 vk_log "ok: the CHAIN program ran"
 sleep 1
 [ ! -e "$app/share-all" ] || vk_fail "the decoy $(vk_winpath "$VK_WORK/Way.exe") ran"

@@ -88,10 +88,7 @@ for look in themed classic; do
         wine "$VK_VKDRIVE_EXE" list "$PROGRESS_WINDOW" >"$VK_WORK/progress-list" 2>/dev/null
     ) &
     watcher=$!
-    for ((i = 0; i < 100; i++)); do
-        grep -q waiting "$VK_WORK/progress-watch" && break
-        sleep 0.1
-    done
+    vk_poll 100 0.1 grep -q waiting "$VK_WORK/progress-watch" || true
     rs_backup
     fl=0 ft=0 fr=0 fb=0
     if wait "$watcher"; then
