@@ -100,7 +100,7 @@ void ThemedButton::Paint() {
     RECT c{}, origin{}, window{};
     HDC parent = GetParentCanvas(b, c, origin, window);
     if (!parent) return;
-    HDC buffer = CreateBuffer(b, parent, c);
+    HDC buffer = KeptPaintBuffer(parent, c);
     if (!buffer) return;
     ui::Window* w = RuntimeWindow();
     if (PROPBUFFER == 0 && PSHEET) {

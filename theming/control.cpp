@@ -155,6 +155,8 @@ void ThemedControl::Kill() {
     // Wine shares and counts theme handles per class: an unclosed one stays for the process.
     ux::Close(HTHEME);
     HTHEME = nullptr;
+    keptBuffer_.Drop();
+    keptCopy_.Drop();
 }
 
 void ThemedControl::Detach() {
@@ -228,11 +230,37 @@ void ThemedControl::CopyControlImage(PaintBuffers& b, bool copy, const RECT& siz
     win::WindowDC control(HWND);
     if (!control) return;
     const int w = size.right - size.left, h = size.bottom - size.top;
-    b.copyDC.Reset(CreateCompatibleDC(control.Get()));
-    b.copyBitmap.Reset(CreateCompatibleBitmap(control.Get(), w, h));
-    if (!b.copyDC || !b.copyBitmap) return;
-    SelectObject(b.copyDC.Get(), b.copyBitmap.Get());
-    if (copy) BitBlt(b.copyDC.Get(), 0, 0, w, h, control.Get(), 0, 0, SRCCOPY);
+    b.copy = Reuse(keptCopy_, control.Get(), size);
+    if (b.copy && copy) BitBlt(b.copy, 0, 0, w, h, control.Get(), 0, 0, SRCCOPY);
+}
+
+HDC ThemedControl::KeptPaintBuffer(HDC reference, const RECT& size) {
+    return Reuse(keptBuffer_, reference, size);
+}
+
+HDC ThemedControl::Reuse(KeptBuffer& kept, HDC reference, const RECT& size) {
+    if (!reference) return nullptr;
+    const int w = size.right - size.left, h = size.bottom - size.top;
+    if (kept.dc && kept.width == w && kept.height == h) {
+        // What the last paint changed in the DC goes back (SaveDC was taken when it was made),
+        // and the bitmap is black again, as a new bitmap is.
+        RestoreDC(kept.dc.Get(), -1);
+        SaveDC(kept.dc.Get());
+        PatBlt(kept.dc.Get(), 0, 0, w, h, BLACKNESS);
+        return kept.dc.Get();
+    }
+    kept.Drop();
+    kept.dc.Reset(CreateCompatibleDC(reference));
+    kept.bitmap.Reset(CreateCompatibleBitmap(reference, w, h));
+    if (!kept.dc || !kept.bitmap) {
+        kept.Drop();
+        return nullptr;
+    }
+    SelectObject(kept.dc.Get(), kept.bitmap.Get());
+    SaveDC(kept.dc.Get());
+    kept.width = w;
+    kept.height = h;
+    return kept.dc.Get();
 }
 
 HDC ThemedControl::CreateBuffer(PaintBuffers& b, HDC reference, const RECT& size) {
@@ -258,8 +286,7 @@ void ThemedControl::ReleaseBuffers(PaintBuffers& b) {
     b.parentDC.Reset();
     b.bufferDC.Reset();
     b.bufferBitmap.Reset();
-    b.copyDC.Reset();
-    b.copyBitmap.Reset();
+    b.copy = nullptr;
 }
 
 void ThemedControl::DrawCaption(HDC dc, const RECT& rect, const std::string& text, bool defaultFormat,

@@ -23,13 +23,27 @@ inline constexpr char kControlProp[] = "PXPControlClassAddr";
 inline constexpr UINT kHoverTimerMs = 100;
 
 // What one themed paint holds. Declared so that the parent DC goes first, then each DC before
-// its bitmap (the order ReleaseBuffers keeps); every way out of a paint releases all of it.
+// its bitmap (the order ReleaseBuffers keeps); every way out of a paint releases all of it. The
+// buffer and the copy of the control's image that the object keeps between paints are lent here.
 struct PaintBuffers {
-    win::UniqueBitmap copyBitmap;
-    win::UniqueDC copyDC;
     win::UniqueBitmap bufferBitmap;
     win::UniqueDC bufferDC;
     win::WindowDC parentDC;
+    HDC copy = nullptr;  // CopyControlImage's, kept by the object
+};
+
+// An off-screen bitmap in its memory DC, kept from one paint to the next while its size stays:
+// under Wine making and deleting them cost more than the rest of a small control's paint. The DC
+// goes before its bitmap.
+struct KeptBuffer {
+    win::UniqueBitmap bitmap;
+    win::UniqueDC dc;
+    int width = 0, height = 0;
+    void Drop() {
+        dc.Reset();
+        bitmap.Reset();
+        width = height = 0;
+    }
 };
 
 class ThemedControl {
@@ -104,7 +118,10 @@ class ThemedControl {
     // The shared off-screen sequence.
     HDC GetParentCanvas(PaintBuffers& b, RECT& client, RECT& origin, RECT& window);
     void CopyControlImage(PaintBuffers& b, bool copy, const RECT& size);
+    // A new buffer, owned by the paint (the list keeps its bitmap as its header).
     HDC CreateBuffer(PaintBuffers& b, HDC reference, const RECT& size);
+    // The object's kept buffer of that size, as a new one would be: black, the DC as made.
+    HDC KeptPaintBuffer(HDC reference, const RECT& size);
     void DrawThemedPart(HDC dc, int part, const RECT& rect);
     void BlitToParent(HDC parent, const RECT& origin, HDC memory, const RECT& size);
     static void ReleaseBuffers(PaintBuffers& b);
@@ -124,6 +141,11 @@ class ThemedControl {
     LRESULT CallOld(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     UINT_PTR TimerId() const { return reinterpret_cast<UINT_PTR>(this); }
     ui::Window* RuntimeWindow() const;
+
+  private:
+    static HDC Reuse(KeptBuffer& kept, HDC reference, const RECT& size);
+    KeptBuffer keptBuffer_;
+    KeptBuffer keptCopy_;
 };
 
 // Kill, then free the object.

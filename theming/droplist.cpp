@@ -252,13 +252,13 @@ void ThemedDropList::Paint() {
     HDC parent = GetParentCanvas(b, a, origin, window);
     if (!parent) return;
     CopyControlImage(b, true, a);
-    HDC buffer = CreateBuffer(b, parent, a);
-    if (!buffer || !b.copyDC) return;
+    HDC buffer = KeptPaintBuffer(parent, a);
+    if (!buffer || !b.copy) return;
     if (ISEIP == 1) BTNWIDTH = a.bottom - a.top;
     DrawThemedPart(buffer, kEditPart, a);
     const int aw = a.right - a.left, ah = a.bottom - a.top;
     const int iw = aw - 2 - BTNWIDTH, ih = ah - 2;
-    BitBlt(buffer, 1, 1, iw, ih, b.copyDC.Get(), 0, 0, SRCCOPY);
+    BitBlt(buffer, 1, 1, iw, ih, b.copy, 0, 0, SRCCOPY);
     if (ISCOMBO == 0 && iw > 2 && ih > 2) {
         // The drop list's own one-pixel frame lies inside its client area (the native combo box
         // draws it there in the themed look): the field's edge pixels cover it, so that only the

@@ -20,8 +20,8 @@ void ThemedEdit::Paint() {
     if (!parent) return;
     const RECT a = client;  // client area + 2 each way
     CopyControlImage(b, true, a);
-    HDC buffer = CreateBuffer(b, parent, a);
-    if (!buffer || !b.copyDC) return;
+    HDC buffer = KeptPaintBuffer(parent, a);
+    if (!buffer || !b.copy) return;
     DrawThemedPart(buffer, kEditPart, a);
     const int w = a.right - a.left - 2, h = a.bottom - a.top - 2;
     int x = 1;
@@ -29,7 +29,7 @@ void ThemedEdit::Paint() {
         x = 0;
         origin.left -= w;
     }
-    BitBlt(buffer, x, 1, w, h, b.copyDC.Get(), 0, 0, SRCCOPY | NOMIRRORBITMAP);
+    BitBlt(buffer, x, 1, w, h, b.copy, 0, 0, SRCCOPY | NOMIRRORBITMAP);
     BlitToParent(parent, origin, buffer, a);
     ReleaseBuffers(b);
 }

@@ -193,7 +193,7 @@ void ThemedSheet::Paint() {
     RECT cr;
     GetClientRect(HWND, &cr);
     PaintBuffers b;
-    HDC buffer = CreateBuffer(b, screen.Get(), cr);
+    HDC buffer = KeptPaintBuffer(screen.Get(), cr);
     if (!buffer) return;
     Fill(buffer, cr, CBGCOLOR);
     // What reaches the screen: the tab strip and the pane's frame; the inside stays the window's.

@@ -102,13 +102,13 @@ void ThemedSpin::Paint() {
     window.right += half;
     origin.right += half;
     CopyControlImage(b, true, a);
-    HDC buffer = CreateBuffer(b, parent, a);
-    if (!buffer || !b.copyDC) return;
+    HDC buffer = KeptPaintBuffer(parent, a);
+    if (!buffer || !b.copy) return;
     DrawThemedPart(buffer, kEditPart, a);
 
     const bool mirrored = PWINDOW && PWINDOW->LAYOUT == 1 && LAYOUT == 0;
     const int aw = a.right - a.left, ah = a.bottom - a.top;
-    BitBlt(buffer, mirrored ? 14 : 1, 1, aw - 16, ah - 2, b.copyDC.Get(), 0, 0, SRCCOPY | NOMIRRORBITMAP);
+    BitBlt(buffer, mirrored ? 14 : 1, 1, aw - 16, ah - 2, b.copy, 0, 0, SRCCOPY | NOMIRRORBITMAP);
 
     const int m = (ah - 2) / 2;
     RECT d{a.right - 14, 1, a.right - 1, 0};
