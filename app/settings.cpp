@@ -17,6 +17,18 @@ bool Write(std::string_view key, std::string_view value) {
     return PutIni(kSection, key, value, GLO.INIFILE);
 }
 
+// A recorded moment's date or time as written, at most kMomentMax characters.
+std::string ReadMoment(std::string_view key) {
+    return Cut(Clip(Read(key, "")), kMomentMax);
+}
+
+// The time (format T01), then the date (format D06). False when either could not be written.
+bool WriteMoment(std::string_view dateKey, std::string_view timeKey, Date date, Time time) {
+    const bool timeWritten = Write(timeKey, Format(time, "T01"));
+    const bool dateWritten = Write(dateKey, Format(date, "D06"));
+    return timeWritten && dateWritten;
+}
+
 // A whole number from 0 to 9999 as written in the settings file (blanks round it allowed); `blank` when
 // there is no value; empty when it is anything else.
 std::optional<int> SmallNumber(std::string_view key, int blank, std::string* raw) {
@@ -50,31 +62,27 @@ bool SetBackupFolder(std::string_view folder) {
 }
 
 std::string LastBackupDate() {
-    return Cut(Clip(Read("Date", "")), kMomentMax);
+    return ReadMoment("Date");
 }
 
 std::string LastBackupTime() {
-    return Cut(Clip(Read("Time", "")), kMomentMax);
+    return ReadMoment("Time");
 }
 
 bool SetLastBackup(Date date, Time time) {
-    const bool timeWritten = Write("Time", Format(time, "T01"));
-    const bool dateWritten = Write("Date", Format(date, "D06"));
-    return timeWritten && dateWritten;
+    return WriteMoment("Date", "Time", date, time);
 }
 
 std::string VerifiedBackupDate() {
-    return Cut(Clip(Read("VerifiedDate", "")), kMomentMax);
+    return ReadMoment("VerifiedDate");
 }
 
 std::string VerifiedBackupTime() {
-    return Cut(Clip(Read("VerifiedTime", "")), kMomentMax);
+    return ReadMoment("VerifiedTime");
 }
 
 bool SetVerifiedBackup(Date date, Time time) {
-    const bool timeWritten = Write("VerifiedTime", Format(time, "T01"));
-    const bool dateWritten = Write("VerifiedDate", Format(date, "D06"));
-    return timeWritten && dateWritten;
+    return WriteMoment("VerifiedDate", "VerifiedTime", date, time);
 }
 
 ZipEncryption Encryption() {
