@@ -51,9 +51,7 @@ void ShowLastBackup(ui::Window& window) {
     Time now = 0;
     Now(today, now);
     const int remindDays = settings::RemindDays().value_or(settings::kRemindDaysDefault);
-    const BackupMoment shown = ShownBackup(settings::LastBackupDate(), settings::LastBackupTime(),
-                                           settings::VerifiedBackupDate(), settings::VerifiedBackupTime());
-    const LastBackupLine line = MakeLastBackupLine(shown.date, shown.time, remindDays, today, now);
+    const LastBackupLine line = LastBackupLineAt(remindDays, today, now);
     LOC.LASTBACKUP = line.text;
     window.SetProp(C::LOC_LASTBACKUP, ui::Prop::TextColor,
                    line.overdue ? std::to_string(kReminderColor) : "");

@@ -78,11 +78,15 @@ std::string BackupFolder() {
     return folder;
 }
 
-std::string LastBackupText() {
-    // Without a reminder the moment plays no part.
+LastBackupLine LastBackupLineAt(int remindDays, Date today, Time now) {
     const BackupMoment shown = ShownBackup(settings::LastBackupDate(), settings::LastBackupTime(),
                                            settings::VerifiedBackupDate(), settings::VerifiedBackupTime());
-    return MakeLastBackupLine(shown.date, shown.time, 0, 0, 0).text;
+    return MakeLastBackupLine(shown.date, shown.time, remindDays, today, now);
+}
+
+std::string LastBackupText() {
+    // Without a reminder the moment plays no part.
+    return LastBackupLineAt(0, 0, 0).text;
 }
 
 void SetTempFallbackForTest(std::string_view parent) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/reminder.h"
+
 namespace vk {
 
 // Current folder (long form) + "\DATA\".
@@ -15,6 +17,9 @@ std::string TemporaryFolder();
 // The backup folder of the settings (missing or blank: the default under the current folder);
 // created (one level) when missing.
 std::string BackupFolder();
+// The main window's last-backup line from the settings file (the last verified backup, else the last
+// attempt) at the moment `today`/`now`, reminding after `remindDays` (0: never).
+LastBackupLine LastBackupLineAt(int remindDays, Date today, Time now);
 // "Last Backup: <date> @ <time>" from the settings file; blank when no time is recorded.
 std::string LastBackupText();
 
