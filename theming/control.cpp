@@ -193,11 +193,19 @@ void ThemedControl::ThemeChanged() {
     if (!HTHEME) Detach();
 }
 
-std::uint8_t ThemedControl::Refresh() {
+std::uint8_t ThemedControl::RefreshShown() {
     ui::Window* w = ui::CurrentWindow();
     if (!w || w->ClientHandle() != HPARENTWND) return 0;
     using P = ui::Prop;
     ISVISIBLE = Clip(w->Prop(NCONTROL, P::Visible)).empty() ? 0 : 1;
+    PROPBUFFER = static_cast<std::uint8_t>(w->PropInt(0, P::Layout2));
+    return 1;
+}
+
+std::uint8_t ThemedControl::Refresh() {
+    if (!RefreshShown()) return 0;
+    ui::Window* w = ui::CurrentWindow();
+    using P = ui::Prop;
     ISREADONLY = w->PropInt(NCONTROL, P::ReadOnly) == 1 ? 1 : 0;
     HASVSCROLL = w->PropInt(NCONTROL, P::VScroll) ? 1 : 0;
     HASHSCROLL = w->PropInt(NCONTROL, P::HScroll) ? 1 : 0;
@@ -210,7 +218,6 @@ std::uint8_t ThemedControl::Refresh() {
         ALIGN = 2;
     else if (w->PropInt(NCONTROL, P::Justify) == 1)
         ALIGN = 0;
-    PROPBUFFER = static_cast<std::uint8_t>(w->PropInt(0, P::Layout2));
     return 1;
 }
 

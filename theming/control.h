@@ -105,6 +105,9 @@ class ThemedControl {
     virtual LRESULT WindowProc(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     virtual void ThemeChanged();
     virtual std::uint8_t Refresh();
+    // Of Refresh, only whether the control shows and the window's buffer setting; 0 (nothing read)
+    // when the current window is not the control's.
+    std::uint8_t RefreshShown();
 
     // Subclasses the control with wndProc (null: ControlSubclassProc) after reading its settings
     // and opening the theme class list; 1 when subclassed.

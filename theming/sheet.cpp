@@ -392,11 +392,7 @@ void ThemedSheet::DrawPaneOnParent(HDC dc) {
     // Wine's own themed button asks for: a whole Refresh there read every tab again and asked the
     // sheet window for its caption, twenty erases a repaint for each sheet. The tabs are read again
     // by the sheet's own paint, which every change of a tab asks for.
-    if (IsCurrentWindow()) {
-        ui::Window* w = ui::CurrentWindow();
-        ISVISIBLE = Clip(w->Prop(NCONTROL, P::Visible)).empty() ? 0 : 1;
-        PROPBUFFER = static_cast<std::uint8_t>(w->PropInt(0, P::Layout2));
-    }
+    (void)RefreshShown();  // another window current: the values of the last reading stand
     if (ISVISIBLE != 1 || DRAWBACKGROUND != 1 || PROPBUFFER != 0) return;
     RECT r;
     GetClientRect(HWND, &r);
