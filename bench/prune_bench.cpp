@@ -3,7 +3,8 @@
 // timed: listing the folder, choosing the sets and deleting them. Natively the folder is listed and
 // its files deleted through the standard library around the run's choice; on Windows the backup run's
 // own pruning (settings, listing, choice, deletion) is timed.
-//   vk_bench_prune [SETS] [KEEP] [FOLDER]     default 10000 sets, keep 3, a temporary folder
+//   vk_bench_prune [SETS] [KEEP] [PARENT]     default 10000 sets, keep 3, the temporary folder
+// The files are made in a new folder of the benchmark's own under PARENT, removed at the end.
 // Prints seconds per phase (native) or of the whole, best of three runs; checks that exactly the
 // oldest sets went and nothing else; exits 3 when the best run takes a second or more.
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +58,20 @@ std::vector<std::string> Others() {
     return names;
 }
 
+// A new folder under `parent`, so that what the benchmark fills and removes is only what it made;
+// empty when none could be made.
+fs::path OwnFolder(const fs::path& parent) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    std::random_device random;
+    for (int tries = 0; tries < 100; ++tries) {
+        fs::path own = parent / ("vk_bench_prune-" + std::to_string(random()));
+        if (fs::create_directory(own, ec)) return own;
+    }
+    return {};
+}
+
+// `folder` is the benchmark's own (OwnFolder).
 void Fill(const fs::path& folder, int sets) {
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -101,9 +117,14 @@ std::vector<vk::FFRecord> List(const fs::path& folder) {
 int main(int argc, char** argv) {
     const int sets = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int keep = argc > 2 ? std::atoi(argv[2]) : 3;
-    const fs::path folder = argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / "vk_bench_prune";
     if (sets < 1 || keep < 1 || keep > 9999) {
-        std::fprintf(stderr, "usage: vk_bench_prune [SETS] [KEEP 1-9999] [FOLDER]\n");
+        std::fprintf(stderr, "usage: vk_bench_prune [SETS] [KEEP 1-9999] [PARENT]\n");
+        return 2;
+    }
+    const fs::path folder = OwnFolder(argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path());
+    if (folder.empty()) {
+        std::fprintf(stderr, "cannot make a folder of the benchmark's own under %s\n",
+                     argc > 3 ? argv[3] : "TEMP");
         return 2;
     }
     const std::string newest = SetName(sets - 1);
