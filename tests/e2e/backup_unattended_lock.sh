@@ -42,14 +42,7 @@ vk_poll 300 0.05 test -e "$lock" || vk_fail "the first run took no lock"
 ua_start Backup=Data
 VK_EXIT_FILE=$a_exit UA_WINDOWS=$a_windows ua_expect_end 0
 ua_expect_end 0
-mapfile -t zips < <(ua_archives)
-vk_expect_eq "${#zips[@]}" 2 "archives of the two runs"
-want=(DATA/Diary.wld DATA/jobs.tps DATA/upg_progpath.tps)
-for i in $(seq -w 1 300); do want+=("DATA/part$i.tps"); done
-for z in "${zips[@]}"; do
-    bk_expect_members "$BK_BACKUPS/$z" "${want[@]}"
-    bk_expect_same "$BK_BACKUPS/$z" DATA/part300.tps "$BK_APP/DATA/part300.tps"
-done
+ua_expect_two_whole_sets 300 300
 first=$(tail -n 2 "$(ua_log)" | head -n 1 | tr -d '\r')
 second=$(ua_last_line)
 vk_expect_match "$first" "waited=0\.0 result=\"Written and verified\"$" "first run's line"
@@ -79,7 +72,7 @@ vk_expect_eq "$(ua_log_lines)" "$lines_before_kill" "log lines after the kill"
 if [ -e "$lock" ]; then vk_log "the lock file is still there after the kill (nobody holds it)"; else vk_log "the lock file went with the killed run"; fi
 ua_run 0 --env VAULTKIT_STAGING_WAIT_MS=5000 Backup=Data
 ua_expect_line "${ua_head}Data exit=0 archive=\"Wayledger Backup_[0-9_]+\.zip\" members=303 bytes=[0-9]+ seconds=[0-9.]+ waited=0\.0 result=\"Written and verified\"$"
-bk_expect_members "$BK_BACKUPS/$(ua_archives)" "${want[@]}"
+ua_expect_whole_set "$BK_BACKUPS/$(ua_archives)" 300
 [ -e "$lock" ] && vk_fail "the lock file is left after the run"
 # Killed while it writes the archive: no archive, and the next run backs up (the writer removes the
 # temporary files of the killed run).

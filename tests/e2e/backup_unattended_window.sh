@@ -38,12 +38,5 @@ VK_EXIT_FILE=$run_exit UA_WINDOWS=$run_windows ua_expect_end 0
 ua_expect_line "${ua_head}Data exit=0 archive=\"Wayledger Backup_[0-9_]+\.zip\" members=803 bytes=[0-9]+ seconds=[0-9.]+ waited=0\.0 result=\"Written and verified\"$"
 VK_EXIT_FILE=$window_exit
 bk_close_after_backup
-mapfile -t zips < <(ua_archives)
-vk_expect_eq "${#zips[@]}" 2 "archives of the two runs"
-want=(DATA/Diary.wld DATA/jobs.tps DATA/upg_progpath.tps)
-for i in $(seq -w 1 800); do want+=("DATA/part$i.tps"); done
-for z in "${zips[@]}"; do
-    bk_expect_members "$BK_BACKUPS/$z" "${want[@]}"
-    bk_expect_same "$BK_BACKUPS/$z" DATA/part150.tps "$BK_APP/DATA/part150.tps"
-done
+ua_expect_two_whole_sets 800 150
 vk_log "passed"

@@ -48,6 +48,26 @@ ua_expect_line() {
 # The archives of the backup folder (names), sorted.
 ua_archives() { find "$BK_BACKUPS" -maxdepth 1 -type f -name '*.zip' -printf '%f\n' | sort; }
 
+# ua_expect_whole_set ZIP PARTS [PROBE]: ZIP holds every data file of the scenario (DIARY, jobs,
+# upg_progpath and part001..PARTS); with PROBE, part PROBE in it is the file on disk.
+ua_expect_whole_set() {
+    local zip=$1 parts=$2 probe=${3:-} i
+    local -a want=(DATA/Diary.wld DATA/jobs.tps DATA/upg_progpath.tps)
+    for i in $(seq -w 1 "$parts"); do want+=("DATA/part$i.tps"); done
+    bk_expect_members "$zip" "${want[@]}"
+    [ -z "$probe" ] || bk_expect_same "$zip" "DATA/part$probe.tps" "$BK_APP/DATA/part$probe.tps"
+}
+
+# ua_expect_two_whole_sets PARTS PROBE: the backup folder holds the archives of two runs, each a
+# whole set (ua_expect_whole_set).
+ua_expect_two_whole_sets() {
+    local z
+    local -a zips
+    mapfile -t zips < <(ua_archives)
+    vk_expect_eq "${#zips[@]}" 2 "archives of the two runs"
+    for z in "${zips[@]}"; do ua_expect_whole_set "$BK_BACKUPS/$z" "$1" "$2"; done
+}
+
 ua_moment='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
 ua_head="^$ua_moment - $ua_moment Backup="
 

@@ -74,6 +74,24 @@ Outcome RunProgramWith(std::vector<Step> steps) {
     return outcome;
 }
 
+// The main window's last-backup line as it opens, with its text colour; the program then ends.
+struct LastBackupShown {
+    std::string text;
+    int color = -1;
+    Outcome outcome;
+};
+LastBackupShown OpenAndReadLastBackup() {
+    LastBackupShown shown;
+    shown.outcome = RunProgramWith({
+        [&](ui::Window& w) {
+            shown.text = w.Text(C::LOC_LASTBACKUP);
+            shown.color = w.PropInt(C::LOC_LASTBACKUP, ui::Prop::TextColor);
+            Press(w, C::EXIT);
+        },
+    });
+    return shown;
+}
+
 class MainWindowTest : public test::CompanionFolderTest {
   protected:
     void SetUp() override {
@@ -231,18 +249,10 @@ TEST_F(MainWindowTest, TheLastBackupLineRemindsInItsColourWhenTheLastBackupIsOld
         ASSERT_TRUE(PutIni(settings::kSection, "Date", old, "VAULTKIT.INI"));
         ASSERT_TRUE(PutIni(settings::kSection, "Time", "00:00", "VAULTKIT.INI"));
         WritePrivateProfileStringA(settings::kSection, "RemindDays", c.remindDays, "VAULTKIT.INI");
-        std::string shown;
-        int color = -1;
-        Outcome outcome = RunProgramWith({
-            [&](ui::Window& w) {
-                shown = w.Text(C::LOC_LASTBACKUP);
-                color = w.PropInt(C::LOC_LASTBACKUP, ui::Prop::TextColor);
-                Press(w, C::EXIT);
-            },
-        });
-        EXPECT_FALSE(outcome.stopped) << what;
-        EXPECT_EQ(shown, c.reminds ? plain + " (17 days ago)" : plain) << what;
-        EXPECT_EQ(color, static_cast<int>(c.reminds ? kReminderColor : grey)) << what;
+        const LastBackupShown shown = OpenAndReadLastBackup();
+        EXPECT_FALSE(shown.outcome.stopped) << what;
+        EXPECT_EQ(shown.text, c.reminds ? plain + " (17 days ago)" : plain) << what;
+        EXPECT_EQ(shown.color, static_cast<int>(c.reminds ? kReminderColor : grey)) << what;
         // The message of the unreadable setting comes first, then the warning on closing.
         ASSERT_EQ(host_.messages.size(), c.refused ? 2u : 1u) << what;
         if (c.refused) {
@@ -266,31 +276,15 @@ TEST_F(MainWindowTest, AFailedAttemptAfterAnOldBackupShowsTheBackupAndReminds) {
     ASSERT_TRUE(PutIni(settings::kSection, "Time", "00:00", "VAULTKIT.INI"));
     ASSERT_TRUE(PutIni(settings::kSection, "VerifiedDate", good, "VAULTKIT.INI"));
     ASSERT_TRUE(PutIni(settings::kSection, "VerifiedTime", "00:00", "VAULTKIT.INI"));
-    std::string shown;
-    int color = -1;
-    RunProgramWith({
-        [&](ui::Window& w) {
-            shown = w.Text(C::LOC_LASTBACKUP);
-            color = w.PropInt(C::LOC_LASTBACKUP, ui::Prop::TextColor);
-            Press(w, C::EXIT);
-        },
-    });
-    EXPECT_EQ(shown, "Last Backup: " + good + " @ 00:00 (17 days ago)");
-    EXPECT_EQ(color, static_cast<int>(kReminderColor));
+    const LastBackupShown shown = OpenAndReadLastBackup();
+    EXPECT_EQ(shown.text, "Last Backup: " + good + " @ 00:00 (17 days ago)");
+    EXPECT_EQ(shown.color, static_cast<int>(kReminderColor));
 }
 
 TEST_F(MainWindowTest, WithNoBackupRecordedTheLineSaysSoInTheReminderColour) {
-    std::string shown;
-    int color = -1;
-    RunProgramWith({
-        [&](ui::Window& w) {
-            shown = w.Text(C::LOC_LASTBACKUP);
-            color = w.PropInt(C::LOC_LASTBACKUP, ui::Prop::TextColor);
-            Press(w, C::EXIT);
-        },
-    });
-    EXPECT_EQ(shown, "Last Backup: none recorded");
-    EXPECT_EQ(color, static_cast<int>(kReminderColor));
+    const LastBackupShown shown = OpenAndReadLastBackup();
+    EXPECT_EQ(shown.text, "Last Backup: none recorded");
+    EXPECT_EQ(shown.color, static_cast<int>(kReminderColor));
 }
 
 TEST_F(MainWindowTest, CloseMainWindowFromInsideTheLoopWarnsAndEndsTheProgram) {
