@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "runtime/datetime.h"
+#include "zip/files.h"
+#include "zip/result.h"
 
 namespace vk {
 
@@ -118,13 +120,22 @@ std::string Moments(const std::vector<const RunRecord*>& runs) {
     bool oneTime = true;
     for (const RunRecord* r : runs)
         oneTime = oneTime && HourMinute(r->start) == HourMinute(runs.front()->start);
-    std::string text;
+    std::string text, previous;
     for (const RunRecord* r : runs) {
+        std::string one = DayMonth(r->start);
+        if (!oneTime) {
+            one += ' ';
+            one += HourMinute(r->start);
+        }
+        if (one == previous) continue;  // runs repeated within one minute are named once
         if (!text.empty()) text += ", ";
-        text += DayMonth(r->start);
-        if (!oneTime) text += " " + HourMinute(r->start);
+        text += one;
+        previous = std::move(one);
     }
-    if (oneTime) text += " at " + HourMinute(runs.front()->start);
+    if (oneTime) {
+        text += " at ";
+        text += HourMinute(runs.front()->start);
+    }
     return text;
 }
 
@@ -197,6 +208,29 @@ std::vector<RunRecord> ParseLog(std::string_view text) {
     return runs;
 }
 
+LogRead ReadLogTail(const std::string& path, std::string& text) {
+    namespace files = vkzip::files;
+    text.clear();
+    const files::PathKind kind = files::Files().Kind(path);
+    if (kind == files::PathKind::Missing) return LogRead::Missing;
+    if (kind != files::PathKind::File) return LogRead::Unreadable;
+    int result = 0;
+    const auto in = files::Files().OpenRead(path, files::Share::Everyone, result);
+    files::FileInfo info;
+    if (!in || in->Info(info) != vkzip::VKZ_OK) return LogRead::Unreadable;
+    const std::uint64_t from = info.size > kLogTailBytes ? info.size - kLogTailBytes : 0;
+    text.resize(static_cast<std::size_t>(info.size - from));
+    std::size_t got = 0;
+    if (in->ReadAt(from, text.data(), text.size(), got) != vkzip::VKZ_OK) return LogRead::Unreadable;
+    text.resize(got);
+    if (from > 0) {
+        // The first line is a piece of one: it starts after the first line break.
+        const std::size_t nl = text.find('\n');
+        text.erase(0, nl == std::string::npos ? text.size() : nl + 1);
+    }
+    return LogRead::Read;
+}
+
 bool RunBackedUp(int result) {
     return result == RUN_OK || result == RUN_NOT_PRUNED;
 }
@@ -263,12 +297,16 @@ HealthVerdict JudgeHealth(const HealthInputs& in) {
             if (k > 0) text += "; ";
             text += Why(f, reasons[k], false);
             if (failed.size() > 1) text += " (" + Moments(these) + ")";
-            if (advice.find(f.advice) == std::string::npos) advice += std::string(" ") + f.advice;
+            if (advice.find(f.advice) == std::string::npos) {
+                if (!advice.empty()) advice += ' ';
+                advice += f.advice;
+            }
         }
         text += ".";
     }
     v.warn = old || !failed.empty();
-    if (v.warn) v.message = text + advice + " Back up now?";
+    // Line breaks ('|') between what is wrong, what to do and the question.
+    if (v.warn) v.message = text + (advice.empty() ? "" : "||" + advice) + "||Back up now?";
     return v;
 }
 

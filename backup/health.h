@@ -41,6 +41,13 @@ std::optional<RunRecord> ParseLogLine(std::string_view line);
 // Every run line of a log's text, in the order written; other lines are passed over.
 std::vector<RunRecord> ParseLog(std::string_view text);
 
+enum class LogRead { Read, Missing, Unreadable };
+// The log file at `path` (UTF-8): its last kLogTailBytes at the most, from the start of a line. Missing
+// when there is no such file (no scheduled run has written one); Unreadable when it is there and
+// cannot be read (a folder of that name, no access).
+inline constexpr std::size_t kLogTailBytes = 1 << 20;
+LogRead ReadLogTail(const std::string& path, std::string& text);
+
 // True when the run wrote and verified its archive (exit codes 0 and 10).
 bool RunBackedUp(int result);
 
@@ -53,7 +60,8 @@ struct HealthInputs {
 
 struct HealthVerdict {
     bool warn = false;
-    // What is wrong, since when and what to do, ending in "Back up now?"; blank when all is well.
+    // What is wrong and since when, what to do, and "Back up now?", apart by blank lines ("||"); blank
+    // when all is well.
     std::string message;
     // For the main window's line: the scheduled run that did not back up, e.g. "the scheduled backup
     // of 31/12 did not run: files in use"; blank when the last scheduled run backed up.

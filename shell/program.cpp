@@ -6,6 +6,7 @@
 
 #include "app/state.h"
 #include "restore/restore_recovery.h"
+#include "shell/check.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/unattended.h"
@@ -31,6 +32,12 @@ struct OleScope {
 int RunProgram() {
     // Backup= asks for one run with no window at all (a scheduled task): nothing of the windows starts.
     if (UnattendedRequested()) return RunUnattended();
+    // Check (at logon) says something only when backups do not work; Yes opens the main window.
+    if (CheckRequested()) {
+        bool openWindow = false;
+        const int code = RunCheck(openWindow);
+        if (!openWindow) return code;
+    }
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
                                               ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);

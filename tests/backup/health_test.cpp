@@ -124,15 +124,14 @@ TEST(Health, DecisionAtGivenMoments) {
          {"The last backup that worked was made 9 days ago (22/12/2026 @ 18:00). The 4 scheduled backups "
           "since "
           "then did not back up: DIARY was open on another workstation (28/12, 29/12, 30/12, 31/12 at "
-          "18:00). "
-          "Close Wayledger on every workstation at the end of the day. Back up now?"},
+          "18:00).||Close Wayledger on every workstation at the end of the day.||Back up now?"},
          "the scheduled backup of 31/12 did not run: files in use"},
         {"old backup, no log",
          At(2026, 12, 20, 8, 30),
          7,
          {},
          true,
-         {"The last backup that worked was made 11 days ago (20/12/2026 @ 08:30). Back up now?"},
+         {"The last backup that worked was made 11 days ago (20/12/2026 @ 08:30).||Back up now?"},
          ""},
         {"exactly seven days of 24 hours is not old", At(2026, 12, 24, 20, 0), 7, {}, false, {}, ""},
         {"reminder off: age alone is not judged", At(2025, 1, 1, 8, 0), 0, {}, false, {}, ""},
@@ -144,7 +143,13 @@ TEST(Health, DecisionAtGivenMoments) {
          {"The scheduled backup of 31/12 at 18:00 did not back up: the data files were not found.",
           "\"Start in\""},
          "the scheduled backup of 31/12 did not run: data files missing"},
-        {"none recorded", std::nullopt, 7, {}, true, {"No backup that worked is recorded. Back up now?"}, ""},
+        {"none recorded",
+         std::nullopt,
+         7,
+         {},
+         true,
+         {"No backup that worked is recorded.||Back up now?"},
+         ""},
         {"a recent window backup after failed scheduled ones",
          At(2026, 12, 31, 10, 0),
          7,
@@ -153,7 +158,8 @@ TEST(Health, DecisionAtGivenMoments) {
          {"made today (31/12/2026 @ 10:00)", "The last 2 scheduled backups did not back up",
           "the archive could not be written (29/12 at 18:00); another backup run was under way (30/12 at "
           "18:05)",
-          "has room.", "time of the scheduled backup."},
+          "||Check that the backup folder can be reached and has room. Do not back up from the window at the "
+          "time of the scheduled backup.||"},
          "the scheduled backup of 30/12 did not run: another backup was under way"},
         {"a code of a later version",
          At(2026, 12, 31, 10, 0),

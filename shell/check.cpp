@@ -1,0 +1,59 @@
+#include "shell/check.h"
+
+#include <string>
+
+#include "app/reminder.h"
+#include "app/settings.h"
+#include "app/state.h"
+#include "backup/health.h"
+#include "runtime/host.h"
+#include "runtime/paths.h"
+#include "runtime/text.h"
+#include "runtime/win32/services.h"
+
+namespace vk {
+
+namespace {
+
+LocalMoment NowOnTheLocalClock() {
+    LocalMoment m;
+    int hundredths = 0;
+    YmdFromDate(Today(), m.year, m.month, m.day);
+    HmsFromTime(Clock(), m.hour, m.minute, m.second, hundredths);
+    return m;
+}
+
+}  // namespace
+
+bool CheckRequested() {
+    return HasCommand("Check");
+}
+
+int RunCheck(bool& openWindow) {
+    openWindow = false;
+    GLO = GlobalValues{};
+    GLO.INIFILE = "VAULTKIT.INI";
+
+    HealthInputs in;
+    in.now = NowOnTheLocalClock();
+    in.remindDays = settings::RemindDays().value_or(settings::kRemindDaysDefault);
+    const BackupMoment shown = ShownBackup(settings::LastBackupDate(), settings::LastBackupTime(),
+                                           settings::VerifiedBackupDate(), settings::VerifiedBackupTime());
+    in.lastVerified = MomentFromSettings(shown.date, shown.time);
+
+    // The log of the scheduled runs: Log= as the scheduled task gives it, else the default one in the
+    // backup folder (never created here: the check writes nothing).
+    std::string logPath = AddBackslash(settings::BackupFolder()) + std::string(kDefaultLogName);
+    if (HasCommand("Log") && !Clip(Command("Log")).empty()) logPath = Clip(Command("Log"));
+    std::string text;
+    const LogRead read = ReadLogTail(logPath, text);
+    if (read == LogRead::Read) in.runs = ParseLog(text);
+
+    const HealthVerdict verdict = JudgeHealth(in);
+    if (!verdict.warn) return read == LogRead::Unreadable ? CHECK_UNREADABLE : CHECK_ALL_WELL;
+    openWindow = Host().Message(verdict.message, "VaultKit", Icon::Exclamation, BUTTON_YES + BUTTON_NO,
+                                BUTTON_YES) == BUTTON_YES;
+    return CHECK_WARNED;
+}
+
+}  // namespace vk
