@@ -93,6 +93,19 @@ std::optional<bool> ParseBackupKind(std::string_view value) {
     return std::nullopt;
 }
 
+std::optional<int> ParseRetryMinutes(std::string_view value) {
+    const std::string_view v = Trimmed(value);
+    if (v.empty()) return 0;
+    if (v.size() > 4) return std::nullopt;
+    int minutes = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return std::nullopt;
+        minutes = minutes * 10 + (c - '0');
+    }
+    if (minutes > kRetryMinutesMax) return std::nullopt;
+    return minutes;
+}
+
 std::string LogLine(const RunRecord& r, std::string_view secret) {
     std::string line = MomentText(r.start);
     line += " - ";

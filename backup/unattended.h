@@ -27,6 +27,12 @@ RunResult WriteFailureResult(int zipResult);
 // (a blank value too); set: whether the program files go into the set.
 std::optional<bool> ParseBackupKind(std::string_view value);
 
+// The value of Retry=: how many minutes a run whose data files are in use goes on testing them, once a
+// minute, before it gives up; blank is 0 (no retry). Empty for anything but a whole number from 0 to
+// kRetryMinutesMax.
+inline constexpr int kRetryMinutesMax = 1440;
+std::optional<int> ParseRetryMinutes(std::string_view value);
+
 // The log file's name in the backup folder when Log= is not given.
 inline constexpr std::string_view kDefaultLogName = "VaultKit.log";
 

@@ -142,6 +142,27 @@ TEST(BackupParameter, TakesDataOrProgramOnly) {
         EXPECT_EQ(ParseBackupKind(c.value), c.includeProgram) << '"' << c.value << '"';
 }
 
+TEST(Unattended, RetryMinutesValues) {
+    const struct {
+        const char* value;
+        std::optional<int> minutes;
+    } cases[] = {
+        {"", 0},
+        {" ", 0},
+        {"0", 0},
+        {"2", 2},
+        {" 30 ", 30},
+        {"1440", 1440},
+        {"1441", std::nullopt},
+        {"-1", std::nullopt},
+        {"2m", std::nullopt},
+        {"1.5", std::nullopt},
+        {"99999", std::nullopt},
+        {"abc", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseRetryMinutes(c.value), c.minutes) << '"' << c.value << '"';
+}
+
 RunRecord Written() {
     RunRecord r;
     r.start = {2026, 1, 12, 18, 0, 1};
