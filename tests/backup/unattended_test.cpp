@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "backup/health.h"
 #include "zip/result.h"
 
 namespace vk {
@@ -28,9 +29,18 @@ const Row kRows[] = {
 #undef VK_RUN_ROW
 };
 
-std::string TableFromList() {
-    std::string t = "| Exit code | Name | Text | Meaning |\n|---:|---|---|---|\n";
-    for (const Row& r : kRows) {
+// The exit codes of "vaultkit.exe Check".
+const Row kCheckRows[] = {
+#define VK_CHECK_ROW(name, code, text, meaning) {code, #name, text, meaning},
+    VK_CHECK_RESULT_LIST(VK_CHECK_ROW)
+#undef VK_CHECK_ROW
+};
+
+template <std::size_t N>
+std::string TableFromList(const Row (&rows)[N],
+                          const char* header = "| Exit code | Name | Text | Meaning |") {
+    std::string t = std::string(header) + "\n|---:|---|---|---|\n";
+    for (const Row& r : rows) {
         t += "| ";
         t += std::to_string(r.code);
         t += " | `";
@@ -84,7 +94,9 @@ void ExpectTable(const std::string& relative, const std::string& header, const s
 }
 
 TEST(RunResults, TheDocumentedTablesAreTheList) {
-    ExpectTable("docs/unattended.md", "| Exit code | Name |", TableFromList());
+    ExpectTable("docs/unattended.md", "| Exit code | Name |", TableFromList(kRows));
+    ExpectTable("docs/unattended.md", "| Check exit code | Name |",
+                TableFromList(kCheckRows, "| Check exit code | Name | Text | Meaning |"));
     ExpectTable("README.md", "| Exit code | Result |", ShortTableFromList());
 }
 
@@ -101,6 +113,11 @@ TEST(RunResults, EveryCodeIsDistinctAndHasItsText) {
         EXPECT_STREQ(RunResultText(r.code), r.text) << r.name;
     }
     EXPECT_STREQ(RunResultText(1), "Unknown result");
+    // A logon check's code is never taken for a backup run's.
+    for (const Row& c : kCheckRows) {
+        if (c.code == 0) continue;
+        EXPECT_TRUE(seen.insert(c.code).second) << c.name << " is a backup run's code too";
+    }
 }
 
 TEST(RunResults, AWriteThatDidNotVerifyHasItsOwnCode) {
