@@ -56,9 +56,7 @@ bool IsBackupSetName(std::string_view prefix, std::string_view name) {
            lower.compare(lower.size() - kZip.size(), kZip.size(), kZip) == 0;
 }
 
-std::vector<std::string> SetsToPrune(std::string_view prefix, const std::vector<FFRecord>& listing,
-                                     std::string_view newArchive, int keep) {
-    if (keep <= 0) return {};
+std::vector<std::string> SetsNewestFirst(std::string_view prefix, const std::vector<FFRecord>& listing) {
     const std::size_t headSize = Clip(prefix).size() + kSetMark.size();
     std::vector<Set> sets;
     for (const FFRecord& entry : listing) {
@@ -74,14 +72,35 @@ std::vector<std::string> SetsToPrune(std::string_view prefix, const std::vector<
     std::sort(sets.begin(), sets.end(), [](const Set& a, const Set& b) {
         return a.moment != b.moment ? a.moment > b.moment : Lower(a.name) > Lower(b.name);
     });
+    std::vector<std::string> names;
+    names.reserve(sets.size());
+    for (Set& set : sets) names.push_back(std::move(set.name));
+    return names;
+}
+
+std::vector<std::string> SetsToPrune(std::string_view prefix, const std::vector<FFRecord>& listing,
+                                     std::string_view newArchive, int keep) {
+    if (keep <= 0) return {};
+    const std::vector<std::string> sets = SetsNewestFirst(prefix, listing);
     const std::size_t kept = std::min(sets.size(), static_cast<std::size_t>(keep));
     const std::string wanted = Lower(Clip(newArchive));
     const bool newKept = std::any_of(sets.begin(), sets.begin() + static_cast<std::ptrdiff_t>(kept),
-                                     [&](const Set& s) { return Lower(s.name) == wanted; });
+                                     [&](const std::string& s) { return Lower(s) == wanted; });
     if (!newKept) return {};
-    std::vector<std::string> prune;
-    for (std::size_t i = kept; i < sets.size(); ++i) prune.push_back(sets[i].name);
-    return prune;
+    return {sets.begin() + static_cast<std::ptrdiff_t>(kept), sets.end()};
+}
+
+std::vector<std::string> SetsToCopy(std::string_view prefix, const std::vector<FFRecord>& backups,
+                                    const std::vector<FFRecord>& copies, int keep) {
+    const std::vector<std::string> sets = SetsNewestFirst(prefix, backups);
+    std::vector<std::string> there;
+    for (const FFRecord& entry : copies)
+        if (!(entry.FILEATTRIB & ff_DIRECTORY)) there.push_back(Lower(Clip(entry.FILENAME)));
+    const std::size_t wanted = std::min(sets.size(), static_cast<std::size_t>(keep > 0 ? keep : 1));
+    std::vector<std::string> copy;
+    for (std::size_t i = 0; i < wanted; ++i)
+        if (std::find(there.begin(), there.end(), Lower(sets[i])) == there.end()) copy.push_back(sets[i]);
+    return copy;
 }
 
 }  // namespace vk

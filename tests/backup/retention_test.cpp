@@ -57,6 +57,30 @@ TEST(Retention, KeepsTheNewestAndNeverTouchesOtherFiles) {
         EXPECT_EQ(SetsToPrune("Wayledger", Folder(), kNew, c.keep), c.expected) << c.keep;
 }
 
+// The catch-up of the copy folder: of the newest Keep sets (the newest one without Keep), those the copy
+// folder lacks, newest first; names there in another case count as there, other files do not.
+TEST(Retention, SetsToCopyCatchUpTheNewestTheCopyFolderLacks) {
+    const std::vector<FFRecord> copies = {File("wayledger backup_20260111_090500.ZIP"),
+                                          File("Wayledger Backup_20260109_090500.zip"), File("notes.zip")};
+    struct Case {
+        int keep;
+        std::vector<FFRecord> copies;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {0, copies, {kNew}},
+        {-1, {}, {kNew}},
+        {1, copies, {kNew}},
+        {3, copies, {kNew, "Wayledger Backup_20260110_090500.zip"}},
+        {100,
+         copies,
+         {kNew, "Wayledger Backup_20260110_090500.zip", "Wayledger Backup_20260108_090500.zip",
+          "Wayledger Backup_20260107_090500.zip"}},
+        {2, {File("Wayledger Backup_20260112_090500.zip"), File("Wayledger Backup_20260111_090500.zip")}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SetsToCopy("Wayledger", Folder(), c.copies, c.keep), c.expected) << c.keep;
+}
+
 TEST(Retention, NothingWhenTheNewArchiveIsNotAmongTheKept) {
     // The clock was set back: the set just written sorts below three others.
     std::vector<FFRecord> folder = Folder();
