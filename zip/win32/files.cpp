@@ -291,9 +291,19 @@ class WinFiles final : public FileSystem {
         const std::wstring f = Wide(from), t = Wide(to);
         const DWORD target = GetFileAttributesW(t.c_str());
         if (target != INVALID_FILE_ATTRIBUTES && !(target & FILE_ATTRIBUTE_DIRECTORY)) {
-            // The new file takes the old one's security, attributes and streams (a data file on a
-            // share stays readable to the same users). Not written through by itself: the folder
-            // is flushed after it, as MOVEFILE_WRITE_THROUGH would.
+            // The old file's attributes (hidden, system, archive, not indexed) on the new one, on every
+            // volume; read-only is the caller's (temporary::ReplaceOnto), a read-only file being one
+            // that neither call below would move.
+            constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+            const DWORD mine = GetFileAttributesW(f.c_str());
+            if (mine != INVALID_FILE_ATTRIBUTES && (mine & kKept) != (target & kKept)) {
+                const DWORD wanted = (mine & ~kKept & ~DWORD{FILE_ATTRIBUTE_NORMAL}) | (target & kKept);
+                (void)SetFileAttributesW(f.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+            }
+            // Where the volume can, the new file also takes the old one's security and streams (a data
+            // file on a share stays readable to the same users). Not written through by itself: the
+            // folder is flushed after it, as MOVEFILE_WRITE_THROUGH would.
             if (ReplaceFileW(t.c_str(), f.c_str(), nullptr,
                              REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                              nullptr)) {
