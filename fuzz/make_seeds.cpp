@@ -223,7 +223,7 @@ bool TableSeeds(const fs::path& dir) {
 }
 
 // Restore journals: one entry beside its target, staged entries with and without an old file, a
-// created folder.
+// created folder, and a first journal (stage folders, no entries).
 bool JournalSeeds(const fs::path& dir) {
     fs::create_directories(dir);
     vkzip::journal::Journal j;
@@ -235,7 +235,10 @@ bool JournalSeeds(const fs::path& dir) {
     j.entries = {{"jobs.tps", "~vk1234abcd-0.tmp/01/~vk1234abcd-1.tmp",
                   "~vk1234abcd-0.tmp/02/~vk1234abcd-2.tmp", 7, 1},
                  {"sub/new.tps", "sub/~vk1234abcd-0.tmp/03/~vk1234abcd-3.tmp", "", 0, 0}};
+    j.stages = {"~vk1234abcd-0.tmp", "sub/~vk1234abcd-0.tmp"};
     ok &= Save(dir / "staged.vkj", vkzip::journal::Encode(j));
+    j.entries.clear();
+    ok &= Save(dir / "first.vkj", vkzip::journal::Encode(j));
     j = {};
     ok &= Save(dir / "empty.vkj", vkzip::journal::Encode(j));
     return ok;

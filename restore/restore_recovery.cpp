@@ -7,6 +7,7 @@
 #include "zip/extract.h"
 #include "zip/journal.h"
 #include "zip/result.h"
+#include "zip/temporary.h"
 
 namespace vk {
 
@@ -31,7 +32,7 @@ std::string When(std::int64_t utc) {
 
 std::string RecoveryMessage(const vkzip::journal::RecoveryReport& report, int result) {
     if (!report.found) return "";
-    if (report.damaged)
+    if (report.damaged || report.unchanged)
         return "A restore was interrupted before it had changed any file; the data folder is as it was "
                "before "
                "that restore.";
@@ -47,7 +48,19 @@ std::string RecoveryMessage(const vkzip::journal::RecoveryReport& report, int re
     if (result != vkzip::VKZ_OK) {
         text += "; the data folder could not be put right yet (";
         text += vkzip::ResultText(result);
-        text += ").|Close every program that uses the data files and start VaultKit again.";
+        text += ").";
+        if (!report.stuck.empty()) {
+            std::string name = report.stuck;
+            for (char& c : name)
+                if (c == '/') c = '\\';
+            text += "|DATA\\";
+            text += name;
+            text += " could not be moved: another program may hold it open, or it may be protected.";
+        }
+        text +=
+            "|Close every program that uses the data files on every workstation, make sure the data "
+            "folder can be written, and start VaultKit again. No restore can run until then; the "
+            "data files are safe meanwhile.";
         return text;
     }
     if (report.forward) {
@@ -63,6 +76,12 @@ std::string RecoveryMessage(const vkzip::journal::RecoveryReport& report, int re
         text += " of its files could not be put back.";
     }
     return text;
+}
+
+void RemoveStaleTemporaries(const std::string& folder) {
+    if (folder.empty()) return;
+    std::size_t removed = 0;
+    (void)vkzip::temporary::RemoveStale(folder, folder, removed);
 }
 
 bool RecoverInterruptedRestore(const std::string& dataFolder) {

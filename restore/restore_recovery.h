@@ -16,4 +16,8 @@ std::string RecoveryMessage(const vkzip::journal::RecoveryReport& report, int re
 // when there was one. False when the folder could not be put right (or another restore into it is running).
 bool RecoverInterruptedRestore(const std::string& dataFolder);
 
+// Removes what an interrupted archive write left in `folder` (UTF-8): the partial safety archive of
+// a restore killed while it saved the files it replaces, whose run no longer holds its lock.
+void RemoveStaleTemporaries(const std::string& folder);
+
 }  // namespace vk

@@ -114,27 +114,6 @@ void HeldOpenError(const ExtractionRequest& request, const std::string& target) 
                    "", Icon::None, BUTTON_OK, BUTTON_OK);
 }
 
-// What a data file looks like on disk, to tell whether a failed restore replaced it after all.
-struct Stamp {
-    bool exists = false;
-    std::int32_t date = 0, time = 0, size = 0;
-    bool operator==(const Stamp& o) const {
-        return exists == o.exists && date == o.date && time == o.time && size == o.size;
-    }
-};
-
-std::vector<Stamp> Stamps(const std::vector<std::string>& targets) {
-    std::vector<Stamp> stamps;
-    for (const std::string& target : targets) {
-        std::vector<FFRecord> entry;
-        Directory(entry, target, 0);
-        Stamp s;
-        if (entry.size() == 1) s = {true, entry[0].FILEDATE, entry[0].FILETIME, entry[0].FILESIZE};
-        stamps.push_back(s);
-    }
-    return stamps;
-}
-
 // Where the safety archive went, or that the restore goes on without one.
 struct Safety {
     bool proceed = false;  // false: the user chose not to restore
@@ -266,6 +245,8 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
         LSUZ_RESET();
         return outcome;
     }
+    RemoveStaleTemporaries(Clip(request.backupFolder));
+    RemoveStaleTemporaries(Clip(request.defaultFolder));
 
     // Input stays off in the restore window while the progress window shows the steps.
     std::unique_ptr<ui::InputBlocked> blocked;
@@ -319,14 +300,14 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
     outcome.safetyArchive = safety.name;
     outcome.safetyFolder = safety.folder;
 
-    const std::vector<Stamp> before = Stamps(targets);
     if (progress) progress->Step("Restore: writing the files");
     result = LSUZ_EXECUTE(kReplace, kDataFolder);
     done();
     if (result < 0) {
         // A failed restore puts back what it replaced; a safety archive of an unchanged data folder
-        // would only become the newest entry of the list.
-        if (!safety.path.empty() && Stamps(targets) == before) {
+        // would only become the newest entry of the list. Whether it changed is the extraction's
+        // own word: time stamps and sizes can match when the bytes do not.
+        if (!safety.path.empty() && !vkzip::LsuzLastReplacedAny()) {
             (void)RemoveFile(safety.path);
             outcome.safetyArchive.clear();
             outcome.safetyFolder.clear();

@@ -45,6 +45,7 @@ struct PlannedMember {
 
 struct Plan {
     ZipReader reader;
+    std::string reason;  // why the plan was refused, when the reader has nothing to say
     std::vector<PlannedMember> members;
     std::vector<std::string> folders;  // folders to create, parents first (relative)
 };
@@ -55,6 +56,34 @@ std::string Join(const std::string& destination, const std::string& relative) {
     if (!path.empty() && path.back() != '/' && path.back() != sep) path += sep;
     for (char c : relative) path += c == '/' ? sep : c;
     return path;
+}
+
+// The longest temporary name in a target's folder: "~vkR-0.tmp/bb/~vkR-nnnnnnnn.tmp".
+constexpr std::size_t kStagedNameLength = 17 + 1 + 2 + 1 + 24;
+
+// `native` (relative, '/') under a destination of `destinationLength` units (its separator
+// included): each part within the volume's limit, and the whole path, also for the temporary name
+// that stands in for the file while it is written.
+bool NameFits(const std::string& native, std::size_t destinationLength, std::size_t maxComponent,
+              std::size_t maxPath) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = native.find('/', start);
+        const std::string part =
+            native.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (files::NameLength(part) > maxComponent) return false;
+        if (end == std::string::npos) {
+            const std::size_t parent = destinationLength + files::NameLength(native.substr(0, start));
+            return parent + std::max(files::NameLength(part), kStagedNameLength) <= maxPath;
+        }
+        start = end + 1;
+    }
+}
+
+[[nodiscard]] int Twins(Plan& plan, const ZipEntry& e) {
+    plan.reason = "The member \"" + e.name +
+                  "\" would become the same file as another member: Windows does not tell their names apart.";
+    return VKZ_ERR_DUPLICATE;
 }
 
 [[nodiscard]] int MakePlan(const std::string& archive, const std::string& destination,
@@ -68,8 +97,10 @@ std::string Join(const std::string& destination, const std::string& relative) {
     MemberMap map = o.map;
     if (!map && o.mapDataFolder) map = MapDataFolder(entries);
 
-    std::set<std::string> files, folders;  // lower case: Windows names ignore case
-    std::set<std::string> folderList;
+    std::set<std::string> files, folders;  // folded: Windows names ignore case (files::FoldName)
+    std::size_t maxComponent = 0, maxPath = 0;
+    files::NameLimits(destination, maxComponent, maxPath);
+    const std::size_t destinationLength = files::NameLength(destination) + 1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ZipEntry& e = entries[i];
         if (o.select && !o.select(e)) continue;
@@ -84,24 +115,30 @@ std::string Join(const std::string& destination, const std::string& relative) {
         if (!IsSafeRelativeName(rel) || !files::MemberNameToPath(rel, e.utf8, native) ||
             !IsSafeRelativeName(native))
             return VKZ_ERR_UNSAFE_NAME;
+        if (!NameFits(native, destinationLength, maxComponent, maxPath)) {
+            plan.reason =
+                "The member \"" + e.name + "\" has a name too long for the destination folder's disk.";
+            return VKZ_ERR_UNSAFE_NAME;
+        }
         // Every parent folder of the target, shallowest first.
         for (std::size_t p = native.find('/'); p != std::string::npos; p = native.find('/', p + 1)) {
             std::string parent = native.substr(0, p);
-            if (files.count(Lower(parent))) return VKZ_ERR_DUPLICATE;
-            if (folders.insert(Lower(parent)).second) plan.folders.push_back(parent);
+            if (files.count(files::FoldName(parent))) return Twins(plan, e);
+            if (folders.insert(files::FoldName(parent)).second) plan.folders.push_back(parent);
         }
         // Our own temporary files and the journal are removed or read by later runs: a member under
         // such a name would be lost or taken for ours.
         const std::string base =
             native.substr(native.rfind('/') == std::string::npos ? 0 : native.rfind('/') + 1);
-        if (temporary::IsOurs(base) || Lower(base) == journal::kFileName) return VKZ_ERR_UNSAFE_NAME;
-        std::string key = Lower(native);
+        if (temporary::IsOurs(base) || files::FoldName(base) == files::FoldName(journal::kFileName))
+            return VKZ_ERR_UNSAFE_NAME;
+        std::string key = files::FoldName(native);
         if (folder) {
-            if (files.count(key)) return VKZ_ERR_DUPLICATE;
+            if (files.count(key)) return Twins(plan, e);
             if (folders.insert(key).second) plan.folders.push_back(native);
             continue;
         }
-        if (folders.count(key) || !files.insert(key).second) return VKZ_ERR_DUPLICATE;
+        if (folders.count(key) || !files.insert(key).second) return Twins(plan, e);
         PlannedMember m;
         m.index = i;
         m.relative = native;
@@ -147,6 +184,7 @@ class Extraction {
         : plan_(plan), destination_(destination), o_(o), fs_(files::Files()) {}
     ~Extraction() {
         if (!done_) Undo();
+        if (o_.replacedAny) *o_.replacedAny = replacedAny_;
     }
 
     [[nodiscard]] int Run() {
@@ -160,12 +198,28 @@ class Extraction {
         // anything is written; the rollback below covers one that becomes busy later.
         for (const auto& m : plan_.members)
             if (m.exists && !fs_.CanReplace(m.target)) return VKZ_ERR_REPLACE;
-        for (const auto& f : plan_.folders) {
+        // The first journal names every folder this run is about to make, so that a kill while the
+        // new files are written leaves nothing behind once the next run has recovered.
+        journal_.run = run_.Number();
+        journal_.startedUtc = static_cast<std::int64_t>(std::time(nullptr));
+        std::vector<std::string> toCreate;
+        for (const auto& f : plan_.folders)
+            if (fs_.Kind(Join(destination_, f)) != files::PathKind::Folder) toCreate.push_back(f);
+        journal_.folders = toCreate;
+        std::set<std::string> stages;
+        for (const auto& m : plan_.members) {
+            const std::size_t slash = m.relative.rfind('/');
+            const std::string folder = slash == std::string::npos ? "" : m.relative.substr(0, slash + 1);
+            if (stages.insert(folder + temporary::StageName(run_.Number())).second)
+                journal_.stages.push_back(folder + temporary::StageName(run_.Number()));
+        }
+        rc = WriteFirstJournal();
+        if (rc != VKZ_OK) return rc;
+        for (const auto& f : toCreate) {
             std::string path = Join(destination_, f);
-            if (fs_.Kind(path) == files::PathKind::Folder) continue;
-            if (fs_.MakeFolder(path) != VKZ_OK) return VKZ_ERR_EXTRACT_WRITE;
+            rc = fs_.MakeFolder(path);
+            if (rc != VKZ_OK) return rc == VKZ_ERR_DISK_FULL ? rc : VKZ_ERR_EXTRACT_WRITE;
             created_.push_back(path);
-            journal_.folders.push_back(f);
         }
         auto started = std::chrono::steady_clock::now();
         std::vector<std::string> written;
@@ -175,24 +229,24 @@ class Extraction {
             written.push_back(m.temporary);
         }
         // All at the end rather than one by one: much faster where each flush waits for the disk.
-        if (fs_.FlushFiles(written) != VKZ_OK) return VKZ_ERR_EXTRACT_WRITE;
+        rc = fs_.FlushFiles(written);
+        if (rc != VKZ_OK) return rc == VKZ_ERR_DISK_FULL ? rc : VKZ_ERR_EXTRACT_WRITE;
         if (o_.timings) o_.timings->write = Seconds(started);
         started = std::chrono::steady_clock::now();
         if (o_.progress) o_.progress(100, "");
 
-        // The journal says what is about to be renamed; it is on disk before the first rename.
-        journal_.run = run_.Number();
-        journal_.startedUtc = static_cast<std::int64_t>(std::time(nullptr));
+        // The whole journal says what is about to be renamed; it is on disk before the first rename.
         for (auto& m : plan_.members) {
             if (m.exists) {
-                m.backup = run_.StagedNameIn(Parent(m.target));
-                if (m.backup.empty()) return VKZ_ERR_EXTRACT_WRITE;
+                int made = VKZ_OK;
+                m.backup = run_.StagedNameIn(Parent(m.target), &made);
+                if (m.backup.empty()) return made == VKZ_ERR_DISK_FULL ? made : VKZ_ERR_EXTRACT_WRITE;
             }
             journal_.entries.push_back({Relative(destination_, m.target), Relative(destination_, m.temporary),
                                         m.exists ? Relative(destination_, m.backup) : std::string(), m.size,
                                         m.crc});
         }
-        rc = WriteJournal();
+        rc = WriteWholeJournal();
         if (rc != VKZ_OK) return rc;
         journalWhole_ = true;
         // Per target: the old file gets a second name in a bucket (a hard link where the volume has
@@ -200,15 +254,17 @@ class Extraction {
         // neither step has to search a big folder for a free name. The old files stay until every
         // new one is in place.
         for (auto& m : plan_.members) {
+            if (m.exists) touched_ = true;
             if (m.exists && fs_.KeepCopy(m.target, m.backup) != VKZ_OK) return VKZ_ERR_REPLACE;
-            if (fs_.Replace(m.temporary, m.target) != VKZ_OK) return VKZ_ERR_REPLACE;
+            if (temporary::ReplaceOnto(m.temporary, m.target) != VKZ_OK) return VKZ_ERR_REPLACE;
         }
         std::set<std::string> folders;
         for (const auto& m : plan_.members) folders.insert(Parent(m.target));
         for (const auto& f : folders) (void)fs_.FlushFolder(f);
         done_ = true;  // from here on the new set stands: what follows only tidies
+        replacedAny_ = touched_;
         for (auto& m : plan_.members)
-            if (m.exists) (void)fs_.RemoveFile(m.backup);
+            if (m.exists) (void)temporary::RemoveName(m.backup);
         for (const auto& f : folders) (void)fs_.FlushFolder(f);
         run_.RemoveStages();
         (void)fs_.RemoveFile(journalPath_);
@@ -218,31 +274,59 @@ class Extraction {
     }
 
   private:
-    [[nodiscard]] int WriteJournal() {
+    [[nodiscard]] static int WriteError(int rc) {
+        return rc == VKZ_OK || rc == VKZ_ERR_DISK_FULL ? rc : VKZ_ERR_EXTRACT_WRITE;
+    }
+
+    [[nodiscard]] int WriteBytes(files::OutFile& file, const std::vector<std::uint8_t>& bytes) {
+        int rc = file.Write(bytes.data(), bytes.size());
+        if (rc == VKZ_OK) rc = file.Flush();
+        if (rc == VKZ_OK) rc = file.Close();
+        return WriteError(rc);
+    }
+
+    // Created under its own name: one that is there already belongs to a live run (the recovery
+    // before this one removed any other).
+    [[nodiscard]] int WriteFirstJournal() {
         journalPath_ = Join(destination_, journal::kFileName);
-        const std::vector<std::uint8_t> bytes = journal::Encode(journal_);
         int rc = VKZ_OK;
         std::unique_ptr<files::OutFile> file = fs_.CreateNew(journalPath_, rc);
-        if (!file)
-            return fs_.Kind(journalPath_) == files::PathKind::Missing ? VKZ_ERR_EXTRACT_WRITE : VKZ_ERR_BUSY;
+        if (!file) {
+            if (fs_.Kind(journalPath_) != files::PathKind::Missing) return VKZ_ERR_BUSY;
+            return WriteError(rc);
+        }
         journalWritten_ = true;
-        rc = file->Write(bytes.data(), bytes.size());
-        if (rc == VKZ_OK) rc = file->Flush();
-        if (rc == VKZ_OK) rc = file->Close();
-        if (rc == VKZ_OK) rc = fs_.FlushFolder(destination_);
-        return rc == VKZ_OK ? VKZ_OK : rc == VKZ_ERR_DISK_FULL ? rc : VKZ_ERR_EXTRACT_WRITE;
+        rc = WriteBytes(*file, journal::Encode(journal_));
+        if (rc == VKZ_OK) rc = WriteError(fs_.FlushFolder(destination_));
+        return rc;
+    }
+
+    // Written beside it under a temporary name, then moved onto it in one step: at every moment the
+    // journal's name holds one whole journal.
+    [[nodiscard]] int WriteWholeJournal() {
+        const std::string next = run_.NameIn(destination_);
+        int rc = VKZ_OK;
+        std::unique_ptr<files::OutFile> file = fs_.CreateNew(next, rc);
+        if (!file) return WriteError(rc);
+        rc = WriteBytes(*file, journal::Encode(journal_));
+        file.reset();
+        if (rc == VKZ_OK && fs_.Replace(next, journalPath_) != VKZ_OK) rc = VKZ_ERR_EXTRACT_WRITE;
+        if (rc == VKZ_OK) rc = WriteError(fs_.FlushFolder(destination_));
+        if (rc != VKZ_OK) (void)fs_.RemoveFile(next);
+        return rc;
     }
 
     [[nodiscard]] int WriteTemporary(PlannedMember& m, std::uint64_t total) {
         const ZipEntry& e = plan_.reader.Entries()[m.index];
         if (o_.progress && !o_.progress(Percent(total), e.name)) return VKZ_ERR_CANCELLED;
-        m.temporary = run_.StagedNameIn(Parent(m.target));
-        if (m.temporary.empty()) return VKZ_ERR_EXTRACT_WRITE;
+        int made = VKZ_OK;
+        m.temporary = run_.StagedNameIn(Parent(m.target), &made);
+        if (m.temporary.empty()) return WriteError(made);
         int created = VKZ_OK;
         std::unique_ptr<files::OutFile> file = fs_.CreateNew(m.temporary, created);
         if (!file) {
             m.temporary.clear();
-            return created == VKZ_ERR_DISK_FULL ? created : VKZ_ERR_EXTRACT_WRITE;
+            return WriteError(created == VKZ_OK ? VKZ_ERR_CREATE : created);
         }
         int writeResult = VKZ_OK;
         bool cancelled = false;
@@ -266,8 +350,7 @@ class Extraction {
         });
         m.crc = crc;
         if (cancelled) return VKZ_ERR_CANCELLED;
-        if (writeResult != VKZ_OK)
-            return writeResult == VKZ_ERR_DISK_FULL ? writeResult : VKZ_ERR_EXTRACT_WRITE;
+        if (writeResult != VKZ_OK) return WriteError(writeResult);
         if (rc != VKZ_OK) return rc;
         // The restored file keeps the time of the original; a failure here costs nothing else.
         std::int64_t when = e.modifiedUtc;
@@ -282,21 +365,27 @@ class Extraction {
         return total == 0 ? 0 : static_cast<int>(written_ * 100 / total);
     }
 
+    // After a failure: every old file back, then what this run made, the journal last, so that a
+    // kill on the way leaves the journal to finish it.
     void Undo() {
-        if (journalWritten_) {
-            if (journalWhole_) {
-                // Some renames may have happened: put every old file back the way recovery would,
-                // and keep the journal if that fails, so that the next start finishes it.
-                journal::RecoveryReport report;
-                if (journal::Complete(destination_, journal_, false, report) != VKZ_OK) return;
+        if (journalWhole_) {
+            // Some renames may have happened: put every old file back the way recovery would, and
+            // keep the journal if that fails, so that the next start finishes it.
+            journal::RecoveryReport report;
+            if (journal::Complete(destination_, journal_, false, report) != VKZ_OK) {
+                replacedAny_ = touched_;
+                return;
             }
+            replacedAny_ = touched_ && report.problems > 0;
+        }
+        for (auto it = plan_.members.rbegin(); it != plan_.members.rend(); ++it)
+            if (!it->temporary.empty()) (void)temporary::RemoveName(it->temporary);
+        run_.RemoveStages();
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it) (void)fs_.RemoveFolder(*it);
+        if (journalWritten_) {
             (void)fs_.RemoveFile(journalPath_);
             (void)fs_.FlushFolder(destination_);
         }
-        for (auto it = plan_.members.rbegin(); it != plan_.members.rend(); ++it)
-            if (!it->temporary.empty()) (void)fs_.RemoveFile(it->temporary);
-        run_.RemoveStages();
-        for (auto it = created_.rbegin(); it != created_.rend(); ++it) (void)fs_.RemoveFolder(*it);
     }
 
     Plan& plan_;
@@ -306,10 +395,12 @@ class Extraction {
     temporary::Run run_;
     journal::Journal journal_;
     std::string journalPath_;
-    bool journalWritten_ = false;  // the file exists
-    bool journalWhole_ = false;    // ... and is on disk whole: renames may follow
+    bool journalWritten_ = false;  // the first journal exists
+    bool journalWhole_ = false;    // ... and has been replaced by the whole one: renames may follow
     std::vector<std::string> created_;
     std::uint64_t written_ = 0;
+    bool touched_ = false;      // a rename onto an existing target has begun
+    bool replacedAny_ = false;  // ... and it was not put back
     bool done_ = false;
 };
 
@@ -408,6 +499,7 @@ std::string MemberFailure(int rc, const std::string& name) {
                            const std::string& failure = {}) {
     if (rc < 0 && options.reason) {
         *options.reason = !plan.reader.Reason().empty() ? plan.reader.Reason()
+                          : !plan.reason.empty()        ? plan.reason
                           : !failure.empty()            ? failure
                                                         : ResultText(rc);
     }
@@ -418,6 +510,7 @@ std::string MemberFailure(int rc, const std::string& name) {
 
 int ExtractArchive(const std::string& archive, const std::string& destination,
                    const ExtractOptions& options) {
+    if (options.replacedAny) *options.replacedAny = false;
     Plan plan;
     std::string failure;
     int rc = Extract(plan, archive, destination, options, failure);

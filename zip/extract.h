@@ -53,6 +53,10 @@ struct ExtractOptions {
     RoomReport* room = nullptr;                    // filled by the room check (also when it refuses)
     ExtractTimings* timings = nullptr;             // filled by a finished extraction
     journal::RecoveryReport* recovered = nullptr;  // what the recovery before the extraction found
+    // When set, receives whether an existing file may now hold other bytes than before the call:
+    // true after a finished extraction that replaced one, false after a failure that never touched
+    // one or put every one back (the word of the extraction itself, not of time stamps).
+    bool* replacedAny = nullptr;
 };
 
 // The restore's mapping: when the archive has members under "DATA/", those go into the
@@ -60,7 +64,10 @@ struct ExtractOptions {
 // to its own name.
 MemberMap MapDataFolder(const std::vector<ZipEntry>& entries);
 
-// Extracts `archive` into the existing folder `destination`.
+// Extracts `archive` into the existing folder `destination`. Refused before anything is written:
+// two members that Windows would take for one file (names compared as its file systems do,
+// files::FoldName), and a name that the destination's volume cannot hold (a part or the whole
+// path too long).
 [[nodiscard]] int ExtractArchive(const std::string& archive, const std::string& destination,
                                  const ExtractOptions& options);
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zip/format.h"
@@ -91,16 +92,25 @@ class FileSystem {
     // the platform cannot say.
     virtual bool FreeSpace(const std::string& path, std::uint64_t& bytes) = 0;
 
-    // Creates one folder; VKZ_OK also when it exists already as a folder, else VKZ_ERR_CREATE.
+    // Creates one folder; VKZ_OK also when it exists already as a folder, VKZ_ERR_DISK_FULL when the
+    // volume is full, else VKZ_ERR_CREATE.
     [[nodiscard]] virtual int MakeFolder(const std::string& path) = 0;
-    // Removes a file; VKZ_OK also when it was not there, else VKZ_ERR_WRITE.
+    // Removes a file; VKZ_OK also when it was not there, else VKZ_ERR_WRITE (Windows refuses a
+    // read-only file: temporary::RemoveName clears the attribute first).
     [[nodiscard]] virtual int RemoveFile(const std::string& path) = 0;
     // Removes an empty folder; VKZ_ERR_WRITE when it cannot.
     [[nodiscard]] virtual int RemoveFolder(const std::string& path) = 0;
     // Moves `from` onto `to` in one step, replacing `to` when it exists; VKZ_ERR_RENAME on failure.
     // Windows writes the rename through to the disk before it returns; on POSIX FlushFolder of the
-    // folder makes it durable.
+    // folder makes it durable. Where the volume can, Windows keeps the replaced file's security,
+    // attributes and streams on the new file (ReplaceFileW); elsewhere the new file keeps its own.
+    // Windows refuses to replace a read-only file (temporary::ReplaceOnto clears and sets it again).
     [[nodiscard]] virtual int Replace(const std::string& from, const std::string& to) = 0;
+    // Whether the file's read-only attribute is set (POSIX: no write permission for its owner).
+    // Hard links share it: a second name of a read-only file is read-only too.
+    virtual bool IsReadOnly(const std::string& path) = 0;
+    // Sets or clears it; VKZ_OK, else VKZ_ERR_WRITE.
+    [[nodiscard]] virtual int SetReadOnly(const std::string& path, bool readOnly) = 0;
     // Gives `from` the name `to`, durably, and fails (VKZ_ERR_RENAME) when something already has it.
     [[nodiscard]] virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
     // Makes `copy` a second name (or a copy) of the existing file `path`; `copy` must not exist.
@@ -146,6 +156,10 @@ class ForwardingFileSystem : public FileSystem {
     }
     [[nodiscard]] int RenameNoReplace(const std::string& from, const std::string& to) override {
         return inner_.RenameNoReplace(from, to);
+    }
+    bool IsReadOnly(const std::string& path) override { return inner_.IsReadOnly(path); }
+    [[nodiscard]] int SetReadOnly(const std::string& path, bool readOnly) override {
+        return inner_.SetReadOnly(path, readOnly);
     }
     [[nodiscard]] int KeepCopy(const std::string& path, const std::string& copy) override {
         return inner_.KeepCopy(path, copy);
@@ -202,6 +216,15 @@ char Separator();
 // Turns a member name (UTF-8 when `utf8`, else in the DOS code page as old archivers store it) into
 // the UTF-8 of a path component; false when the name cannot be read exactly.
 [[nodiscard]] bool MemberNameToPath(const std::string& name, bool utf8, std::string& out);
+// The key under which the platform's file systems take names to be the same (zip/name_fold.h):
+// two paths name one file when their keys are equal. Windows asks the system's mapping; POSIX
+// uses the table of zip/name_fold.h, as the volumes it writes for Windows compare.
+std::string FoldName(std::string_view utf8);
+// How long names may be on the volume of the existing folder `folder`: one component, and a whole
+// path (Windows: UTF-16 units, the path in its long "\\?\" form; POSIX: bytes).
+void NameLimits(const std::string& folder, std::size_t& component, std::size_t& path);
+// The length of `utf8` in the units of NameLimits.
+std::size_t NameLength(std::string_view utf8);
 
 // Not file operations, but the platform's too: the clock and the processors.
 // A time in seconds since 1970 (UTC) as local time.

@@ -13,7 +13,8 @@ namespace vkzip::journal {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'V', 'K', 'R', 'J'};
-constexpr std::uint16_t kVersion = 1;
+constexpr std::uint16_t kVersion = 2;
+constexpr std::uint16_t kFirstVersion = 1;
 constexpr std::size_t kMaxBytes = 64u << 20;
 
 void Put(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
@@ -108,7 +109,9 @@ std::vector<std::uint8_t> Encode(const Journal& j) {
     Put(out, static_cast<std::uint64_t>(j.startedUtc), 8);
     Put(out, j.folders.size(), 4);
     Put(out, j.entries.size(), 4);
+    Put(out, j.stages.size(), 4);
     for (const std::string& f : j.folders) PutText(out, f);
+    for (const std::string& f : j.stages) PutText(out, f);
     for (const Entry& e : j.entries) {
         Put(out, e.size, 8);
         Put(out, e.crc, 4);
@@ -130,11 +133,13 @@ bool Parse(std::span<const std::uint8_t> bytes, Journal& j) {
     Cursor tail(bytes.subspan(body));
     if (!tail.Get(stored, 4) || stored != Crc(bytes.data(), body)) return false;
     Cursor c(bytes.subspan(4, body - 4));
-    std::uint64_t version = 0, reserved = 0, run = 0, started = 0, folders = 0, entries = 0;
-    if (!c.Get(version, 2) || version != kVersion || !c.Get(reserved, 2) || reserved != 0 || !c.Get(run, 4) ||
-        !c.Get(started, 8) || !c.Get(folders, 4) || !c.Get(entries, 4))
+    std::uint64_t version = 0, reserved = 0, run = 0, started = 0, folders = 0, entries = 0, stages = 0;
+    if (!c.Get(version, 2) || (version != kVersion && version != kFirstVersion) || !c.Get(reserved, 2) ||
+        reserved != 0 || !c.Get(run, 4) || !c.Get(started, 8) || !c.Get(folders, 4) || !c.Get(entries, 4))
         return false;
-    if (folders > body || entries > body) return false;  // each takes at least one byte
+    // The first version had no stage folders: they follow from the entries' names.
+    if (version != kFirstVersion && !c.Get(stages, 4)) return false;
+    if (folders > body || entries > body || stages > body) return false;  // each takes at least one byte
     j.run = static_cast<std::uint32_t>(run);
     j.startedUtc = static_cast<std::int64_t>(started);
     std::set<std::string> seen;  // no name twice: two entries on one file could undo each other
@@ -142,6 +147,14 @@ bool Parse(std::span<const std::uint8_t> bytes, Journal& j) {
         std::string f;
         if (!c.Text(f) || !IsSafeRelativeName(f)) return false;
         j.folders.push_back(std::move(f));
+    }
+    const std::string stageName = files::FoldName(temporary::StageName(j.run));
+    for (std::uint64_t i = 0; i < stages; ++i) {
+        std::string f;
+        if (!c.Text(f) || !IsSafeRelativeName(f)) return false;
+        const std::size_t slash = f.rfind('/');
+        if (files::FoldName(f.substr(slash == std::string::npos ? 0 : slash + 1)) != stageName) return false;
+        j.stages.push_back(std::move(f));
     }
     for (std::uint64_t i = 0; i < entries; ++i) {
         Entry e;
@@ -152,31 +165,30 @@ bool Parse(std::span<const std::uint8_t> bytes, Journal& j) {
         if (!IsSafeRelativeName(e.target) || e.target.back() == '/' || temporary::IsOurs(e.target) ||
             !IsTemporaryBeside(e.fresh, e.target) || (!e.old.empty() && !IsTemporaryBeside(e.old, e.target)))
             return false;
-        for (const std::string* name : {&e.target, &e.fresh, &e.old}) {
-            if (name->empty()) continue;
-            std::string key = *name;
-            for (char& ch : key)
-                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-            if (!seen.insert(key).second) return false;
-        }
+        for (const std::string* name : {&e.target, &e.fresh, &e.old})
+            if (!name->empty() && !seen.insert(files::FoldName(*name)).second) return false;
         j.entries.push_back(std::move(e));
     }
     return c.AtEnd();
 }
 
-int Complete(const std::string& destination, const Journal& j, bool forwardAllowed, RecoveryReport& report) {
+namespace {
+
+struct State {
+    std::string relative;  // the target, for the report
+    std::string target, fresh, old;
+    bool hasFresh = false, hasOld = false, newReady = false;
+};
+
+// What is on disk now for every entry; `forward` says whether every new file is there and whole.
+std::vector<State> ReadStates(const std::string& destination, const Journal& j, bool forwardAllowed,
+                              bool& forward) {
     files::FileSystem& fs = files::Files();
-    report.files = j.entries.size();
-    report.startedUtc = j.startedUtc;
-    report.problems = 0;
-    struct State {
-        std::string target, fresh, old;
-        bool hasFresh = false, hasOld = false, newReady = false;
-    };
     std::vector<State> states;
-    bool forward = forwardAllowed;
+    forward = forwardAllowed;
     for (const Entry& e : j.entries) {
         State s;
+        s.relative = e.target;
         s.target = Native(destination, e.target);
         s.fresh = Native(destination, e.fresh);
         if (!e.old.empty()) s.old = Native(destination, e.old);
@@ -189,39 +201,51 @@ int Complete(const std::string& destination, const Journal& j, bool forwardAllow
         forward = forward && s.newReady;
         states.push_back(std::move(s));
     }
-    report.forward = forward;
-    int result = VKZ_OK;
-    std::set<std::string> folders;
-    for (const State& s : states) folders.insert(temporary::FolderOf(s.target));
-    if (forward) {
-        for (const State& s : states)
-            if (s.hasFresh && fs.Replace(s.fresh, s.target) != VKZ_OK) result = VKZ_ERR_RECOVER;
-        // The old files' second names go only once the new names are on disk.
-        for (const std::string& f : folders) (void)fs.FlushFolder(f);
-        if (result == VKZ_OK)
-            for (const State& s : states)
-                if (s.hasOld && fs.RemoveFile(s.old) != VKZ_OK) result = VKZ_ERR_RECOVER;
-    } else {
-        for (std::size_t i = 0; i < states.size(); ++i) {
-            const State& s = states[i];
-            const bool existed = !s.old.empty();
-            if (s.hasOld) {
-                // The second name may still be a link to the target itself: then it only goes.
-                if (fs.Replace(s.old, s.target) != VKZ_OK || fs.RemoveFile(s.old) != VKZ_OK)
-                    result = VKZ_ERR_RECOVER;
-            } else if (existed && !s.hasFresh && s.newReady) {
-                ++report.problems;  // the old file is gone (its content may have been the same)
-            } else if (!existed && !s.hasFresh && s.newReady) {
-                if (fs.RemoveFile(s.target) != VKZ_OK) result = VKZ_ERR_RECOVER;
-            }
-            if (s.hasFresh && fs.RemoveFile(s.fresh) != VKZ_OK) result = VKZ_ERR_RECOVER;
+    return states;
+}
+
+void Stuck(RecoveryReport& report, const State& s) {
+    if (report.stuck.empty()) report.stuck = s.relative;
+}
+
+// Every new file onto its target. False, with nothing of the old set lost, when one cannot take
+// its name: the old files keep their second names until every new file has its own.
+bool Forward(const std::vector<State>& states, RecoveryReport& report) {
+    for (const State& s : states)
+        if (s.hasFresh && temporary::ReplaceOnto(s.fresh, s.target) != VKZ_OK) {
+            Stuck(report, s);
+            return false;
         }
-        for (const std::string& f : folders) (void)fs.FlushFolder(f);
-        for (auto it = j.folders.rbegin(); it != j.folders.rend(); ++it)
-            (void)fs.RemoveFolder(Native(destination, *it));  // only when empty: nothing else was put there
+    return true;
+}
+
+[[nodiscard]] int Backward(const std::vector<State>& states, RecoveryReport& report) {
+    int result = VKZ_OK;
+    for (const State& s : states) {
+        const bool existed = !s.old.empty();
+        bool failed = false;
+        if (s.hasOld) {
+            // The second name may still be a link to the target itself: then it only goes.
+            failed =
+                temporary::ReplaceOnto(s.old, s.target) != VKZ_OK || temporary::RemoveName(s.old) != VKZ_OK;
+        } else if (existed && !s.hasFresh && s.newReady) {
+            ++report.problems;  // the old file is gone (its content may have been the same)
+        } else if (!existed && !s.hasFresh && s.newReady) {
+            failed = temporary::RemoveName(s.target) != VKZ_OK;
+        }
+        if (s.hasFresh && temporary::RemoveName(s.fresh) != VKZ_OK) failed = true;
+        if (failed) {
+            Stuck(report, s);
+            result = VKZ_ERR_RECOVER;
+        }
     }
-    // The stage folders and their buckets, once empty.
-    std::set<std::string> buckets, stages;
+    return result;
+}
+
+// The stage folders of the journal: recorded (from the first journal on), or found from the
+// entries' names.
+std::set<std::string> StageFolders(const Journal& j) {
+    std::set<std::string> stages(j.stages.begin(), j.stages.end());
     for (const Entry& e : j.entries)
         for (const std::string* name : {&e.fresh, &e.old}) {
             const std::size_t file = name->rfind('/');
@@ -232,11 +256,64 @@ int Complete(const std::string& destination, const Journal& j, bool forwardAllow
             const std::string stage = name->substr(0, stageEnd);
             if (!temporary::IsOurs(stage.substr(stageStart == std::string::npos ? 0 : stageStart + 1)))
                 continue;
-            buckets.insert(name->substr(0, file));
             stages.insert(stage);
         }
-    for (const std::string& b : buckets) (void)fs.RemoveFolder(Native(destination, b));
-    for (const std::string& st : stages) (void)fs.RemoveFolder(Native(destination, st));
+    return stages;
+}
+
+}  // namespace
+
+int Complete(const std::string& destination, const Journal& j, bool forwardAllowed, RecoveryReport& report) {
+    files::FileSystem& fs = files::Files();
+    report.files = j.entries.size();
+    report.startedUtc = j.startedUtc;
+    report.problems = 0;
+    report.stuck.clear();
+    bool forward = false;
+    std::vector<State> states = ReadStates(destination, j, forwardAllowed, forward);
+    forward = forward && !j.entries.empty();
+    std::set<std::string> folders;
+    for (const State& s : states) folders.insert(temporary::FolderOf(s.target));
+    int result = VKZ_OK;
+    if (forward && !Forward(states, report)) {
+        // A new file cannot take its name (one the volume refuses, a target held open): the old set
+        // comes back instead, which every entry still allows.
+        for (const std::string& f : folders) (void)fs.FlushFolder(f);
+        states = ReadStates(destination, j, false, forward);
+        forward = false;
+    }
+    report.forward = forward;
+    if (forward) {
+        // The old files' second names go only once the new names are on disk.
+        for (const std::string& f : folders) (void)fs.FlushFolder(f);
+        for (const State& s : states)
+            if (s.hasOld && temporary::RemoveName(s.old) != VKZ_OK) {
+                Stuck(report, s);
+                result = VKZ_ERR_RECOVER;
+            }
+    } else {
+        result = Backward(states, report);
+    }
+    for (const std::string& f : folders) (void)fs.FlushFolder(f);
+    // The stage folders with their buckets: whatever of ours is left in them once every file is
+    // where it belongs (never while a second name may still hold an old file), else only the empty
+    // ones. Then, going back, the folders the extraction created, deepest first, which are empty
+    // only now.
+    for (const std::string& stage : StageFolders(j)) {
+        const std::string path = Native(destination, stage);
+        if (result == VKZ_OK) {
+            std::size_t removed = 0;
+            (void)temporary::RemoveStageFolder(path, removed);
+        } else {
+            std::vector<std::string> buckets;
+            if (fs.ListFolders(path, buckets))
+                for (const std::string& b : buckets) (void)fs.RemoveFolder(temporary::Join(path, b));
+            (void)fs.RemoveFolder(path);
+        }
+    }
+    if (!forward)
+        for (auto it = j.folders.rbegin(); it != j.folders.rend(); ++it)
+            (void)fs.RemoveFolder(Native(destination, *it));  // only when empty: nothing else was put there
     return result;
 }
 
@@ -259,9 +336,11 @@ int Recover(const std::string& destination, RecoveryReport& report) {
     }
     Journal j;
     if (!Parse(bytes, j)) {
-        // The journal is flushed before the first rename: one that is not whole was cut short while
-        // it was written, when nothing had been renamed yet.
+        // Each journal is on disk whole before what it covers begins, and the second takes the
+        // first one's place in one step: one that is not whole was cut short while the first was
+        // written, before any folder or file of the run.
         report.damaged = true;
+        report.unchanged = true;
         return fs.RemoveFile(path) == VKZ_OK ? VKZ_OK : VKZ_ERR_RECOVER;
     }
     report.startedUtc = j.startedUtc;
@@ -272,6 +351,7 @@ int Recover(const std::string& destination, RecoveryReport& report) {
         return VKZ_ERR_BUSY;
     }
     result = Complete(destination, j, true, report);
+    report.unchanged = j.entries.empty();
     if (result != VKZ_OK) return result;
     if (fs.RemoveFile(path) != VKZ_OK) return VKZ_ERR_RECOVER;
     (void)fs.FlushFolder(destination);

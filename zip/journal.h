@@ -30,11 +30,16 @@ struct Entry {
     std::uint32_t crc = 0;  // CRC-32 of the new file
 };
 
+// A run writes its journal twice. Before it makes its first folder or temporary file: the folders
+// it will create and its stage folders, with no entries, so that a run killed while it writes the
+// new files (the longest part) leaves nothing behind after recovery. Then, once every new file is
+// on disk, the whole journal takes the first one's place in one step before the first rename.
 struct Journal {
     std::uint32_t run = 0;             // the run whose lock shows it is alive (zip/temporary.h)
     std::int64_t startedUtc = 0;       // seconds since 1970
-    std::vector<std::string> folders;  // folders the extraction created, parents first
-    std::vector<Entry> entries;
+    std::vector<std::string> folders;  // folders the extraction creates, parents first
+    std::vector<std::string> stages;   // its stage folders "<folder>/~vkR-0.tmp", relative likewise
+    std::vector<Entry> entries;        // none: nothing has been renamed yet
 };
 
 std::vector<std::uint8_t> Encode(const Journal& journal);
@@ -43,22 +48,27 @@ std::vector<std::uint8_t> Encode(const Journal& journal);
 bool Parse(std::span<const std::uint8_t> bytes, Journal& journal);
 
 struct RecoveryReport {
-    bool found = false;    // a journal was there
-    bool busy = false;     // ... and a live run holds it: left alone
-    bool forward = false;  // the restore was completed (else: put back)
-    bool damaged = false;  // the journal could not be read: nothing had been renamed yet
+    bool found = false;      // a journal was there
+    bool busy = false;       // ... and a live run holds it: left alone
+    bool forward = false;    // the restore was completed (else: put back)
+    bool damaged = false;    // the journal could not be read: nothing had been renamed yet
+    bool unchanged = false;  // nothing had been renamed yet (a damaged or a first journal)
     std::int64_t startedUtc = 0;
     std::size_t files = 0;     // entries of the journal
     std::size_t problems = 0;  // files that could not be brought to the chosen side
+    std::string stuck;         // when a step failed: the first file it failed on (relative, '/')
 };
 
-// Finds a journal in `destination` and completes it. A zip result code: VKZ_OK also when there was
-// none; VKZ_ERR_BUSY when a live run holds it; VKZ_ERR_RECOVER when a step failed (the journal is
-// then kept, so that a later start tries again).
+// Finds a journal in `destination` and completes it: forward when every new file is there and
+// whole, and when a step forward fails (a name the volume refuses), backward to the old files,
+// which are always kept until the new set stands. A zip result code: VKZ_OK also when there was
+// none; VKZ_ERR_BUSY when a live run holds it; VKZ_ERR_RECOVER when a step failed both ways (a
+// file held by another program: the journal is then kept, so that a later start tries again).
 [[nodiscard]] int Recover(const std::string& destination, RecoveryReport& report);
 
 // Completes an in-memory journal now, the way Recover would (the extractor's own undo after a
-// failure, and Recover's work). `forwardAllowed` false always puts the old files back.
+// failure, and Recover's work). `forwardAllowed` false always puts the old files back. A journal
+// without entries only has its stage folders and created folders removed.
 [[nodiscard]] int Complete(const std::string& destination, const Journal& journal, bool forwardAllowed,
                            RecoveryReport& report);
 

@@ -21,6 +21,7 @@ struct LsuzSettings {
 std::mutex g_mutex;
 LsuzSettings g_settings;
 std::string g_lastReason;  // why the last LSUZ_EXECUTE failed
+bool g_lastReplacedAny = false;
 
 std::string Trim(const char* s) {
     std::string t = s ? s : "";
@@ -125,9 +126,12 @@ int LSUZ_EXECUTE(int action, int paths) {
     o.replaceExisting = action == 3;
     std::string reason;
     o.reason = &reason;
+    bool replacedAny = false;
+    o.replacedAny = &replacedAny;
     int rc = vkzip::ExtractArchive(s.archive, s.destination, o);
     std::lock_guard lock(g_mutex);
     g_lastReason = rc < 0 ? reason : std::string();
+    g_lastReplacedAny = replacedAny;
     return rc;
 }
 
@@ -135,6 +139,7 @@ void LSUZ_RESET() {
     std::lock_guard lock(g_mutex);
     g_settings = LsuzSettings{};
     g_lastReason.clear();
+    g_lastReplacedAny = false;
 }
 
 namespace vkzip {
@@ -165,6 +170,11 @@ int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets, std::uint
 std::string LsuzLastReason() {
     std::lock_guard lock(g_mutex);
     return g_lastReason;
+}
+
+bool LsuzLastReplacedAny() {
+    std::lock_guard lock(g_mutex);
+    return g_lastReplacedAny;
 }
 
 }  // namespace vkzip

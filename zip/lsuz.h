@@ -37,4 +37,7 @@ void LsuzProgress(ExtractProgress progress);
 // Why the last LSUZ_EXECUTE (or LsuzTargetsToReplace) failed, in words for the user ("The member "a.txt" is
 // compressed with LZMA, which VaultKit does not read"); empty after a success and after LSUZ_RESET.
 std::string LsuzLastReason();
+// Whether the last LSUZ_EXECUTE left an existing file with other bytes than before it (a finished
+// restore that replaced one; false after a failure that never touched one or put every one back).
+bool LsuzLastReplacedAny();
 }  // namespace vkzip

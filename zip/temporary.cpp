@@ -55,7 +55,7 @@ bool IsOurs(std::string_view name, std::uint32_t* run) {
 
 constexpr unsigned kBuckets = 64;
 
-static std::string StageName(std::uint32_t run) {
+std::string StageName(std::uint32_t run) {
     char name[32];
     std::snprintf(name, sizeof name, "~vk%08x-0.tmp", run);
     return name;
@@ -118,7 +118,7 @@ std::string Run::NameIn(const std::string& folder) {
     }
 }
 
-std::string Run::StagedNameIn(const std::string& folder) {
+std::string Run::StagedNameIn(const std::string& folder, int* result) {
     files::FileSystem& fs = files::Files();
     const std::string stage = Join(folder, StageName(number_));
     char bucket[8];
@@ -126,7 +126,11 @@ std::string Run::StagedNameIn(const std::string& folder) {
     const std::string inBucket = Join(stage, bucket);
     for (const std::string& f : {stage, inBucket}) {
         if (fs.Kind(f) == files::PathKind::Folder) continue;
-        if (fs.MakeFolder(f) != VKZ_OK) return {};
+        const int made = fs.MakeFolder(f);
+        if (made != VKZ_OK) {
+            if (result) *result = made == VKZ_ERR_DISK_FULL ? made : VKZ_ERR_CREATE;
+            return {};
+        }
         madeFolders_.push_back(f);
     }
     return NameIn(inBucket);
@@ -162,28 +166,51 @@ int RemoveStale(const std::string& folder, const std::string& lockFolder, std::s
     for (const std::string& name : names) {
         std::uint32_t run = 0;
         if (!IsOurs(name, &run) || live(run)) continue;
-        if (fs.RemoveFile(Join(folder, name)) == VKZ_OK)
+        if (RemoveName(Join(folder, name)) == VKZ_OK)
             ++removed;
         else
             result = VKZ_ERR_WRITE;
     }
-    // A stage folder of a run that is gone: our files in its buckets, then the buckets, then itself.
+    // A stage folder of a run that is gone.
     for (const std::string& name : folders) {
         std::uint32_t run = 0;
         if (!IsOurs(name, &run) || live(run)) continue;
-        const std::string stage = Join(folder, name);
-        std::vector<std::string> buckets;
-        if (!fs.ListFolders(stage, buckets)) continue;
-        for (const std::string& b : buckets) {
-            const std::string bucket = Join(stage, b);
-            std::vector<std::string> inside;
-            if (!fs.ListFiles(bucket, inside)) continue;
-            for (const std::string& f : inside)
-                if (IsOurs(f) && fs.RemoveFile(Join(bucket, f)) == VKZ_OK) ++removed;
-            (void)fs.RemoveFolder(bucket);
-        }
-        if (fs.RemoveFolder(stage) != VKZ_OK) result = VKZ_ERR_WRITE;
+        if (RemoveStageFolder(Join(folder, name), removed) != VKZ_OK) result = VKZ_ERR_WRITE;
     }
+    return result;
+}
+
+int RemoveStageFolder(const std::string& stage, std::size_t& removed) {
+    files::FileSystem& fs = files::Files();
+    if (fs.Kind(stage) == files::PathKind::Missing) return VKZ_OK;
+    std::vector<std::string> buckets;
+    if (!fs.ListFolders(stage, buckets)) return VKZ_ERR_WRITE;
+    for (const std::string& b : buckets) {
+        const std::string bucket = Join(stage, b);
+        std::vector<std::string> inside;
+        if (!fs.ListFiles(bucket, inside)) continue;
+        for (const std::string& f : inside)
+            if (IsOurs(f) && RemoveName(Join(bucket, f)) == VKZ_OK) ++removed;
+        (void)fs.RemoveFolder(bucket);
+    }
+    return fs.RemoveFolder(stage) == VKZ_OK ? VKZ_OK : VKZ_ERR_WRITE;
+}
+
+int ReplaceOnto(const std::string& from, const std::string& to) {
+    files::FileSystem& fs = files::Files();
+    const bool readOnly = fs.Kind(to) == files::PathKind::File && fs.IsReadOnly(to);
+    if (readOnly && fs.SetReadOnly(to, false) != VKZ_OK) return VKZ_ERR_RENAME;
+    const int result = fs.Replace(from, to);
+    // On the new file, or back on the old one when the step failed.
+    if (readOnly) (void)fs.SetReadOnly(to, true);
+    return result;
+}
+
+int RemoveName(const std::string& path) {
+    files::FileSystem& fs = files::Files();
+    int result = fs.RemoveFile(path);
+    if (result != VKZ_OK && fs.IsReadOnly(path) && fs.SetReadOnly(path, false) == VKZ_OK)
+        result = fs.RemoveFile(path);
     return result;
 }
 

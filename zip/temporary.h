@@ -29,6 +29,8 @@ namespace vkzip::temporary {
 // True when `fileName` (no folder) has the form of our temporary files or locks; `run` then receives R.
 bool IsOurs(std::string_view fileName, std::uint32_t* run = nullptr);
 std::string LockName(std::uint32_t run);
+// The name of run `run`'s stage folder, "~vkR-0.tmp".
+std::string StageName(std::uint32_t run);
 
 // One run's lock and the names of its temporary files.
 class Run {
@@ -45,8 +47,9 @@ class Run {
     // A name "~vkR-n.tmp" in `folder` (the folder of the file it stands in for) that nothing has now.
     std::string NameIn(const std::string& folder);
     // A name "~vkR-n.tmp" in a bucket of this run's stage folder in `folder`, made as needed; empty
-    // when a folder cannot be made.
-    std::string StagedNameIn(const std::string& folder);
+    // when a folder cannot be made (`result`, when given, then says why: VKZ_ERR_DISK_FULL or
+    // VKZ_ERR_CREATE).
+    std::string StagedNameIn(const std::string& folder, int* result = nullptr);
     // Removes the (empty) bucket and stage folders of `folder` that StagedNameIn made.
     void RemoveStages();
 
@@ -62,6 +65,18 @@ class Run {
 // their locks in `lockFolder` (the same folder, or the destination above it). Files of live runs are
 // left alone, and nothing that does not match the pattern is touched. Counts the files removed.
 [[nodiscard]] int RemoveStale(const std::string& folder, const std::string& lockFolder, std::size_t& removed);
+
+// Removes the stage folder `stage` (a path): our files in its buckets, the buckets, then itself.
+// Counts the files removed; VKZ_ERR_WRITE when something stays.
+[[nodiscard]] int RemoveStageFolder(const std::string& stage, std::size_t& removed);
+
+// FileSystem::Replace onto a target that may be read-only (Windows refuses to replace one): the
+// attribute is cleared for the step and set again on the file that has the name afterwards, so a
+// read-only data file stays read-only, restored or put back.
+[[nodiscard]] int ReplaceOnto(const std::string& from, const std::string& to);
+// FileSystem::RemoveFile that also removes a read-only file (a second name of a read-only file is
+// read-only too, and Windows refuses to remove it).
+[[nodiscard]] int RemoveName(const std::string& path);
 
 // `folder` and `name` joined with the platform's separator.
 std::string Join(const std::string& folder, const std::string& name);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "zip/files.h"
+#include "zip/journal.h"
 #include "zip/lsuz.h"
+#include "zip/name_fold.h"
 #include "zip/support/temp_folder.h"
 #include "zip/support/zip_builder.h"
 
@@ -319,6 +321,230 @@ TEST_F(Extract, RefusesBeforeWritingWhenTheNewFilesDoNotFit) {
         } else {
             EXPECT_EQ(DestTree(), (Tree{"a.tps", "b.tps", "c.tps"}));
         }
+    }
+}
+
+// Names that differ only in case as Windows' file systems fold it are one file there: such an
+// archive is refused before anything is written, even with a later member that would fail. Names
+// that Windows keeps apart (no linguistic folding) both go in.
+TEST_F(Extract, RefusesMembersThatWindowsTakesForOneFile) {
+    struct Case {
+        const char* what;
+        std::string first, second;
+        bool twins;
+    } cases[] = {
+        {"Latin-1", "DATA/\xC3\x84_jobs.tps", "DATA/\xC3\xA4_jobs.tps", true},
+        {"Latin Extended-A", "\xC5\x81\xC3\xB3\x64\xC5\xBA.tps", "\xC5\x82\xC3\x93\x44\xC5\xB9.tps", true},
+        {"Greek", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1.tps",
+         "\xCF\x89\xCE\x9C\xCE\x88\xCE\x93\xCE\x91.tps", true},
+        {"Cyrillic", "\xD0\xAF\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE.tps",
+         "\xD1\x8F\xD0\x91\xD0\x9B\xD0\x9E\xD0\x9A\xD0\x9E.tps", true},
+        {"a folder and a file", "\xC3\x84/x.tps", "\xC3\xA4", true},
+        {"sharp s is not SS",
+         "Stra\xC3\x9F"
+         "e.tps",
+         "STRASSE.tps", false},
+        {"final sigma is not sigma", "\xCF\x83.tps", "\xCF\x82.tps", false},
+        {"dotless i is not I", "\xC4\xB1.tps", "I.tps", false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dest);
+        std::filesystem::create_directory(dest);
+        Put(dest + "/keep.tps", "old keep");
+        Archive({{.name = "keep.tps", .data = "new keep"},
+                 {.name = c.first, .data = "first", .utf8 = true},
+                 {.name = c.second, .data = "second", .utf8 = true}});
+        for (bool testOnly : {true, false}) {
+            ExtractOptions o;
+            o.testOnly = testOnly;
+            EXPECT_EQ(ExtractArchive(archive, dest, o), c.twins ? VKZ_ERR_DUPLICATE : VKZ_OK) << c.what;
+        }
+        if (c.twins) {
+            EXPECT_EQ(DestTree(), (Tree{"keep.tps"})) << c.what;
+            EXPECT_EQ(ReadFileText(dest + "/keep.tps"), "old keep") << c.what;
+            // With a member after them that would fail: the same answer, nothing written.
+            Archive({{.name = "keep.tps", .data = "new keep"},
+                     {.name = c.first, .data = "first", .utf8 = true},
+                     {.name = c.second, .data = "second", .utf8 = true},
+                     {.name = "z.tps", .data = "zzz", .crc = 77}});
+            std::string reason;
+            ExtractOptions o;
+            o.reason = &reason;
+            EXPECT_EQ(ExtractArchive(archive, dest, o), VKZ_ERR_DUPLICATE) << c.what;
+            EXPECT_NE(reason.find(c.second), std::string::npos) << reason;
+            EXPECT_EQ(ReadFileText(dest + "/keep.tps"), "old keep") << c.what;
+        } else {
+            // Two files, each with its own bytes (the sizes tell them apart).
+            const std::filesystem::path base(dest);
+            EXPECT_EQ(std::filesystem::file_size(base / std::filesystem::u8path(c.first)), 5u) << c.what;
+            EXPECT_EQ(std::filesystem::file_size(base / std::filesystem::u8path(c.second)), 6u) << c.what;
+        }
+    }
+}
+
+// The table that the POSIX build compares names with, on letters of each script and on what must
+// stay apart (the Windows build checks the whole table against the system's own mapping).
+TEST(FoldByTable, MapsLettersAsWindowsFileSystemsDo) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"diary.tps", "DIARY.TPS"},
+        {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xBF\xC3\xA6", "\xC3\x84\xC3\x96\xC3\x9C\xC5\xB8\xC3\x86"},  // äöüÿæ
+        {"\xC3\x9F\xC3\xB7\xC2\xB5", "\xC3\x9F\xC3\xB7\xC2\xB5"},                  // ß ÷ µ stay
+        {"\xC5\x82\xC5\xBC\xC4\x8D", "\xC5\x81\xC5\xBB\xC4\x8C"},                  // łżč
+        {"\xC4\xB1\xC5\xBF", "\xC4\xB1\xC5\xBF"},                                  // ı ſ stay
+        {"\xCE\xAC\xCF\x89\xCF\x83\xCF\x82", "\xCE\x86\xCE\xA9\xCE\xA3\xCF\x82"},  // άωσ, ς stays
+        {"\xD0\xB0\xD1\x8F\xD1\x91\xD1\x97\xD2\x91", "\xD0\x90\xD0\xAF\xD0\x81\xD0\x87\xD2\x90"},  // аяёїґ
+        {"\xE6\x97\xA5\xF0\x9F\x98\x80", "\xE6\x97\xA5\xF0\x9F\x98\x80"},  // CJK and emoji stay
+        {"a\xFF\xC3", "A\xFF\xC3"},                                        // not UTF-8: bytes stay
+    };
+    for (const Case& c : cases) EXPECT_EQ(FoldByTable(c.in), c.out) << c.in;
+}
+
+// A name that passes the checks but that the destination's disk cannot hold (a part of 300
+// characters) is refused by the test pass, before the safety copy and before anything is written.
+TEST_F(Extract, RefusesANameTheDiskCannotHoldAlreadyInTheTestPass) {
+    Put(dest + "/a.tps", "old a");
+    Archive(
+        {{.name = "a.tps", .data = "new a"}, {.name = "sub/" + std::string(300, 'n') + ".tps", .data = "n"}});
+    for (bool testOnly : {true, false}) {
+        std::string reason;
+        ExtractOptions o;
+        o.testOnly = testOnly;
+        o.reason = &reason;
+        EXPECT_EQ(ExtractArchive(archive, dest, o), VKZ_ERR_UNSAFE_NAME) << testOnly;
+        EXPECT_NE(reason.find("too long"), std::string::npos) << reason;
+        EXPECT_EQ(DestTree(), (Tree{"a.tps"}));
+        EXPECT_EQ(ReadFileText(dest + "/a.tps"), "old a");
+    }
+    // 255 is the most a part may have.
+    Archive({{.name = "sub/" + std::string(251, 'n') + ".tps", .data = "n"}});
+    EXPECT_EQ(ExtractArchive(archive, dest, {}), VKZ_OK);
+}
+
+// Refuses renames onto b.tps and a.tps: the first one onto b (its new file), and, when told, every
+// one onto a but the first (so a's old file cannot be put back). Read-only files are refused as
+// Windows refuses them, where POSIX and Wine would let the step pass: neither renamed onto nor removed.
+class WindowsRules final : public files::ForwardingFileSystem {
+  public:
+    WindowsRules(bool refuseB, bool refuseABack)
+        : ForwardingFileSystem(files::SystemFiles()), refuseB_(refuseB), refuseABack_(refuseABack) {}
+    int Replace(const std::string& from, const std::string& to) override {
+        if (inner_.IsReadOnly(to)) return VKZ_ERR_RENAME;
+        if (refuseB_ && to.ends_with("b.tps") && !refusedB_) {
+            refusedB_ = true;
+            return VKZ_ERR_RENAME;
+        }
+        if (refuseABack_ && to.ends_with("a.tps") && ontoA_++ > 0) return VKZ_ERR_RENAME;
+        return inner_.Replace(from, to);
+    }
+    int RemoveFile(const std::string& path) override {
+        return inner_.IsReadOnly(path) ? VKZ_ERR_WRITE : inner_.RemoveFile(path);
+    }
+
+  private:
+    bool refuseB_, refuseABack_, refusedB_ = false;
+    int ontoA_ = 0;
+};
+
+// Whether a file may now hold other bytes is the extraction's own word: the new files here have
+// the old ones' sizes and times, so no time stamp could tell.
+TEST_F(Extract, SaysWhetherAnExistingFileWasLeftReplaced) {
+    struct Case {
+        const char* what;
+        bool refuseB, refuseABack;
+        int expected;
+        bool replaced;
+        const char* a;
+    } cases[] = {
+        {"finished", false, false, VKZ_OK, true, "new a"},
+        {"b refused, a put back", true, false, VKZ_ERR_REPLACE, false, "old a"},
+        {"b refused, a cannot be put back", true, true, VKZ_ERR_REPLACE, true, "new a"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dest);
+        std::filesystem::create_directory(dest);
+        Put(dest + "/a.tps", "old a");
+        Put(dest + "/b.tps", "old b");
+        Archive({{.name = "a.tps", .data = "new a"}, {.name = "b.tps", .data = "new b"}});
+        WindowsRules windows(c.refuseB, c.refuseABack);
+        bool replaced = !c.replaced;
+        ExtractOptions o;
+        o.replacedAny = &replaced;
+        {
+            files::ScopedFiles use(windows);
+            EXPECT_EQ(ExtractArchive(archive, dest, o), c.expected) << c.what;
+        }
+        EXPECT_EQ(replaced, c.replaced) << c.what;
+        EXPECT_EQ(ReadFileText(dest + "/a.tps"), c.a) << c.what;
+    }
+    // Refused before any file was touched.
+    Archive({{.name = "a.tps", .data = "new a"}, {.name = "z.tps", .data = "z", .crc = 7}});
+    bool replaced = true;
+    ExtractOptions o;
+    o.replacedAny = &replaced;
+    EXPECT_EQ(ExtractArchive(archive, dest, o), VKZ_ERR_CRC);
+    EXPECT_FALSE(replaced);
+}
+
+// A read-only data file is replaced and stays read-only, and its second name does not stay
+// behind; when a later file fails it comes back, read-only, as it was, and no journal is left.
+TEST_F(Extract, AReadOnlyDataFileIsReplacedOrPutBackAndStaysReadOnly) {
+    for (bool laterFails : {false, true}) {
+        std::filesystem::remove_all(dest);
+        std::filesystem::create_directory(dest);
+        Put(dest + "/a.tps", "old a");
+        Put(dest + "/b.tps", "old b");
+        ASSERT_EQ(files::SystemFiles().SetReadOnly(dest + "/a.tps", true), VKZ_OK);
+        Archive({{.name = "a.tps", .data = "new a"}, {.name = "b.tps", .data = "new b"}});
+        WindowsRules windows(laterFails, false);
+        int rc;
+        {
+            files::ScopedFiles use(windows);
+            rc = ExtractArchive(archive, dest, {});
+        }
+        EXPECT_EQ(rc, laterFails ? VKZ_ERR_REPLACE : VKZ_OK);
+        EXPECT_EQ(ReadFileText(dest + "/a.tps"), laterFails ? "old a" : "new a");
+        EXPECT_EQ(ReadFileText(dest + "/b.tps"), laterFails ? "old b" : "new b");
+        EXPECT_TRUE(files::SystemFiles().IsReadOnly(dest + "/a.tps")) << laterFails;
+        EXPECT_FALSE(files::SystemFiles().IsReadOnly(dest + "/b.tps")) << laterFails;
+        EXPECT_EQ(DestTree(), (Tree{"a.tps", "b.tps"})) << laterFails;
+        (void)files::SystemFiles().SetReadOnly(dest + "/a.tps", false);
+    }
+}
+
+// Fails the creation of the journal, or of a folder, for lack of room.
+class FullAt final : public files::ForwardingFileSystem {
+  public:
+    FullAt(bool journal) : ForwardingFileSystem(files::SystemFiles()), journal_(journal) {}
+    std::unique_ptr<files::OutFile> CreateNew(const std::string& path, int& result) override {
+        if (journal_ && path.ends_with(journal::kFileName)) {
+            result = VKZ_ERR_DISK_FULL;
+            return nullptr;
+        }
+        return inner_.CreateNew(path, result);
+    }
+    int MakeFolder(const std::string& path) override {
+        return journal_ ? inner_.MakeFolder(path) : VKZ_ERR_DISK_FULL;
+    }
+
+  private:
+    bool journal_;
+};
+
+TEST_F(Extract, AFullDiskWhileMakingTheJournalOrAFolderSaysSo) {
+    Put(dest + "/a.tps", "old a");
+    Archive({{.name = "a.tps", .data = "new a"}, {.name = "sub/b.tps", .data = "new b"}});
+    for (bool journal : {true, false}) {
+        FullAt full(journal);
+        int rc;
+        {
+            files::ScopedFiles use(full);
+            rc = ExtractArchive(archive, dest, {});
+        }
+        EXPECT_EQ(rc, VKZ_ERR_DISK_FULL) << journal;
+        EXPECT_EQ(DestTree(), (Tree{"a.tps"})) << journal;
+        EXPECT_EQ(ReadFileText(dest + "/a.tps"), "old a");
     }
 }
 

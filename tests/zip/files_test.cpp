@@ -184,10 +184,11 @@ TEST(Files, AnExtractionThatFailsAtAnyStepChangesNothing) {
         {Op::FlushFiles, 1, VKZ_ERR_WRITE, VKZ_ERR_EXTRACT_WRITE},
         // Per target: the old file's second name, then the new file onto the target's name.
         {Op::KeepCopy, 1, VKZ_ERR_WRITE, VKZ_ERR_REPLACE},
-        {Op::KeepCopy, 2, VKZ_ERR_WRITE, VKZ_ERR_REPLACE},  // after the first file was replaced
-        {Op::Replace, 1, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},  // the first new file, its old one kept
-        {Op::Replace, 2, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},  // after the first file was replaced
-        {Op::Replace, 3, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},  // the new file in the new folder
+        {Op::KeepCopy, 2, VKZ_ERR_WRITE, VKZ_ERR_REPLACE},        // after the first file was replaced
+        {Op::Replace, 1, VKZ_ERR_RENAME, VKZ_ERR_EXTRACT_WRITE},  // the whole journal onto the first
+        {Op::Replace, 2, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},        // the first new file, its old one kept
+        {Op::Replace, 3, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},        // after the first file was replaced
+        {Op::Replace, 4, VKZ_ERR_RENAME, VKZ_ERR_REPLACE},        // the new file in the new folder
     };
     for (const Case& c : cases) {
         testing::TempFolder root;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
+#include "zip/extract.h"
 #include "zip/files.h"
 #include "zip/result.h"
 #include "zip/support/temp_folder.h"
@@ -44,6 +46,7 @@ journal::Journal Sample() {
     j.run = 0x1234abcd;
     j.startedUtc = 1797600300;
     j.folders = {"sub"};
+    j.stages = {"~vk1234abcd-0.tmp", "sub/~VK1234ABCD-0.TMP"};
     j.entries = {{"a.tps", "~vk1234abcd-0.tmp", "~vk1234abcd-1.tmp", 5, Crc("new a")},
                  {"sub/c.tps", "sub/~vk1234abcd-2.tmp", "", 5, Crc("new c")}};
     return j;
@@ -55,6 +58,7 @@ TEST(JournalForm, ReadsBackWhatWasWritten) {
     EXPECT_EQ(back.run, j.run);
     EXPECT_EQ(back.startedUtc, j.startedUtc);
     EXPECT_EQ(back.folders, j.folders);
+    EXPECT_EQ(back.stages, j.stages);
     ASSERT_EQ(back.entries.size(), 2u);
     EXPECT_EQ(back.entries[0].old, "~vk1234abcd-1.tmp");
     EXPECT_EQ(back.entries[1].target, "sub/c.tps");
@@ -84,6 +88,16 @@ TEST(JournalForm, RefusesDamagedOrForeignJournals) {
         {"one name twice", [](auto& j) { j.entries[1].target = "A.TPS"; }, none},
         {"a temporary as target", [](auto& j) { j.entries[0].target = "~vk1234abcd-9.tmp"; }, none},
         {"folder outside", [](auto& j) { j.folders = {"../up"}; }, none},
+        // Windows takes these for one name.
+        {"one name twice, in another case outside ASCII",
+         [](auto& j) {
+             j.entries[0].target = "\xC3\xA4.tps";
+             j.entries[1] = {"\xC3\x84.tps", "~vk1234abcd-2.tmp", "", 5, 0};
+         },
+         none},
+        {"stage folder of another run", [](auto& j) { j.stages = {"~vk99999999-0.tmp"}; }, none},
+        {"stage folder outside", [](auto& j) { j.stages = {"../~vk1234abcd-0.tmp"}; }, none},
+        {"a stage that is not a stage folder", [](auto& j) { j.stages = {"sub"}; }, none},
     };
     for (const Case& c : cases) {
         journal::Journal j = Sample();
@@ -93,6 +107,23 @@ TEST(JournalForm, RefusesDamagedOrForeignJournals) {
         journal::Journal out;
         EXPECT_FALSE(journal::Parse(bytes, out)) << c.what;
     }
+}
+
+// Journals written before the stage folders were recorded are still read (and recovered).
+TEST(JournalForm, ReadsAJournalOfTheFirstVersion) {
+    journal::Journal j = Sample();
+    j.stages.clear();
+    std::vector<std::uint8_t> bytes = journal::Encode(j);
+    bytes[4] = 1;                                         // the version
+    bytes.erase(bytes.begin() + 28, bytes.begin() + 32);  // no count of stage folders
+    bytes.resize(bytes.size() - 4);
+    const auto crc = static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    journal::Journal back;
+    ASSERT_TRUE(journal::Parse(bytes, back));
+    EXPECT_EQ(back.entries.size(), 2u);
+    EXPECT_EQ(back.folders, j.folders);
+    EXPECT_TRUE(back.stages.empty());
 }
 
 // Three targets: two that exist (a.tps, b.tps) and one that the restore adds (c.tps in a new folder).
@@ -214,6 +245,107 @@ TEST_F(Recovery, AJournalOfALiveRunIsLeftAlone) {
     EXPECT_EQ(journal::Recover(dest.string(), report), VKZ_ERR_BUSY);
     EXPECT_TRUE(report.busy);
     EXPECT_EQ(Read(dest), was);
+}
+
+// A run's files as the extraction lays them out: in buckets of stage folders beside their targets.
+class Staged {
+  public:
+    explicit Staged(const fs::path& dest) : dest_(dest) {
+        j.run = 0x0badf00d;
+        j.startedUtc = 1797600300;
+    }
+    std::string Name(const std::string& folder) {
+        const std::string stage = folder + "~vk0badf00d-0.tmp";
+        if (std::find(j.stages.begin(), j.stages.end(), stage) == j.stages.end()) j.stages.push_back(stage);
+        char name[48];
+        std::snprintf(name, sizeof name, "/%02x/~vk0badf00d-%x.tmp", n_ % 64, n_);
+        ++n_;
+        fs::create_directories(dest_ / (stage + std::string(name, 3)));
+        return stage + name;
+    }
+    // A target with its new file in place under its temporary name.
+    journal::Entry& Add(const std::string& target, const std::string& text, bool existed) {
+        const std::size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+        journal::Entry e{target, Name(folder), existed ? Name(folder) : "", text.size(), Crc(text)};
+        Put(dest_ / e.fresh, text);
+        j.entries.push_back(e);
+        return j.entries.back();
+    }
+    void Write() { testing::WriteFile((dest_ / journal::kFileName).string(), journal::Encode(j)); }
+    journal::Journal j;
+
+  private:
+    fs::path dest_;
+    int n_ = 1;
+};
+
+// Killed once the journal stood, with one new name that the volume refuses (a part of 300
+// characters): forward can never finish, so the old set comes back, and nothing is left.
+TEST(RecoveryBackward, ANewFileThatCannotTakeItsNamePutsTheOldSetBack) {
+    testing::TempFolder root;
+    const fs::path dest = root.path();
+    Put(dest / "a.tps", "old a");
+    Put(dest / "b.tps", "old b");
+    const Files before = Read(dest);
+    Staged run(dest);
+    const journal::Entry a = run.Add("a.tps", "new a", true);
+    run.Add("b.tps", "new bb", true);
+    run.Add(std::string(300, 'n') + ".tps", "new long", false);
+    run.Write();
+    // a is done, b has its second name.
+    fs::create_hard_link(dest / "a.tps", dest / a.old);
+    fs::rename(dest / a.fresh, dest / "a.tps");
+    fs::create_hard_link(dest / "b.tps", dest / run.j.entries[1].old);
+    journal::RecoveryReport report;
+    ASSERT_EQ(journal::Recover(dest.string(), report), VKZ_OK);
+    EXPECT_TRUE(report.found);
+    EXPECT_FALSE(report.forward);
+    EXPECT_EQ(report.problems, 0u);
+    EXPECT_EQ(Read(dest), before);
+}
+
+// Put back, the folders the restore made go too, after the stage folders inside them.
+TEST(RecoveryBackward, RemovesTheFoldersItMadeAfterTheStageFoldersInThem) {
+    testing::TempFolder root;
+    const fs::path dest = root.path();
+    Put(dest / "a.tps", "old a");
+    const Files before = Read(dest);
+    Staged run(dest);
+    run.j.folders = {"new", "new/deep"};
+    fs::create_directories(dest / "new" / "deep");
+    run.Add("a.tps", "new a", true);
+    run.Add("new/deep/c.tps", "new c", false);
+    run.Add("new/d.tps", "new d", false);
+    Put(dest / run.j.entries[0].fresh, "new aX");  // damaged: the restore cannot go forward
+    run.Write();
+    journal::RecoveryReport report;
+    ASSERT_EQ(journal::Recover(dest.string(), report), VKZ_OK);
+    EXPECT_FALSE(report.forward);
+    EXPECT_EQ(Read(dest), before);
+}
+
+// The first journal, as a run killed while it wrote its new files leaves it: the folders it made,
+// its stage folders deep in them with partial files, its lock. Recovery removes all of it.
+TEST(RecoveryBackward, AFirstJournalTakesAwayWhatTheRunHadMade) {
+    testing::TempFolder root;
+    const fs::path dest = root.path();
+    Put(dest / "a.tps", "old a");
+    fs::create_directory(dest / "old");
+    Put(dest / "old" / "b.tps", "old b");
+    const Files before = Read(dest);
+    Staged run(dest);
+    run.j.folders = {"new", "new/deep", "new/deep/er"};
+    fs::create_directories(dest / "new" / "deep");  // the deepest one not made yet
+    for (const std::string folder : {"", "old/", "new/", "new/deep/"}) Put(dest / run.Name(folder), "part");
+    run.j.stages.push_back("new/deep/er/~vk0badf00d-0.tmp");  // not made yet either
+    Put(dest / temporary::LockName(run.j.run), "");
+    run.Write();
+    journal::RecoveryReport report;
+    ASSERT_EQ(RecoverDestination(dest.string(), report), VKZ_OK);
+    EXPECT_TRUE(report.found);
+    EXPECT_TRUE(report.unchanged);
+    EXPECT_EQ(Read(dest), before);
 }
 
 TEST(Leftovers, OnlyOurStaleTemporaryFilesGo) {

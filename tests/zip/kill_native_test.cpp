@@ -1,16 +1,23 @@
-// Kill tests: an extraction of 15 files and an archive write are killed at each of their renames,
-// flushes and removals in turn (before it, and again just after it), in a child process that dies
-// with _exit where a power cut or kill -9 would stop it. The parent then does what the next run
-// does (recovery, then the clean-up of temporary files) and checks the outcome: the destination
-// holds exactly the old files or exactly the new ones, and no archive name ever holds a file that
+// Kill tests: an extraction of 15 files, one that makes nested folders, and an archive write are
+// killed at each of their writes, renames, links, flushes, folder makings and removals in turn
+// (before it, and again just after it), in a child process that dies with _exit where a power cut
+// or kill -9 would stop it; and a bigger extraction is killed with SIGKILL at random moments. The parent then
+// does what the next run does (recovery, then the clean-up of temporary files) and checks the outcome: the
+// destination holds exactly the old files or exactly the new ones, and no archive name ever holds a file that
 // does not test clean, with no temporary file left over.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "zip/extract.h"
 #include "zip/files.h"
@@ -82,7 +89,7 @@ class Killer final : public files::ForwardingFileSystem {
         Out(std::unique_ptr<files::OutFile> inner, Killer& k, bool journal)
             : ForwardingOutFile(std::move(inner)), k_(k), journal_(journal) {}
         int Write(const void* data, std::size_t n) override {
-            if (!journal_) return inner_->Write(data, n);
+            if (!journal_) return k_.Step("write", [&] { return inner_->Write(data, n); });
             // Killed in the middle of writing the journal: half of it reaches the file.
             return k_.Step(
                 "journal write", [&] { return inner_->Write(data, n / 2); },
@@ -195,6 +202,175 @@ TEST(KillMatrix, AnExtractionKilledAnywhereLeavesTheOldOrTheNewSet) {
     for (const auto& [step, outcomes] : matrix)
         for (const auto& [outcome, count] : outcomes)
             std::printf("kill at %-22s -> %-8s x%d\n", step.c_str(), outcome.c_str(), count);
+}
+
+// The matrix as the restore meets it: files only in the old set (they stay), files and nested
+// folders only in the new one, replaced files beside them and deep down. A kill while the new files
+// are written (before the whole journal) must leave no folder or stage folder after recovery, and
+// one after it neither, whichever way recovery goes.
+TEST(KillMatrix, AnExtractionThatMakesNestedFoldersLeavesNothingOfItsOwn) {
+    testing::TempFolder root;
+    const fs::path dest = root.path() / "dest";
+    const std::string archive = root / "set.zip";
+    const std::string report = root / "step";
+    std::vector<testing::MemberSpec> members;
+    Tree oldSet, newSet;
+    auto both = [&](const std::string& name, const std::string& oldText, const std::string& newText) {
+        oldSet[name] = oldText;
+        newSet[name] = newText;
+        members.push_back({.name = name, .data = newText});
+    };
+    oldSet["old"] = newSet["old"] = "<folder>";
+    oldSet["old/deep"] = newSet["old/deep"] = "<folder>";
+    both("a.tps", "old a", "new a" + std::string(3000, 'a'));
+    both("old/b.tps", "old b", "new b");
+    both("old/deep/c.tps", "old c", "new c" + std::string(5000, 'c'));
+    oldSet["only old.tps"] = newSet["only old.tps"] = "stays";
+    oldSet["old/deep/only old.wld"] = newSet["old/deep/only old.wld"] = "stays too";
+    for (const char* folder : {"new", "new/deeper", "new/deeper/deepest", "old/deep/new"}) {
+        newSet[folder] = "<folder>";
+        const std::string name = std::string(folder) + "/n.tps";
+        newSet[name] = std::string("new in ") + folder;
+        members.push_back({.name = name, .data = newSet[name]});
+    }
+    testing::WriteFile(archive, testing::Build({.members = members}).bytes);
+    auto reset = [&] {
+        fs::remove_all(dest);
+        fs::create_directory(dest);
+        for (const auto& [name, text] : oldSet)
+            if (text == "<folder>")
+                fs::create_directories(dest / name);
+            else
+                Put(dest / name, text);
+    };
+    std::map<std::string, std::map<std::string, int>> matrix;
+    int killedRuns = 0;
+    for (int at = 1; at < 1000; ++at) {
+        bool finished = true;
+        for (bool after : {false, true}) {
+            reset();
+            int rc = 0;
+            if (!RunKilled(
+                    at, after, report, [&] { return ExtractArchive(archive, dest.string(), {}); }, rc)) {
+                ASSERT_EQ(rc, 0) << "the extraction failed by itself at step " << at;
+                continue;
+            }
+            finished = false;
+            ++killedRuns;
+            const std::string step = testing::ReadFileText(report) + (after ? " (after)" : " (before)");
+            journal::RecoveryReport r;
+            ASSERT_EQ(RecoverDestination(dest.string(), r), VKZ_OK) << step << " " << at;
+            const Tree now = Read(dest);
+            const char* outcome = now == newSet ? "new set" : now == oldSet ? "old set" : "MIXED";
+            ++matrix[step][outcome];
+            EXPECT_TRUE(now == newSet || now == oldSet) << "killed at step " << at << " (" << step << ")";
+        }
+        if (finished) break;
+    }
+    EXPECT_GT(killedRuns, 60);
+    for (const auto& [step, outcomes] : matrix)
+        for (const auto& [outcome, count] : outcomes)
+            std::printf("nested: kill at %-22s -> %-8s x%d\n", step.c_str(), outcome.c_str(), count);
+}
+
+// What a tree holds, big files by size and CRC-32.
+Tree Fingerprint(const fs::path& root) {
+    Tree out;
+    for (const std::string& rel : testing::ListTree(root)) {
+        const fs::path p = root / rel;
+        if (!fs::is_regular_file(p)) {
+            out[rel] = "<folder>";
+            continue;
+        }
+        const std::string text = testing::ReadFileText(p.string());
+        out[rel] = text.size() < 4096
+                       ? text
+                       : std::to_string(text.size()) + ":" +
+                             std::to_string(crc32(0, reinterpret_cast<const Bytef*>(text.data()),
+                                                  static_cast<uInt>(text.size())));
+    }
+    return out;
+}
+
+// kill -9 at random moments of a bigger restore: many small files, a few big ones, files only in the
+// old set and files and nested folders only in the new one. VK_KILL_CAMPAIGN=full runs the full size
+// (1,500 small files, three of 50 to 200 MB); the default is a smaller copy of the same shape.
+TEST(KillMatrix, AnExtractionKilledAtRandomMomentsLeavesTheOldOrTheNewSet) {
+    const char* campaign = std::getenv("VK_KILL_CAMPAIGN");
+    const bool full = campaign && std::string(campaign) == "full";
+    const int smallFiles = full ? 1500 : 300;
+    const std::size_t bigUnit = full ? (50u << 20) : (1u << 20);
+    const int kills = 30;
+    testing::TempFolder root;
+    const fs::path dest = root.path() / "dest";
+    const fs::path model = root.path() / "old";
+    const std::string archive = root / "set.zip";
+    std::mt19937 random(20261231);
+    std::vector<testing::MemberSpec> members;
+    fs::create_directories(model / "DATA");
+    for (int i = 0; i < smallFiles; ++i) {
+        const std::string name = "DATA/f" + std::to_string(i) + ".tps";
+        const std::string text = "new " + name + std::string(static_cast<std::size_t>(random() % 3000), 'n');
+        members.push_back({.name = name, .data = text});
+        if (i % 3 != 0) Put(model / name, "old " + name);  // a third are new files
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::string big(bigUnit * static_cast<std::size_t>(i + 1) + bigUnit / 2 * static_cast<std::size_t>(i),
+                        '\0');
+        for (std::size_t k = 0; k < big.size(); k += 512) big[k] = static_cast<char>(random());
+        members.push_back({.name = "DATA/big" + std::to_string(i) + ".tps", .data = big});
+        Put(model / ("DATA/big" + std::to_string(i) + ".tps"), "old big " + std::to_string(i));
+    }
+    for (int i = 0; i < 20; ++i) Put(model / ("DATA/only old " + std::to_string(i) + ".wld"), "stays");
+    for (const char* folder : {"DATA/new", "DATA/new/deeper", "DATA/new/deeper/deepest"})
+        for (int i = 0; i < 5; ++i)
+            members.push_back(
+                {.name = std::string(folder) + "/n" + std::to_string(i) + ".tps", .data = folder});
+    testing::WriteFile(archive, testing::Build({.members = members}).bytes);
+    auto reset = [&] {
+        fs::remove_all(dest);
+        fs::copy(model, dest, fs::copy_options::recursive);
+    };
+    reset();
+    const Tree oldSet = Fingerprint(dest);
+    // How long a run takes in a child, from the same start as the killed ones.
+    auto runChild = [&] {
+        pid_t pid = fork();
+        if (pid == 0) _exit(ExtractArchive(archive, dest.string(), {}) == VKZ_OK ? 0 : 1);
+        return pid;
+    };
+    auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    waitpid(runChild(), &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto whole =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const Tree newSet = Fingerprint(dest);
+    std::map<std::string, int> outcomes;
+    for (int k = 0; k < kills; ++k) {
+        reset();
+        // A moment anywhere in the run, past its usual end too (runs vary); every other one in its
+        // last part, where the journal and the renames are.
+        const long from = k % 2 == 0 ? 0 : 800, span = k % 2 == 0 ? 1200 : 700;
+        const auto moment = whole * (from + static_cast<long>(random() % static_cast<unsigned>(span))) / 1000;
+        const pid_t pid = runChild();
+        std::this_thread::sleep_for(moment);
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        const bool killed = WIFSIGNALED(status);
+        journal::RecoveryReport r;
+        ASSERT_EQ(RecoverDestination(dest.string(), r), VKZ_OK) << "run " << k;
+        const Tree now = Fingerprint(dest);
+        const char* outcome = now == newSet ? "new set" : now == oldSet ? "old set" : "MIXED";
+        ++outcomes[std::string(killed ? "killed" : "finished") + " -> " + outcome +
+                   (r.found ? (r.unchanged ? " (first journal)"
+                               : r.forward ? " (completed)"
+                                           : " (put back)")
+                            : " (no journal)")];
+        EXPECT_TRUE(now == newSet || now == oldSet)
+            << "run " << k << " killed after " << moment.count() << " us";
+    }
+    for (const auto& [what, count] : outcomes) std::printf("random kill: %-40s x%d\n", what.c_str(), count);
 }
 
 TEST(KillMatrix, AWriteKilledAnywhereLeavesNoBadArchiveAndTheNextWriteTidiesUp) {

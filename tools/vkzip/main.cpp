@@ -118,8 +118,12 @@ int Extract(const Args& a) {
     int rc = vkzip::ExtractArchive(a.positional[0], dest, o);
     if (recovered.found)
         std::fprintf(stderr, "vkzip: %s: an interrupted extraction was %s\n", dest.c_str(),
-                     recovered.busy      ? "found still running"
+                     recovered.busy ? "found still running"
+                     : rc == vkzip::VKZ_ERR_RECOVER
+                         ? "found and could not be completed or undone yet; its journal was kept"
                      : recovered.damaged ? "found before it had changed anything; its journal was removed"
+                     : recovered.unchanged
+                         ? "found before it had changed anything; what it had made was removed"
                      : recovered.forward ? "completed"
                                          : "undone");
     if (rc == vkzip::VKZ_ERR_NO_ROOM)

@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <thread>
 
+#include "zip/name_fold.h"
 #include "zip/result.h"
 
 namespace vkzip::files {
@@ -143,10 +145,11 @@ class PosixFiles final : public FileSystem {
     std::unique_ptr<InFile> OpenRead(const std::string& path, Share, int& result) override {
         // POSIX has no share modes: others may always go on using the file.
         result = VKZ_ERR_OPEN_SOURCE;
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without O_NONBLOCK a FIFO under the name would block the open until a writer came.
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return nullptr;
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
             ::close(fd);
             return nullptr;
         }
@@ -239,7 +242,7 @@ class PosixFiles final : public FileSystem {
     }
 
     bool IsHeld(const std::string& path) override {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) return false;
         bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         ::close(fd);
@@ -255,6 +258,7 @@ class PosixFiles final : public FileSystem {
 
     int MakeFolder(const std::string& path) override {
         if (::mkdir(path.c_str(), 0755) == 0) return VKZ_OK;
+        if (errno == ENOSPC || errno == EDQUOT) return VKZ_ERR_DISK_FULL;
         return errno == EEXIST && Kind(path) == PathKind::Folder ? VKZ_OK : VKZ_ERR_CREATE;
     }
 
@@ -264,6 +268,19 @@ class PosixFiles final : public FileSystem {
 
     int RemoveFolder(const std::string& path) override {
         return ::rmdir(path.c_str()) == 0 ? VKZ_OK : VKZ_ERR_WRITE;
+    }
+
+    bool IsReadOnly(const std::string& path) override {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+    }
+
+    int SetReadOnly(const std::string& path, bool readOnly) override {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return VKZ_ERR_WRITE;
+        const mode_t write = S_IWUSR | S_IWGRP | S_IWOTH;
+        const mode_t mode = readOnly ? st.st_mode & ~write : st.st_mode | S_IWUSR;
+        return ::chmod(path.c_str(), mode & 07777) == 0 ? VKZ_OK : VKZ_ERR_WRITE;
     }
 
     int Replace(const std::string& from, const std::string& to) override {
@@ -347,6 +364,20 @@ char Separator() {
 bool MemberNameToPath(const std::string& name, bool /*utf8*/, std::string& out) {
     out = name;  // names are bytes here: stored as they are
     return true;
+}
+
+std::string FoldName(std::string_view utf8) {
+    return FoldByTable(utf8);
+}
+
+void NameLimits(const std::string& folder, std::size_t& component, std::size_t& path) {
+    const long name = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    component = name > 0 ? static_cast<std::size_t>(name) : 255;
+    path = PATH_MAX - 1;
+}
+
+std::size_t NameLength(std::string_view utf8) {
+    return utf8.size();
 }
 
 bool ToLocalTime(std::int64_t unixTime, format::CivilTime& out) {

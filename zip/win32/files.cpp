@@ -31,6 +31,11 @@ bool IsDiskFull(DWORD e) {
     return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL;
 }
 
+std::string FolderOfPath(const std::string& path) {
+    const std::size_t p = path.find_last_of("/\\");
+    return p == std::string::npos ? std::string(".") : path.substr(0, p == 0 ? 1 : p);
+}
+
 int WriteError(DWORD e) {
     return IsDiskFull(e) ? VKZ_ERR_DISK_FULL : VKZ_ERR_WRITE;
 }
@@ -253,6 +258,7 @@ class WinFiles final : public FileSystem {
 
     int MakeFolder(const std::string& path) override {
         if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return VKZ_OK;
+        if (IsDiskFull(GetLastError())) return VKZ_ERR_DISK_FULL;
         return GetLastError() == ERROR_ALREADY_EXISTS && Kind(path) == PathKind::Folder ? VKZ_OK
                                                                                         : VKZ_ERR_CREATE;
     }
@@ -267,9 +273,49 @@ class WinFiles final : public FileSystem {
         return RemoveDirectoryW(Wide(path).c_str()) ? VKZ_OK : VKZ_ERR_WRITE;
     }
 
+    bool IsReadOnly(const std::string& path) override {
+        const DWORD a = GetFileAttributesW(Wide(path).c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) != 0;
+    }
+
+    int SetReadOnly(const std::string& path, bool readOnly) override {
+        const std::wstring w = Wide(path);
+        const DWORD a = GetFileAttributesW(w.c_str());
+        if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return VKZ_ERR_WRITE;
+        DWORD wanted = readOnly ? a | FILE_ATTRIBUTE_READONLY : a & ~DWORD{FILE_ATTRIBUTE_READONLY};
+        if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+        return wanted == a || SetFileAttributesW(w.c_str(), wanted) ? VKZ_OK : VKZ_ERR_WRITE;
+    }
+
     int Replace(const std::string& from, const std::string& to) override {
-        return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+        const std::wstring f = Wide(from), t = Wide(to);
+        const DWORD target = GetFileAttributesW(t.c_str());
+        if (target != INVALID_FILE_ATTRIBUTES && !(target & FILE_ATTRIBUTE_DIRECTORY)) {
+            // The old file's attributes (hidden, system, archive, not indexed) on the new one, on every
+            // volume; read-only is the caller's (temporary::ReplaceOnto), a read-only file being one
+            // that neither call below would move.
+            constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+            const DWORD mine = GetFileAttributesW(f.c_str());
+            if (mine != INVALID_FILE_ATTRIBUTES && (mine & kKept) != (target & kKept)) {
+                const DWORD wanted = (mine & ~kKept & ~DWORD{FILE_ATTRIBUTE_NORMAL}) | (target & kKept);
+                (void)SetFileAttributesW(f.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+            }
+            // Where the volume can, the new file also takes the old one's security and streams (a data
+            // file on a share stays readable to the same users). Not written through by itself: the
+            // folder is flushed after it, as MOVEFILE_WRITE_THROUGH would.
+            if (ReplaceFileW(t.c_str(), f.c_str(), nullptr,
+                             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                             nullptr)) {
+                (void)FlushFolder(FolderOfPath(to));
+                return VKZ_OK;
+            }
+            // Where it cannot (a volume without it, a failure half way that left the new file under
+            // its own name, the old one gone or still there), the rename below does the same step.
+            if (GetFileAttributesW(f.c_str()) == INVALID_FILE_ATTRIBUTES)
+                return Kind(to) == PathKind::File ? VKZ_OK : VKZ_ERR_RENAME;
+        }
+        return MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                    ? VKZ_OK
                    : VKZ_ERR_RENAME;
     }
@@ -347,6 +393,40 @@ bool MemberNameToPath(const std::string& name, bool utf8, std::string& out) {
     MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, name.data(), n, wide.data(), wn);
     out = Utf8(wide.c_str());
     return !out.empty();
+}
+
+std::string FoldName(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int n = static_cast<int>(utf8.size());
+    const int wn = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), n, nullptr, 0);
+    if (wn <= 0) return std::string(utf8);
+    std::wstring wide(static_cast<std::size_t>(wn), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), n, wide.data(), wn);
+    // Without LCMAP_LINGUISTIC_CASING the mapping is the file system's, unit by unit.
+    std::wstring upper(wide.size(), L'\0');
+    if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide.data(), wn, upper.data(), wn) != wn)
+        return std::string(utf8);
+    return Utf8(upper.c_str());
+}
+
+void NameLimits(const std::string& folder, std::size_t& component, std::size_t& path) {
+    component = 255;
+    // The long form "\\?\UNC\server\share\..." holds 32,767 units with its prefix.
+    path = 32767 - 8;
+    wchar_t root[MAX_PATH + 1] = {};
+    DWORD longest = 0;
+    if (GetVolumePathNameW(Wide(folder).c_str(), root, MAX_PATH + 1) &&
+        GetVolumeInformationW(root, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0) && longest > 0)
+        component = longest;
+}
+
+std::size_t NameLength(std::string_view utf8) {
+    std::size_t units = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) != 0x80) ++units;  // one unit per character ...
+        if (c >= 0xF0) ++units;           // ... two for those beyond the first plane
+    }
+    return units;
 }
 
 bool ToLocalTime(std::int64_t unixTime, format::CivilTime& out) {
