@@ -317,6 +317,50 @@ bool ApplyZip64Extra(std::span<const std::uint8_t> extra, bool hasOffsetAndDisk,
     return r.ok();
 }
 
+Attributes AttributesOf(std::uint16_t versionMadeBy) {
+    switch (versionMadeBy >> 8) {
+        case kHostUnix:
+        case kHostMacOs:
+            return Attributes::Unix;
+        case kHostDos:
+        case kHostOs2Hpfs:
+        case kHostNtfs:
+        case kHostVfat:
+            return Attributes::Dos;
+    }
+    return Attributes::Unknown;
+}
+
+bool IsUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t n = 0;
+        std::uint32_t cp = 0, min = 0;
+        if ((c & 0xE0) == 0xC0) {
+            n = 2, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 3, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 4, cp = c & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
 DosDateTime ToDosDateTime(const CivilTime& t) {
     CivilTime c = t;
     if (c.year < 1980) c = CivilTime{};

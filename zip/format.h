@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vkzip::format {
@@ -38,15 +39,34 @@ constexpr std::uint16_t kFlagMaskedHeaders = 0x2000;
 
 constexpr std::uint16_t kExtraZip64 = 0x0001;
 constexpr std::uint16_t kExtraAes = 0x9901;
-constexpr std::uint16_t kExtraTimestamp = 0x5455;  // "UT": Unix times, UTC
+constexpr std::uint16_t kExtraTimestamp = 0x5455;    // "UT": Unix times, UTC
+constexpr std::uint16_t kExtraUnicodePath = 0x7075;  // "up": Info-ZIP's UTF-8 name, with the CRC of the name
+constexpr std::uint32_t kArchiveExtraDataSig = 0x08064b50;  // before a directory that is encrypted
 
 constexpr std::uint32_t k32Max = 0xFFFFFFFFu;
 constexpr std::uint16_t k16Max = 0xFFFFu;
 
 // Host system in the high byte of "version made by".
 constexpr std::uint8_t kHostDos = 0;
+constexpr std::uint8_t kHostOs2Hpfs = 6;
 constexpr std::uint8_t kHostUnix = 3;
 constexpr std::uint8_t kHostNtfs = 10;
+constexpr std::uint8_t kHostVfat = 14;
+constexpr std::uint8_t kHostMacOs = 19;  // OS X (Darwin)
+
+// What the external attributes of a member mean: the high 16 bits a Unix mode (Unix and macOS
+// hosts), the low byte DOS attributes (DOS, OS/2, Windows NTFS and VFAT hosts); other hosts' are
+// not read.
+enum class Attributes { Unix, Dos, Unknown };
+Attributes AttributesOf(std::uint16_t versionMadeBy);
+constexpr std::uint32_t kDosFolder = 0x10;
+constexpr std::uint32_t kDosReparsePoint = 0x400;
+constexpr std::uint32_t kUnixTypeMask = 0170000;
+constexpr std::uint32_t kUnixFolder = 0040000;
+constexpr std::uint32_t kUnixLink = 0120000;
+
+// True when `s` is valid UTF-8 (shortest forms, no surrogates, nothing above U+10FFFF).
+bool IsUtf8(std::string_view s);
 
 inline std::uint16_t Get16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));

@@ -3,11 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "zip/files.h"
 #include "zip/format.h"
 #include "zip/inflate64.h"
+#include "zip/methods.h"
 #include "zip/winzip_aes.h"
 #include "zip/zipcrypto.h"
 
@@ -85,52 +87,6 @@ constexpr const char* kUnsafe =
 
 }  // namespace
 
-std::string MethodName(std::uint16_t method) {
-    switch (method) {
-        case 0:
-            return "no compression";
-        case 1:
-            return "Shrink";
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-            return "Reduce";
-        case 6:
-            return "Implode";
-        case 8:
-            return "Deflate";
-        case 9:
-            return "Deflate64";
-        case 10:
-            return "PKWARE DCL Implode";
-        case 12:
-            return "BZip2";
-        case 14:
-            return "LZMA";
-        case 16:
-            return "IBM z/OS CMPSC";
-        case 18:
-            return "IBM TERSE";
-        case 19:
-            return "IBM LZ77";
-        case 20:
-        case 93:
-            return "Zstandard";
-        case 94:
-            return "MP3";
-        case 95:
-            return "XZ";
-        case 96:
-            return "JPEG";
-        case 97:
-            return "WavPack";
-        case 98:
-            return "PPMd";
-    }
-    return "method " + std::to_string(method);
-}
-
 bool IsSafeRelativeName(std::string_view name) {
     if (name.empty() || name.size() > 1024) return false;
     if (name.front() == '/' || name.front() == '\\') return false;  // absolute or UNC
@@ -184,78 +140,115 @@ int ZipReader::OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits
     entries_.clear();
     comment_.clear();
     reason_.clear();
+    shift_ = 0;
     size_ = source_->Size();
     if (size_ < kEndSize) return VKZ_ERR_NOT_ZIP;
 
-    // The end record: the only one in the last 64 KiB that ends exactly at the end of the file.
+    // The end record: the last one in the last 64 KiB whose comment ends at the end of the file, or,
+    // where none does, the last one whose comment fits; what follows it is left alone (writers that
+    // stream into fixed-size blocks pad the last one, self-extractors and copies add bytes), as long as
+    // the directory it leads to agrees with the members.
     std::size_t tailLen =
         static_cast<std::size_t>(std::min<std::uint64_t>(size_, kEndSize + kMaxCommentSize));
     std::vector<std::uint8_t> tail(tailLen);
     std::uint64_t tailStart = size_ - tailLen;
     if (!ReadExact(*source_, tailStart, tail.data(), tailLen)) return VKZ_ERR_READ;
-    std::vector<std::size_t> sigs;
+    std::vector<std::size_t> sigs;  // nearest the end first
     for (std::size_t i = tailLen - kEndSize + 1; i-- > 0;)
         if (Get32(tail.data() + i) == kEndSig) sigs.push_back(i);
     if (sigs.empty()) return VKZ_ERR_NOT_ZIP;
+    auto recordEnd = [&](std::size_t i) { return i + kEndSize + Get16(tail.data() + i + 20); };
     std::size_t endPos = 0;
-    int consistent = 0;
+    int exact = 0;
     for (std::size_t i : sigs) {
-        if (i + kEndSize + Get16(tail.data() + i + 20) == tailLen) {
-            endPos = i;
-            ++consistent;
+        if (recordEnd(i) == tailLen) {
+            if (exact == 0) endPos = i;
+            ++exact;
         }
     }
-    if (consistent == 0) {
-        // Writers that stream into fixed-size blocks (bsdtar into a pipe) pad the last one with
-        // zeros. Zeros hide nothing, so the record before them counts as the end; any other byte
-        // after the end record is refused.
-        std::size_t last = sigs.front();  // the signature nearest the end
-        std::size_t recordEnd = last + kEndSize + Get16(tail.data() + last + 20);
-        if (recordEnd < tailLen && std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(recordEnd),
-                                               tail.end(), [](std::uint8_t b) { return b == 0; })) {
-            endPos = last;
-            consistent = 1;
-            tail.resize(recordEnd);
-        }
+    if (exact > 1)
+        return Refuse(VKZ_ERR_CORRUPT,
+                      "The archive is damaged: it holds " + std::to_string(exact) +
+                          " end records that each reach the end of the file, one inside another's comment");
+    if (exact == 0) {
+        auto fits =
+            std::find_if(sigs.begin(), sigs.end(), [&](std::size_t i) { return recordEnd(i) <= tailLen; });
+        if (fits == sigs.end())
+            return Refuse(VKZ_ERR_CORRUPT, "The archive is damaged: the comment of its end record (" +
+                                               std::to_string(Get16(tail.data() + sigs.front() + 20)) +
+                                               " bytes) runs past the end of the file");
+        endPos = *fits;
+        tail.resize(recordEnd(endPos));
     }
-    // None: data after the end record. Several: one record hides inside another's comment.
-    if (consistent != 1) return VKZ_ERR_CORRUPT;
     for (std::size_t i : sigs)
-        if (i > endPos) return VKZ_ERR_CORRUPT;  // an end record inside the comment
+        if (i > endPos && i < tail.size())
+            return Refuse(VKZ_ERR_CORRUPT,
+                          "The archive is damaged: its comment holds another end record (at offset " +
+                              std::to_string(tailStart + i) + ")");
     EndRecord end;
-    if (!ParseEndRecord(std::span(tail).subspan(endPos), end)) return VKZ_ERR_CORRUPT;
+    if (!ParseEndRecord(std::span(tail).subspan(endPos), end))
+        return Refuse(VKZ_ERR_CORRUPT, "The archive is damaged: its end record is cut short");
     comment_ = end.comment;
     std::uint64_t endOffset = tailStart + endPos;
 
     std::uint64_t cdOffset = end.centralOffset, cdSize = end.centralSize, count = end.entriesTotal;
     std::uint64_t cdEnd = endOffset;  // where the central directory must stop
     bool zip64 = false;
+    const std::string kSplit = "The archive is split over several disks, which VaultKit does not read";
     if (endOffset >= kZip64LocatorSize) {
         std::uint8_t loc[kZip64LocatorSize];
         if (!ReadExact(*source_, endOffset - kZip64LocatorSize, loc, sizeof loc)) return VKZ_ERR_READ;
         Zip64Locator locator;
         if (ParseZip64Locator(loc, locator)) {
             zip64 = true;
-            if (locator.endDisk != 0 || locator.totalDisks > 1)
-                return Refuse(VKZ_ERR_UNSUPPORTED,
-                              "The archive is split over several disks, which VaultKit does not read");
+            if (locator.endDisk != 0 || locator.totalDisks > 1) return Refuse(VKZ_ERR_UNSUPPORTED, kSplit);
             std::uint64_t locatorOffset = endOffset - kZip64LocatorSize;
             if (locator.endOffset > locatorOffset || locatorOffset - locator.endOffset < kZip64EndSize)
-                return VKZ_ERR_CORRUPT;
+                return Refuse(VKZ_ERR_CORRUPT, "The archive is damaged: its ZIP64 locator points to offset " +
+                                                   std::to_string(locator.endOffset) +
+                                                   ", where no ZIP64 end record fits before the locator at " +
+                                                   std::to_string(locatorOffset));
             std::uint8_t rec[kZip64EndSize];
             if (!ReadExact(*source_, locator.endOffset, rec, sizeof rec)) return VKZ_ERR_READ;
             Zip64EndRecord e64;
-            if (!ParseZip64EndRecord(rec, e64)) return VKZ_ERR_CORRUPT;
-            if (locator.endOffset + 12 + e64.recordSize != locatorOffset) return VKZ_ERR_CORRUPT;
-            if (e64.diskNumber != 0 || e64.centralDisk != 0)
-                return Refuse(VKZ_ERR_UNSUPPORTED,
-                              "The archive is split over several disks, which VaultKit does not read");
-            if (e64.entriesOnDisk != e64.entriesTotal) return VKZ_ERR_CORRUPT;
+            if (!ParseZip64EndRecord(rec, e64))
+                return Refuse(VKZ_ERR_CORRUPT,
+                              "The archive is damaged: there is no ZIP64 end record at offset " +
+                                  std::to_string(locator.endOffset) + ", where its locator points");
+            if (locator.endOffset + 12 + e64.recordSize != locatorOffset)
+                return Refuse(VKZ_ERR_CORRUPT,
+                              "The archive is damaged: its ZIP64 end record gives its size as " +
+                                  std::to_string(e64.recordSize + 12) +
+                                  " bytes, but the locator follows after " +
+                                  std::to_string(locatorOffset - locator.endOffset));
+            if (e64.diskNumber != 0 || e64.centralDisk != 0) return Refuse(VKZ_ERR_UNSUPPORTED, kSplit);
+            // PKWARE strong encryption of the headers (version 6.2) leaves a directory without the
+            // headers' signatures, and masks the counts.
+            std::uint8_t sig[4] = {};
+            if (e64.versionNeeded >= 62 &&
+                (!ReadExact(*source_, e64.centralOffset, sig, 4) || Get32(sig) != kCentralHeaderSig))
+                return Refuse(
+                    VKZ_ERR_UNSUPPORTED,
+                    "The archive's directory is encrypted (PKWARE strong encryption), which VaultKit "
+                    "does not read");
+            if (e64.entriesOnDisk != e64.entriesTotal)
+                return Refuse(VKZ_ERR_CORRUPT, "The archive is damaged: its ZIP64 end record counts " +
+                                                   std::to_string(e64.entriesOnDisk) +
+                                                   " members on this disk and " +
+                                                   std::to_string(e64.entriesTotal) + " in all");
             // The 32-bit fields either hold the marker or agree with the ZIP64 record.
-            if ((end.entriesTotal != k16Max && end.entriesTotal != e64.entriesTotal) ||
-                (end.centralSize != k32Max && end.centralSize != e64.centralSize) ||
-                (end.centralOffset != k32Max && end.centralOffset != e64.centralOffset))
-                return VKZ_ERR_CORRUPT;
+            auto disagree = [&](const char* field, std::uint64_t classic, std::uint64_t wide) {
+                return Refuse(VKZ_ERR_CORRUPT,
+                              std::string("The archive is damaged: its end record gives the ") + field +
+                                  " as " + std::to_string(classic) + ", its ZIP64 end record as " +
+                                  std::to_string(wide));
+            };
+            if (end.entriesTotal != k16Max && end.entriesTotal != e64.entriesTotal)
+                return disagree("number of members", end.entriesTotal, e64.entriesTotal);
+            if (end.centralSize != k32Max && end.centralSize != e64.centralSize)
+                return disagree("size of the directory", end.centralSize, e64.centralSize);
+            if (end.centralOffset != k32Max && end.centralOffset != e64.centralOffset)
+                return disagree("offset of the directory", end.centralOffset, e64.centralOffset);
             cdOffset = e64.centralOffset;
             cdSize = e64.centralSize;
             count = e64.entriesTotal;
@@ -263,14 +256,40 @@ int ZipReader::OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits
         }
     }
     if (!zip64) {
-        if (end.diskNumber != 0 || end.centralDisk != 0)
-            return Refuse(VKZ_ERR_UNSUPPORTED,
-                          "The archive is split over several disks, which VaultKit does not read");
-        if (end.entriesOnDisk != end.entriesTotal) return VKZ_ERR_CORRUPT;
+        if (end.diskNumber != 0 || end.centralDisk != 0) return Refuse(VKZ_ERR_UNSUPPORTED, kSplit);
+        if (end.entriesOnDisk != end.entriesTotal)
+            return Refuse(VKZ_ERR_CORRUPT, "The archive is damaged: its end record counts " +
+                                               std::to_string(end.entriesOnDisk) +
+                                               " members on this disk and " +
+                                               std::to_string(end.entriesTotal) + " in all");
     }
-    if (cdOffset > cdEnd || cdEnd - cdOffset != cdSize) return VKZ_ERR_CORRUPT;
+    if (cdSize > cdEnd)
+        return Refuse(VKZ_ERR_CORRUPT,
+                      "The archive is damaged: its end record gives the directory " + std::to_string(cdSize) +
+                          " bytes, more than there are before it (" + std::to_string(cdEnd) + ")");
+    if (cdEnd - cdOffset != cdSize || cdOffset > cdEnd) {
+        // A self-extractor or a copy with bytes put in front whose offsets were not moved along: the
+        // directory ends where the end record begins, and every offset is short by the same amount.
+        std::uint64_t found = cdEnd - cdSize;
+        std::uint8_t sig[4] = {};
+        if (!zip64 && found > cdOffset && count > 0 && ReadExact(*source_, found, sig, 4) &&
+            Get32(sig) == kCentralHeaderSig) {
+            shift_ = found - cdOffset;
+            cdOffset = found;
+        } else {
+            return Refuse(VKZ_ERR_CORRUPT,
+                          "The archive is damaged: its end record puts the directory at offset " +
+                              std::to_string(cdOffset) + " with " + std::to_string(cdSize) +
+                              " bytes, which does not end where the end record begins (" +
+                              std::to_string(cdEnd) + ")");
+        }
+    }
     if (count > limits.maxMembers) return VKZ_ERR_TOO_LARGE;
-    if (count * kCentralHeaderSize > cdSize) return VKZ_ERR_CORRUPT;
+    if (count * kCentralHeaderSize > cdSize) {
+        return Refuse(VKZ_ERR_CORRUPT, "The archive is damaged: its end record counts " +
+                                           std::to_string(count) + " members, more than its directory of " +
+                                           std::to_string(cdSize) + " bytes can hold");
+    }
     centralOffset_ = cdOffset;
     centralSize_ = cdSize;
     entryCount_ = count;
@@ -278,6 +297,46 @@ int ZipReader::OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits
     if (rc != VKZ_OK) entries_.clear();
     return rc;
 }
+
+namespace {
+
+std::string Hex(std::uint32_t v, int digits) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%0*X", digits, static_cast<unsigned>(v));
+    return b;
+}
+std::string Hex32(std::uint32_t v) {
+    return Hex(v, 8);
+}
+
+// The name a header gives: its bytes, or the UTF-8 name of Info-ZIP's Unicode path field when
+// that field was made from these very bytes (its CRC matches them). `utf8` tells which.
+std::string UnicodeName(const std::string& raw, std::span<const std::uint8_t> extra, bool& fromField) {
+    fromField = false;
+    bool found = false;
+    auto up = FindExtraField(extra, kExtraUnicodePath, found);
+    if (!found || up.size() < 5 || up[0] != 1) return raw;
+    const auto* bytes = reinterpret_cast<const Bytef*>(raw.data());
+    if (static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(raw.size()))) != Get32(up.data() + 1))
+        return raw;
+    std::string name(up.begin() + 5, up.end());
+    if (name.empty() || !IsUtf8(name)) return raw;
+    fromField = true;
+    return name;
+}
+
+// '\' becomes '/', and leading "./" segments (bsdtar's "./DATA/a") are dropped.
+std::string Normalised(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::size_t start = 0;
+    while (name.compare(start, 2, "./") == 0) {
+        start += 2;
+        while (start < name.size() && name[start] == '/') ++start;
+    }
+    return name.substr(start);
+}
+
+}  // namespace
 
 int ZipReader::ReadCentral(const ReaderLimits& limits) {
     std::vector<std::uint8_t> cd;
@@ -287,8 +346,10 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
 
     struct Range {
         std::uint64_t begin, end;
+        std::size_t entry;  // index of the directory entry
     };
     std::vector<Range> ranges;
+    std::vector<std::string> names;  // of every directory entry, for messages
     ranges.reserve(static_cast<std::size_t>(entryCount_));
     entries_.reserve(static_cast<std::size_t>(entryCount_));
     std::uint64_t total = 0;
@@ -296,27 +357,44 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
     for (std::uint64_t i = 0; i < entryCount_; ++i) {
         CentralHeader h;
         std::size_t used = 0;
-        if (!ParseCentralHeader(std::span(cd).subspan(pos), h, used)) return VKZ_ERR_CORRUPT;
-        pos += used;
-        if (h.flags & (kFlagStrongEncryption | kFlagMaskedHeaders))
+        if (!ParseCentralHeader(std::span(cd).subspan(pos), h, used))
             return Refuse(
-                VKZ_ERR_UNSUPPORTED,
-                "The member \"" + h.name + "\" uses PKWARE strong encryption, which VaultKit does not read");
+                VKZ_ERR_CORRUPT,
+                "The archive is damaged: directory entry " + std::to_string(i + 1) + " of " +
+                    std::to_string(entryCount_) + " (at offset " + std::to_string(centralOffset_ + pos) +
+                    ") is " +
+                    (cd.size() - pos >= 4 && Get32(cd.data() + pos) != kCentralHeaderSig
+                         ? "not a directory entry (its signature is " + Hex32(Get32(cd.data() + pos)) + ")"
+                         : "cut short by the end of the directory"));
+        pos += used;
+
+        ZipEntry e;
+        bool fromField = false;
+        const std::string named = UnicodeName(h.name, h.extra, fromField);
+        e.name = Normalised(named);
+        e.utf8 = fromField || (h.flags & kFlagUtf8) != 0;
+        // Unix and macOS writers store names in the system's encoding, UTF-8 today, without the flag.
+        const Attributes attributes = AttributesOf(h.versionMadeBy);
+        if (!e.utf8 && attributes == Attributes::Unix && IsUtf8(e.name)) e.utf8 = true;
+        // The name in messages: as the archive gives it, read as a restore would read it.
+        std::string shown = named;
+        if (std::string native; !e.utf8 && files::MemberNameToPath(named, false, native)) shown = native;
+        auto damaged = [&](const std::string& what) {
+            return Refuse(VKZ_ERR_CORRUPT, "The member \"" + shown + "\" is damaged: " + what);
+        };
+        if (h.flags & (kFlagStrongEncryption | kFlagMaskedHeaders))
+            return Refuse(VKZ_ERR_UNSUPPORTED, shown,
+                          "uses PKWARE strong encryption, which VaultKit does not read");
         if (h.flags & kFlagPatched)
-            return Refuse(VKZ_ERR_UNSUPPORTED,
-                          "The member \"" + h.name + "\" is patch data, which VaultKit does not read");
+            return Refuse(VKZ_ERR_UNSUPPORTED, shown, "is patch data, which VaultKit does not read");
         Zip64Values v{h.uncompressedSize, h.compressedSize, h.localHeaderOffset, h.diskStart};
         bool zip64Sizes = h.uncompressedSize == k32Max || h.compressedSize == k32Max;
-        if (!ApplyZip64Extra(h.extra, true, v)) return VKZ_ERR_CORRUPT;
+        if (!ApplyZip64Extra(h.extra, true, v))
+            return damaged("its directory entry needs ZIP64 values that its extra field does not hold");
         if (v.diskStart != 0)
             return Refuse(VKZ_ERR_UNSUPPORTED,
                           "The archive is split over several disks, which VaultKit does not read");
 
-        ZipEntry e;
-        e.name = h.name;
-        std::replace(e.name.begin(), e.name.end(), '\\', '/');
-        e.utf8 = (h.flags & kFlagUtf8) != 0;
-        e.folder = !e.name.empty() && e.name.back() == '/';
         e.versionMadeBy = h.versionMadeBy;
         e.flags = h.flags;
         e.method = h.method;
@@ -326,7 +404,9 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
         e.compressedSize = v.compressedSize;
         e.uncompressedSize = v.uncompressedSize;
         e.externalAttributes = h.externalAttributes;
-        e.localHeaderOffset = v.localHeaderOffset;
+        e.localHeaderOffset = v.localHeaderOffset + shift_;
+        if (e.localHeaderOffset < v.localHeaderOffset)
+            return damaged("its local header offset lies beyond the end of the file");
         bool hasUt = false;
         auto ut = FindExtraField(h.extra, kExtraTimestamp, hasUt);
         if (hasUt && ut.size() >= 5 && (ut[0] & 1)) {
@@ -334,19 +414,41 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
             e.modifiedUtc = static_cast<std::int32_t>(Get32(ut.data() + 1));
         }
 
-        if (e.name.find('\0') != std::string::npos || !IsSafeRelativeName(e.name))
-            return Refuse(VKZ_ERR_UNSAFE_NAME, e.name, kUnsafe);
-        std::string native;
-        if (!files::MemberNameToPath(e.name, e.utf8, native) || !IsSafeRelativeName(native))
-            return Refuse(VKZ_ERR_UNSAFE_NAME, e.name, kUnsafe);
-        // A Unix mode is a link only when its type bits say so. Any other type (none at all, a
-        // pipe that a writer read from) stored plain bytes, which restore as a file.
-        std::uint8_t host = static_cast<std::uint8_t>(h.versionMadeBy >> 8);
-        if (host == kHostUnix && ((h.externalAttributes >> 16) & 0170000u) == 0120000u)
-            return Refuse(VKZ_ERR_SYMLINK, e.name, "is a symbolic link, which a restore does not create");
-        if (h.externalAttributes & 0x400u)  // a Windows reparse point
-            return Refuse(VKZ_ERR_SYMLINK, e.name,
+        // The kind of member, by the attributes of the system that made the archive: the Unix mode
+        // (none at all: the DOS bits, which Unix writers fill too), or the DOS attributes.
+        const std::uint32_t mode = h.externalAttributes >> 16;
+        const bool byMode = attributes == Attributes::Unix && (mode & kUnixTypeMask) != 0;
+        const bool byDos = attributes == Attributes::Dos || (attributes == Attributes::Unix && !byMode);
+        // A Unix mode is a link only when its type bits say so. Any other type (a pipe that a writer
+        // read from) stored plain bytes, which restore as a file.
+        if (byMode && (mode & kUnixTypeMask) == kUnixLink)
+            return Refuse(VKZ_ERR_SYMLINK, shown, "is a symbolic link, which a restore does not create");
+        if (byDos && (h.externalAttributes & kDosReparsePoint))
+            return Refuse(VKZ_ERR_SYMLINK, shown,
                           "is a link (a reparse point), which a restore does not create");
+        e.folder = !e.name.empty() && e.name.back() == '/';
+        const bool markedFolder = (byMode && (mode & kUnixTypeMask) == kUnixFolder) ||
+                                  (byDos && (h.externalAttributes & kDosFolder));
+        if (!e.folder && markedFolder) {
+            // Some writers mark a folder only by its attributes: one without data is a folder.
+            if (e.uncompressedSize != 0 || e.compressedSize != 0)
+                return damaged("its attributes make it a folder, yet it holds " +
+                               std::to_string(e.uncompressedSize) + " bytes");
+            e.folder = true;
+        }
+        // The "./" entry of an archive made of a folder's contents stands for the destination itself.
+        const bool itself = e.name.empty() && !named.empty() && (named.back() == '/' || named.back() == '\\');
+        if (itself && e.uncompressedSize != 0)
+            return damaged("it stands for the folder itself, yet holds " +
+                           std::to_string(e.uncompressedSize) + " bytes");
+
+        if (!itself) {
+            if (e.name.find('\0') != std::string::npos || !IsSafeRelativeName(e.name))
+                return Refuse(VKZ_ERR_UNSAFE_NAME, shown, kUnsafe);
+            std::string native;
+            if (!files::MemberNameToPath(e.name, e.utf8, native) || !IsSafeRelativeName(native))
+                return Refuse(VKZ_ERR_UNSAFE_NAME, shown, kUnsafe);
+        }
 
         std::uint64_t overhead = 0;
         if (h.flags & kFlagEncrypted) {
@@ -354,9 +456,10 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
                 bool found = false;
                 auto data = FindExtraField(h.extra, kExtraAes, found);
                 AesExtra a;
-                if (!found || !ParseAesExtra(data, a)) return VKZ_ERR_CORRUPT;
+                if (!found || !ParseAesExtra(data, a))
+                    return damaged("it is marked as AES-encrypted but has no valid AES extra field");
                 if (a.strength < 1 || a.strength > 3 || (a.vendorVersion != 1 && a.vendorVersion != 2))
-                    return Refuse(VKZ_ERR_UNSUPPORTED, e.name,
+                    return Refuse(VKZ_ERR_UNSUPPORTED, shown,
                                   "uses a kind of AES encryption that VaultKit does not read");
                 e.encryption = Encryption::Aes;
                 e.aesStrength = a.strength;
@@ -368,83 +471,117 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
                 overhead = zipcrypto::kHeaderLength;
             }
         } else if (h.method == kMethodAes) {
-            return VKZ_ERR_CORRUPT;
+            return damaged("its method is AES (99) but it is not marked as encrypted");
         }
-        if (e.method != kMethodStore && e.method != kMethodDeflate && e.method != kMethodDeflate64)
-            return Refuse(VKZ_ERR_UNSUPPORTED, e.name,
+        const ZipMethod* method = FindMethod(e.method);
+        if (!CanRead(e.method))
+            return Refuse(VKZ_ERR_UNSUPPORTED, shown,
                           "is compressed with " + MethodName(e.method) + ", which VaultKit does not read");
-        if (e.compressedSize < overhead) return VKZ_ERR_CORRUPT;
+        if (e.compressedSize < overhead)
+            return damaged("its " + std::to_string(e.compressedSize) + " bytes of data cannot hold the " +
+                           std::to_string(overhead) + " bytes its encryption adds");
         std::uint64_t payload = e.compressedSize - overhead;
-        if (e.method == kMethodStore && payload != e.uncompressedSize) return VKZ_ERR_CORRUPT;
-        if (e.folder && e.uncompressedSize != 0) return VKZ_ERR_CORRUPT;
+        if (method->decoder == Decoder::Copy && payload != e.uncompressedSize)
+            return damaged("it is stored without compression, yet the directory gives " +
+                           std::to_string(payload) + " bytes of data for " +
+                           std::to_string(e.uncompressedSize) + " bytes");
+        if (e.folder && e.uncompressedSize != 0)
+            return damaged("it is a folder, yet the directory gives it " +
+                           std::to_string(e.uncompressedSize) + " bytes");
         if (e.uncompressedSize > limits.maxMemberSize) return VKZ_ERR_TOO_LARGE;
         total += e.uncompressedSize;
         if (total > limits.maxTotalSize) return VKZ_ERR_TOO_LARGE;
         if (e.uncompressedSize > limits.ratioFloor &&
             e.uncompressedSize / std::max<std::uint64_t>(payload, 1) >
-                (e.method == kMethodDeflate64 ? limits.maxRatioDeflate64 : limits.maxRatio))
+                (method->longReach ? limits.maxRatioDeflate64 : limits.maxRatio))
             return VKZ_ERR_TOO_LARGE;
 
         std::uint64_t end = 0;
-        int rc = CheckLocal(e, h.flags, h.method, zip64Sizes, end);
+        int rc = CheckLocal(e, h, shown, zip64Sizes, end);
         if (rc != VKZ_OK) return rc;
-        ranges.push_back({e.localHeaderOffset, end});
-        entries_.push_back(std::move(e));
+        ranges.push_back({e.localHeaderOffset, end, names.size()});
+        names.push_back(shown);
+        if (!itself) entries_.push_back(std::move(e));
     }
-    if (pos != cd.size()) return VKZ_ERR_CORRUPT;
+    if (pos != cd.size())
+        return Refuse(VKZ_ERR_CORRUPT, "The archive is damaged: its directory holds " +
+                                           std::to_string(cd.size() - pos) + " bytes after the " +
+                                           std::to_string(entryCount_) + " entries its end record counts");
 
     // Each member's header, data and descriptor must be its own: shared bytes are how
     // overlapping-member bombs multiply their output.
     std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
     for (std::size_t i = 0; i < ranges.size(); ++i) {
-        if (i + 1 < ranges.size() && ranges[i].end > ranges[i + 1].begin) return VKZ_ERR_OVERLAP;
-        if (ranges[i].end > centralOffset_) return VKZ_ERR_OVERLAP;
+        if (i + 1 < ranges.size() && ranges[i].end > ranges[i + 1].begin)
+            return Refuse(VKZ_ERR_OVERLAP, "The members \"" + names[ranges[i].entry] + "\" and \"" +
+                                               names[ranges[i + 1].entry] + "\" share bytes of the archive");
+        if (ranges[i].end > centralOffset_)
+            return Refuse(VKZ_ERR_OVERLAP, names[ranges[i].entry], "runs into the archive's directory");
     }
     return VKZ_OK;
 }
 
-int ZipReader::CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t centralMethod,
-                          bool zip64Descriptor, std::uint64_t& end) {
+int ZipReader::CheckLocal(ZipEntry& e, const CentralHeader& c, const std::string& shown, bool zip64Descriptor,
+                          std::uint64_t& end) {
+    auto damaged = [&](const std::string& what) {
+        return Refuse(VKZ_ERR_CORRUPT, "The member \"" + shown + "\" is damaged: " + what);
+    };
     if (e.localHeaderOffset >= centralOffset_ || centralOffset_ - e.localHeaderOffset < kLocalHeaderSize)
-        return VKZ_ERR_CORRUPT;
+        return damaged("its local header offset (" + std::to_string(e.localHeaderOffset - shift_) +
+                       ") does not lie before the directory");
     std::uint8_t fixed[kLocalHeaderSize];
     if (!ReadExact(*source_, e.localHeaderOffset, fixed, sizeof fixed)) return VKZ_ERR_READ;
-    if (Get32(fixed) != kLocalHeaderSig) return VKZ_ERR_CORRUPT;
+    if (Get32(fixed) != kLocalHeaderSig)
+        return damaged("there is no local header where the directory puts it (offset " +
+                       std::to_string(e.localHeaderOffset) + ")");
     std::size_t varLen = std::size_t{Get16(fixed + 26)} + Get16(fixed + 28);
-    if (centralOffset_ - e.localHeaderOffset - kLocalHeaderSize < varLen) return VKZ_ERR_CORRUPT;
+    if (centralOffset_ - e.localHeaderOffset - kLocalHeaderSize < varLen)
+        return damaged("its local header runs into the directory");
     std::vector<std::uint8_t> whole(kLocalHeaderSize + varLen);
     std::memcpy(whole.data(), fixed, sizeof fixed);
     if (!ReadExact(*source_, e.localHeaderOffset + kLocalHeaderSize, whole.data() + kLocalHeaderSize, varLen))
         return VKZ_ERR_READ;
     LocalHeader l;
     std::size_t used = 0;
-    if (!ParseLocalHeader(whole, l, used)) return VKZ_ERR_CORRUPT;
-    std::string localName = l.name;
-    std::replace(localName.begin(), localName.end(), '\\', '/');
-    constexpr std::uint16_t kCompared = kFlagEncrypted | kFlagDataDescriptor | kFlagStrongEncryption;
-    if (localName != e.name || l.method != centralMethod ||
-        (l.flags & kCompared) != (centralFlags & kCompared))
-        return VKZ_ERR_CORRUPT;
-    Zip64Values lv{l.uncompressedSize, l.compressedSize, 0, 0};
-    if (!ApplyZip64Extra(l.extra, false, lv)) return VKZ_ERR_CORRUPT;
-    if (centralFlags & kFlagDataDescriptor) {
-        // Streamed members may leave the local fields zero; values given must still agree.
-        if ((l.crc32 != 0 && l.crc32 != e.crc32) ||
-            (lv.compressedSize != 0 && lv.compressedSize != e.compressedSize) ||
-            (lv.uncompressedSize != 0 && lv.uncompressedSize != e.uncompressedSize))
-            return VKZ_ERR_CORRUPT;
-    } else if (l.crc32 != e.crc32 || lv.compressedSize != e.compressedSize ||
-               lv.uncompressedSize != e.uncompressedSize) {
-        return VKZ_ERR_CORRUPT;
+    if (!ParseLocalHeader(whole, l, used)) return damaged("its local header is cut short");
+    if (l.name != c.name) {
+        // Headers may spell a name differently (one in the Unicode path field): the names they give
+        // must be the same.
+        bool a = false, b = false;
+        std::string localName = Normalised(UnicodeName(l.name, l.extra, a));
+        std::string centralName = Normalised(UnicodeName(c.name, c.extra, b));
+        if (localName != centralName) return damaged("its local header names it \"" + localName + "\"");
     }
+    constexpr std::uint16_t kCompared = kFlagEncrypted | kFlagDataDescriptor | kFlagStrongEncryption;
+    if (l.method != c.method)
+        return damaged("its local header gives the method " + MethodName(l.method) + ", the directory " +
+                       MethodName(c.method));
+    if ((l.flags & kCompared) != (c.flags & kCompared))
+        return damaged("its local header gives the flags " + Hex(l.flags & kCompared, 4) +
+                       ", the directory " + Hex(c.flags & kCompared, 4) + " (encryption, data descriptor)");
+    Zip64Values lv{l.uncompressedSize, l.compressedSize, 0, 0};
+    if (!ApplyZip64Extra(l.extra, false, lv))
+        return damaged("its local header needs ZIP64 sizes that its extra field does not hold");
+    auto differ = [&](const char* field, const std::string& local, const std::string& central) {
+        return damaged(std::string("its local header gives the ") + field + " " + local + ", the directory " +
+                       central);
+    };
+    // Streamed members may leave the local fields zero; values given must still agree.
+    const bool descriptor = (c.flags & kFlagDataDescriptor) != 0;
+    if (l.crc32 != e.crc32 && !(descriptor && l.crc32 == 0))
+        return differ("CRC-32", Hex32(l.crc32), Hex32(e.crc32));
+    if (lv.compressedSize != e.compressedSize && !(descriptor && lv.compressedSize == 0))
+        return differ("compressed size", std::to_string(lv.compressedSize), std::to_string(e.compressedSize));
+    if (lv.uncompressedSize != e.uncompressedSize && !(descriptor && lv.uncompressedSize == 0))
+        return differ("size", std::to_string(lv.uncompressedSize), std::to_string(e.uncompressedSize));
     e.dataOffset = e.localHeaderOffset + used;
     if (e.dataOffset > centralOffset_ || centralOffset_ - e.dataOffset < e.compressedSize)
-        return VKZ_ERR_OVERLAP;
+        return Refuse(VKZ_ERR_OVERLAP, shown, "runs into the archive's directory");
     end = e.dataOffset + e.compressedSize;
-    if (centralFlags & kFlagDataDescriptor) {
+    if (descriptor) {
         std::uint8_t d[24] = {};
         std::size_t avail = static_cast<std::size_t>(std::min<std::uint64_t>(24, centralOffset_ - end));
-        if (avail < 12) return VKZ_ERR_CORRUPT;
+        if (avail < 12) return damaged("its data descriptor does not fit before the directory");
         if (!ReadExact(*source_, end, d, avail)) return VKZ_ERR_READ;
         // With or without its signature, with 32- or 64-bit sizes: the first form that matches.
         std::size_t length = 0;
@@ -454,11 +591,14 @@ int ZipReader::CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t
             std::size_t n = (sig ? 4 : 0) + 4 + (wide ? 16 : 8);
             if (n > avail || (sig && Get32(d) != kDataDescriptorSig)) continue;
             const std::uint8_t* p = d + (sig ? 4 : 0);
-            std::uint64_t c = wide ? Get64(p + 4) : Get32(p + 4);
+            std::uint64_t cs = wide ? Get64(p + 4) : Get32(p + 4);
             std::uint64_t u = wide ? Get64(p + 12) : Get32(p + 8);
-            if (Get32(p) == e.crc32 && c == e.compressedSize && u == e.uncompressedSize) length = n;
+            if (Get32(p) == e.crc32 && cs == e.compressedSize && u == e.uncompressedSize) length = n;
         }
-        if (length == 0) return VKZ_ERR_CORRUPT;
+        if (length == 0)
+            return damaged("the data descriptor after its data does not give the directory's CRC-32 " +
+                           Hex32(e.crc32) + " and sizes " + std::to_string(e.compressedSize) + " and " +
+                           std::to_string(e.uncompressedSize));
         end += length;
     }
     return VKZ_OK;
@@ -560,14 +700,17 @@ int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink
         remaining -= hlen + aes::kCodeLength;
     }
 
-    if (e.method == kMethodDeflate64 && !(remaining == 0 && e.uncompressedSize == 0))
+    const ZipMethod* method = FindMethod(e.method);
+    if (method == nullptr || method->decoder == Decoder::None) return VKZ_ERR_UNSUPPORTED;
+    // Some writers mark an empty member as compressed with no data at all.
+    const bool noData = remaining == 0 && e.uncompressedSize == 0;
+    if (method->decoder == Decoder::Inflate64 && !noData)
         return ReadDeflate64(e, pos, remaining, zc.get(), aesDec.get(), sink);
 
+    bool inflating = method->decoder == Decoder::Inflate && !noData;
     std::vector<std::uint8_t> in(kChunk);
-    std::vector<std::uint8_t> out(e.method == kMethodDeflate ? kChunk : 0);
+    std::vector<std::uint8_t> out(inflating ? kChunk : 0);
     z_stream z{};
-    // Some writers mark an empty member as deflated with no data at all.
-    bool inflating = e.method == kMethodDeflate && !(remaining == 0 && e.uncompressedSize == 0);
     if (inflating && inflateInit2(&z, -MAX_WBITS) != Z_OK) return VKZ_ERR_MEMORY;
     struct InflateEnd {
         z_stream* z;

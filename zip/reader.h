@@ -11,12 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "zip/methods.h"
 #include "zip/result.h"
 
 namespace vkzip {
 
 namespace zipcrypto {
 class Keys;
+}
+namespace format {
+struct CentralHeader;
 }
 namespace aes {
 class Decryptor;
@@ -37,9 +41,12 @@ struct ReaderLimits {
 enum class Encryption { None, ZipCrypto, Aes };
 
 struct ZipEntry {
-    std::string name;     // as stored, with '\' turned into '/'
-    bool utf8 = false;    // name flagged as UTF-8
-    bool folder = false;  // name ends in '/'
+    // As the archive gives it (the Unicode path field's where one matches the name), with '\'
+    // turned into '/' and leading "./" segments dropped.
+    std::string name;
+    bool utf8 = false;  // the name is UTF-8: flagged, from the Unicode path field, or valid UTF-8 from a Unix
+                        // or macOS host
+    bool folder = false;  // name ends in '/', or a member without data that its attributes mark as a folder
     std::uint16_t versionMadeBy = 0;
     std::uint16_t flags = 0;
     std::uint16_t method = 0;  // the compression method (under AES: the actual one)
@@ -97,7 +104,7 @@ class ZipReader {
   private:
     [[nodiscard]] int OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits& limits);
     [[nodiscard]] int ReadCentral(const ReaderLimits& limits);
-    [[nodiscard]] int CheckLocal(ZipEntry& e, std::uint16_t centralFlags, std::uint16_t centralMethod,
+    [[nodiscard]] int CheckLocal(ZipEntry& e, const format::CentralHeader& c, const std::string& shown,
                                  bool zip64Descriptor, std::uint64_t& end);
     [[nodiscard]] int Refuse(int result, std::string reason) const;
     [[nodiscard]] int Refuse(int result, const std::string& member, const std::string& what) const;
@@ -105,6 +112,7 @@ class ZipReader {
                                     zipcrypto::Keys* zc, aes::Decryptor* aesDec, const ByteSink& sink) const;
     std::unique_ptr<ByteSource> source_;
     std::uint64_t size_ = 0;
+    std::uint64_t shift_ = 0;  // bytes put in front of the archive without moving its offsets
     std::uint64_t centralOffset_ = 0;
     std::uint64_t centralSize_ = 0;
     std::uint64_t entryCount_ = 0;
@@ -117,8 +125,5 @@ class ZipReader {
 // no UNC prefix, no device name, no characters Windows rejects, no trailing dots or blanks.
 // `name` uses '/' separators; a trailing '/' (a folder) is allowed.
 bool IsSafeRelativeName(std::string_view name);
-
-// The name of a compression method for messages: "LZMA", "BZip2", or "method 77".
-std::string MethodName(std::uint16_t method);
 
 }  // namespace vkzip

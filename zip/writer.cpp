@@ -17,6 +17,7 @@
 #include "zip/crypto.h"
 #include "zip/files.h"
 #include "zip/format.h"
+#include "zip/methods.h"
 #include "zip/result.h"
 #include "zip/temporary.h"
 #include "zip/winzip_aes.h"
@@ -60,6 +61,7 @@ struct Job {
     std::size_t length = 0;
     bool last = false;
     bool failRead = false;
+    Encoder encoder = Encoder::Deflate;  // of the member's method (zip/methods.h)
     std::shared_ptr<files::InFile> file;
     std::vector<std::uint8_t> out;
     std::uint32_t crc = 0;
@@ -79,7 +81,7 @@ class Compressor {
     Compressor& operator=(const Compressor&) = delete;
 
     void Run(Job& job) {
-        bool store = level_ == 0 || job.length == 0;
+        bool store = job.encoder != Encoder::Deflate || job.length == 0;
         std::size_t dict =
             store ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(kDictionary, job.offset));
         std::vector<std::uint8_t> in;
@@ -259,25 +261,14 @@ DosDateTime DosTime(std::int64_t t) {
 }
 
 bool IsUtf8NonAscii(const std::string& s) {
-    bool high = false;
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        high = true;
-        std::size_t n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return high;
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+           IsUtf8(s);
 }
 
 std::uint16_t VersionNeeded(const Entry& e, bool zip64) {
-    std::uint16_t v = e.method == kMethodDeflate || (e.flags & kFlagEncrypted) ? 20 : 10;
+    const ZipMethod* m = FindMethod(e.method);
+    std::uint16_t v = m ? m->versionNeeded : 20;
+    if (e.flags & kFlagEncrypted) v = std::max<std::uint16_t>(v, 20);
     if (zip64) v = 45;
     if (e.aes || e.aesDone) v = 51;
     return v;
@@ -380,7 +371,7 @@ class ArchiveWriter {
                 DosDateTime dos = DosTime(fi.mtime);
                 e.dosTime = dos.time;
                 e.dosDate = dos.date;
-                e.method = o_.level == 0 || e.size == 0 ? kMethodStore : kMethodDeflate;
+                e.method = WriteMethod(o_.level, e.size);
                 e.zip64Sizes = e.size >= kZip64SizeThreshold;
                 entryOpen_ = true;
                 nextOffset_ = 0;
@@ -392,6 +383,7 @@ class ArchiveWriter {
                 static_cast<std::size_t>(std::min<std::uint64_t>(o_.blockSize, e.size - nextOffset_));
             job->last = nextOffset_ + job->length == e.size;
             job->file = e.file;
+            job->encoder = FindMethod(e.method)->encoder;
             job->failRead = job->last && o_.faults && !o_.faults->unreadableMember.empty() &&
                             o_.faults->unreadableMember == e.src->name;
             nextOffset_ += job->length;
@@ -561,7 +553,7 @@ class ArchiveWriter {
         m.path = temp_;
         m.dataStart = e.dataStart;
         m.csize = e.csize;
-        m.deflated = e.method == kMethodDeflate;
+        m.deflated = FindMethod(e.method)->decoder == Decoder::Inflate;
         m.protection = o_.protection;
         m.password = o_.password;
         m.dosTime = e.dosTime;

@@ -55,9 +55,11 @@ std::vector<std::uint8_t> EndRecordAppended() {
     return a.bytes;
 }
 
-std::vector<std::uint8_t> TrailingGarbage() {
+// Bytes after the end record are left alone; a byte between the directory and its end record is
+// a disagreement: the directory no longer ends where the end record says.
+std::vector<std::uint8_t> GapBeforeEnd() {
     auto a = Build(ArchiveSpec{.members = {Keep()}});
-    for (int i = 0; i < 100; ++i) a.bytes.push_back(static_cast<std::uint8_t>(i));
+    a.bytes.insert(a.bytes.begin() + static_cast<std::ptrdiff_t>(a.endOffset), std::uint8_t{0x55});
     return a.bytes;
 }
 
@@ -99,7 +101,7 @@ const HostileCase kCases[] = {
     {"quoted-overlap bomb", [] { return testing::BuildQuotedOverlap(4); }, VKZ_ERR_OVERLAP},
     {"end record hidden in the comment", HiddenEndInComment, VKZ_ERR_CORRUPT},
     {"second end record appended", EndRecordAppended, VKZ_ERR_CORRUPT},
-    {"trailing garbage", TrailingGarbage, VKZ_ERR_CORRUPT},
+    {"a byte between the directory and the end record", GapBeforeEnd, VKZ_ERR_CORRUPT},
     {"ZIP64 locator pointing elsewhere",
      [] {
          auto a = Build(ArchiveSpec{.members = {Keep()}, .zip64End = true});

@@ -102,7 +102,7 @@ const PeerCase kCases[] = {
     {"crafted-overlap.zip", VKZ_ERR_OVERLAP, "", "two members share their bytes"},
     {"crafted-name-mismatch.zip", VKZ_ERR_CORRUPT, "", "local and central headers name different files"},
     {"crafted-size-mismatch.zip", VKZ_ERR_CORRUPT, "", "local and central headers disagree on the size"},
-    {"crafted-trailing.zip", VKZ_ERR_CORRUPT, "", "bytes other than zeros after the end record"},
+    {"crafted-trailing.zip", VKZ_OK, "", "bytes other than zeros after the end record, left alone"},
 };
 // clang-format on
 

@@ -2,7 +2,9 @@
 #include "zip/reader.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include "zip/format.h"
 #include "zip/support/zip_builder.h"
 
 namespace vkzip {
@@ -124,6 +126,203 @@ TEST(ZipReader, SinkRefusalStopsTheRead) {
 TEST(ZipReader, MissingFileCannotBeOpened) {
     ZipReader r;
     EXPECT_EQ(r.Open("/no/such/folder/archive.zip"), VKZ_ERR_OPEN_ARCHIVE);
+}
+
+// What a member is, judged by the attributes of the system that made the archive.
+struct KindCase {
+    const char* what;
+    std::uint16_t versionMadeBy;
+    std::uint32_t attributes;
+    const char* name;
+    const char* data;
+    int result;
+    bool folder;
+};
+
+constexpr std::uint16_t kUnix = 0x031E, kMacOs = 0x131E, kDos = 0x0014, kNtfs = 0x0A3F, kAmiga = 0x0114;
+
+const KindCase kKinds[] = {
+    {"Unix file with every DOS bit set", kUnix, (0100664u << 16) | 0xFFFFu, "a.txt", "x", VKZ_OK, false},
+    {"Unix link", kUnix, 0120777u << 16, "a.txt", "b", VKZ_ERR_SYMLINK, false},
+    {"macOS link", kMacOs, 0120755u << 16, "a.txt", "b", VKZ_ERR_SYMLINK, false},
+    {"Unix pipe that a writer read from", kUnix, 0010644u << 16, "a.txt", "x", VKZ_OK, false},
+    {"Unix folder without a slash", kUnix, (0040755u << 16) | 0x10, "f", "", VKZ_OK, true},
+    {"Unix mode missing: the DOS bits count", kUnix, 0x400, "a.txt", "x", VKZ_ERR_SYMLINK, false},
+    {"NTFS reparse point", kNtfs, 0x420, "a.txt", "x", VKZ_ERR_SYMLINK, false},
+    {"NTFS file with a Unix mode of a link above", kNtfs, (0120777u << 16) | 0x20, "a.txt", "x", VKZ_OK,
+     false},
+    {"DOS folder marked only by its attribute", kDos, 0x10, "f", "", VKZ_OK, true},
+    {"DOS folder attribute on a member with data", kDos, 0x10, "f", "data", VKZ_ERR_CORRUPT, false},
+    {"other host: attributes not read", kAmiga, 0xFFFFFFFFu, "a.txt", "x", VKZ_OK, false},
+};
+
+TEST(ZipReader, JudgesAMembersKindByTheSystemThatMadeIt) {
+    for (const auto& c : kKinds) {
+        auto built = Build(ArchiveSpec{.members = {MemberSpec{.name = c.name,
+                                                              .data = c.data,
+                                                              .method = 0,
+                                                              .versionMadeBy = c.versionMadeBy,
+                                                              .externalAttributes = c.attributes}}});
+        ZipReader r;
+        EXPECT_EQ(r.OpenMemory(built.bytes), c.result) << c.what << ": " << r.Reason();
+        if (c.result != VKZ_OK) {
+            EXPECT_NE(r.Reason().find(c.name), std::string::npos) << c.what << ": " << r.Reason();
+            continue;
+        }
+        ASSERT_EQ(r.Entries().size(), 1u) << c.what;
+        EXPECT_EQ(r.Entries()[0].folder, c.folder) << c.what;
+    }
+}
+
+std::vector<std::uint8_t> UnicodePathField(const std::string& forName, const std::string& utf8,
+                                           std::uint32_t crcDelta = 0) {
+    std::vector<std::uint8_t> f;
+    format::ByteWriter w(f);
+    w.U16(format::kExtraUnicodePath);
+    w.U16(static_cast<std::uint16_t>(5 + utf8.size()));
+    w.U8(1);
+    w.U32(static_cast<std::uint32_t>(
+              crc32(0, reinterpret_cast<const Bytef*>(forName.data()), static_cast<uInt>(forName.size()))) +
+          crcDelta);
+    w.Text(utf8);
+    return f;
+}
+
+// Which names are read as UTF-8: flagged ones, valid UTF-8 from Unix and macOS hosts (whose writers do
+// not flag them), and Info-ZIP's Unicode path field when it was made from the stored name.
+TEST(ZipReader, ReadsUnflaggedNamesByTheSystemThatMadeThem) {
+    const std::string cafe = "caf\xC3\xA9/na\xC3\xAFve.txt";  // café/naïve.txt in UTF-8
+    const std::string oem = "caf\x82/na\x8Bve.txt";           // the same in code page 437
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::uint16_t versionMadeBy;
+        std::vector<std::uint8_t> extra;
+        std::string name;
+        bool utf8;
+    } cases[] = {
+        {"Unix host, UTF-8", cafe, kUnix, {}, cafe, true},
+        {"macOS host, UTF-8", cafe, kMacOs, {}, cafe, true},
+        {"Unix host, not UTF-8", oem, kUnix, {}, oem, false},
+        {"DOS host keeps the OEM code page", oem, kDos, {}, oem, false},
+        {"NTFS host keeps the OEM code page", cafe, kNtfs, {}, cafe, false},
+        {"Unicode path field made from the name", oem, kDos, UnicodePathField(oem, cafe), cafe, true},
+        {"Unicode path field made from another name", oem, kDos, UnicodePathField(oem, cafe, 1), oem, false},
+    };
+    for (const auto& c : cases) {
+        auto built = Build(ArchiveSpec{
+            .members = {MemberSpec{
+                .name = c.stored, .data = "x", .versionMadeBy = c.versionMadeBy, .extra = c.extra}}});
+        ZipReader r;
+        ASSERT_EQ(r.OpenMemory(built.bytes), VKZ_OK) << c.what << ": " << r.Reason();
+        EXPECT_EQ(r.Entries()[0].name, c.name) << c.what;
+        EXPECT_EQ(r.Entries()[0].utf8, c.utf8) << c.what;
+    }
+}
+
+// Local and central headers may spell a name differently when the Unicode path field makes them one.
+TEST(ZipReader, LocalAndCentralNamesMustNameTheSameFile) {
+    const std::string cafe = "caf\xC3\xA9.txt", oem = "caf\x82.txt";
+    auto differ = Build(ArchiveSpec{.members = {MemberSpec{.name = oem,
+                                                           .data = "x",
+                                                           .versionMadeBy = kDos,
+                                                           .extra = UnicodePathField(oem, cafe),
+                                                           .localName = std::string("cafe.txt")}}});
+    // The local header holds the same field, which was not made from its name "cafe.txt".
+    ZipReader r;
+    EXPECT_EQ(r.OpenMemory(differ.bytes), VKZ_ERR_CORRUPT);
+    EXPECT_NE(r.Reason().find("its local header names it \"cafe.txt\""), std::string::npos) << r.Reason();
+
+    auto spelled = Build(ArchiveSpec{
+        .members = {MemberSpec{.name = "DATA\\a.tps", .data = "x", .localName = std::string("DATA/a.tps")}}});
+    EXPECT_EQ(r.OpenMemory(spelled.bytes), VKZ_OK) << r.Reason();
+}
+
+// Self-extractors and copies add bytes in front (offsets moved along or not) and behind; the
+// directory found must still agree with every local header.
+TEST(ZipReader, ReadsArchivesWithBytesBeforeAndAfter) {
+    auto built = Build(ArchiveSpec{.members = {MemberSpec{.name = "a.tps", .data = Text(4000)},
+                                               MemberSpec{.name = "b.tps", .data = "b", .method = 0}},
+                                   .comment = "set"});
+    std::vector<std::uint8_t> stub(1024, 0x4D);
+    std::vector<std::uint8_t> junk;
+    for (int i = 0; i < 300; ++i) junk.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    auto prefixed = stub;
+    prefixed.insert(prefixed.end(), built.bytes.begin(), built.bytes.end());
+    auto suffixed = built.bytes;
+    suffixed.insert(suffixed.end(), junk.begin(), junk.end());
+    auto both = prefixed;
+    both.insert(both.end(), junk.begin(), junk.end());
+    auto oneByte = built.bytes;
+    oneByte.push_back(0);
+    for (const auto* bytes : {&prefixed, &suffixed, &both, &oneByte}) {
+        ZipReader r;
+        ASSERT_EQ(r.OpenMemory(*bytes), VKZ_OK) << r.Reason();
+        ASSERT_EQ(r.Entries().size(), 2u);
+        EXPECT_EQ(r.Comment(), "set");
+        std::string out;
+        EXPECT_EQ(r.Read(0, "",
+                         [&](const std::uint8_t* p, std::size_t n) {
+                             out.append(reinterpret_cast<const char*>(p), n);
+                             return true;
+                         }),
+                  VKZ_OK);
+        EXPECT_EQ(out, Text(4000));
+        EXPECT_EQ(r.Test(1, ""), VKZ_OK);
+    }
+    // With a prefix, the local headers must be where the shift puts them: a member moved as well
+    // no longer agrees.
+    auto moved = prefixed;
+    moved.erase(moved.begin() + 1024 + static_cast<std::ptrdiff_t>(built.localOffsets[1]));
+    moved.push_back(0);
+    ZipReader r;
+    EXPECT_NE(r.OpenMemory(moved), VKZ_OK);
+}
+
+TEST(ZipReader, DropsLeadingDotSegmentsAndTheDotEntry) {
+    auto built = Build(ArchiveSpec{.members = {MemberSpec{.name = "./", .data = "", .method = 0},
+                                               MemberSpec{.name = "./DATA/", .data = "", .method = 0},
+                                               MemberSpec{.name = "./DATA/a.tps", .data = "a"}}});
+    ZipReader r;
+    ASSERT_EQ(r.OpenMemory(built.bytes), VKZ_OK) << r.Reason();
+    ASSERT_EQ(r.Entries().size(), 2u);
+    EXPECT_EQ(r.Entries()[0].name, "DATA/");
+    EXPECT_EQ(r.Entries()[1].name, "DATA/a.tps");
+    EXPECT_EQ(r.Test(1, ""), VKZ_OK);
+    for (const char* bad : {"./../a.tps", "././..", "a/./b.tps", "."}) {
+        auto b = Build(ArchiveSpec{.members = {MemberSpec{.name = bad, .data = "a"}}});
+        EXPECT_EQ(r.OpenMemory(b.bytes), VKZ_ERR_UNSAFE_NAME) << bad;
+    }
+    auto dotWithData = Build(ArchiveSpec{.members = {MemberSpec{.name = "./", .data = "a", .method = 0}}});
+    EXPECT_EQ(r.OpenMemory(dotWithData.bytes), VKZ_ERR_CORRUPT);
+}
+
+// Every refusal of damage says which record or member, which field, and what was found.
+TEST(ZipReader, SaysWhatIsDamaged) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* said;
+    };
+    auto plain = [](MemberSpec m) { return Build(ArchiveSpec{.members = {std::move(m)}}).bytes; };
+    auto gap = Build(ArchiveSpec{.members = {MemberSpec{.name = "a.tps", .data = "a"}}});
+    gap.bytes.insert(gap.bytes.begin() + static_cast<std::ptrdiff_t>(gap.endOffset), std::uint8_t{1});
+    Case cases[] = {
+        {"local CRC", plain({.name = "a.tps", .data = "a", .localCrc = 0x12345678u}),
+         "The member \"a.tps\" is damaged: its local header gives the CRC-32 0x12345678, the directory 0x"},
+        {"local name", plain({.name = "a.tps", .data = "a", .localName = std::string("b.tps")}),
+         "The member \"a.tps\" is damaged: its local header names it \"b.tps\""},
+        {"local method", plain({.name = "a.tps", .data = "a", .localMethod = std::uint16_t{0}}),
+         "The member \"a.tps\" is damaged: its local header gives the method no compression, the directory "
+         "Deflate"},
+        {"directory before its end record", gap.bytes,
+         "The archive is damaged: its end record puts the directory at offset"},
+    };
+    for (auto& c : cases) {
+        ZipReader r;
+        EXPECT_EQ(r.OpenMemory(c.bytes), VKZ_ERR_CORRUPT) << c.what;
+        EXPECT_EQ(r.Reason().rfind(c.said, 0), 0u) << c.what << ": " << r.Reason();
+    }
 }
 
 TEST(SafeNames, AcceptsOrdinaryNames) {

@@ -9,6 +9,7 @@
 #include "zip/extract.h"
 #include "zip/files.h"
 #include "zip/format.h"
+#include "zip/methods.h"
 #include "zip/reader.h"
 #include "zip/result.h"
 
@@ -55,10 +56,6 @@ bool Parse(int argc, char** argv, Args& a) {
     return true;
 }
 
-const char* MethodName(const vkzip::ZipEntry& e) {
-    return e.method == vkzip::format::kMethodDeflate ? "deflate" : "store";
-}
-
 const char* EncryptionName(const vkzip::ZipEntry& e) {
     switch (e.encryption) {
         case vkzip::Encryption::ZipCrypto:
@@ -81,8 +78,9 @@ int List(const Args& a) {
         auto t = vkzip::format::FromDosDateTime({e.dosTime, e.dosDate});
         std::printf("%12llu %12llu %-7s %-9s %04d-%02d-%02d %02d:%02d:%02d %s\n",
                     static_cast<unsigned long long>(e.uncompressedSize),
-                    static_cast<unsigned long long>(e.compressedSize), MethodName(e), EncryptionName(e),
-                    t.year, t.month, t.day, t.hour, t.minute, t.second, e.name.c_str());
+                    static_cast<unsigned long long>(e.compressedSize),
+                    vkzip::MethodShortName(e.method).c_str(), EncryptionName(e), t.year, t.month, t.day,
+                    t.hour, t.minute, t.second, e.name.c_str());
     }
     return 0;
 }

@@ -356,7 +356,7 @@ body = local(name, 0, len(packed), len(text), crc) + packed
 cd = central(name, 0, len(packed), len(text), 0)
 open(os.path.join(out, "crafted-trailing.zip"), "wb").write(body + cd + end(1, len(cd), len(body)) + b"tail")
 EOF
-for a in crafted-descriptor-12.zip crafted-descriptor-20.zip crafted-zip64-ff.zip; do
+for a in crafted-descriptor-12.zip crafted-descriptor-20.zip crafted-zip64-ff.zip crafted-trailing.zip; do
     record "$a" hello.txt hello.txt
 done
 unzip -p "$out/jar-manifest.zip" META-INF/MANIFEST.MF >"$work/manifest"

@@ -108,6 +108,7 @@ BuiltArchive Build(const ArchiveSpec& plan) {
         l.dosDate = m.dosDate;
         l.name = m.localName.value_or(m.name);
         l.extra = e.aesExtra;
+        l.extra.insert(l.extra.end(), m.extra.begin(), m.extra.end());
         if (!m.descriptor) {
             l.crc32 = m.localCrc.value_or(e.crc);
             l.compressedSize = static_cast<std::uint32_t>(e.payload.size());
@@ -141,6 +142,7 @@ BuiltArchive Build(const ArchiveSpec& plan) {
             WriteZip64Extra(c.extra, {e.uncompressed, e.payload.size(), offset});
         }
         c.extra.insert(c.extra.end(), e.aesExtra.begin(), e.aesExtra.end());
+        c.extra.insert(c.extra.end(), m.extra.begin(), m.extra.end());
         WriteCentralHeader(central, c);
     }
     out.centralOffset = b.size();

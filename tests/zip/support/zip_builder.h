@@ -24,6 +24,7 @@ struct MemberSpec {
     std::uint32_t externalAttributes = 0;
     std::uint16_t dosTime = 0x4A21;
     std::uint16_t dosDate = 0x5A8C;
+    std::vector<std::uint8_t> extra = {};  // further extra fields, in both headers
     // Deliberate faults.
     std::optional<std::string> localName = {};
     std::optional<std::uint16_t> localMethod = {};
