@@ -4,6 +4,7 @@
 
 #include "runtime/layout.h"
 #include "runtime/text.h"
+#include "runtime/win32/wide.h"
 #include "runtime/win32/window.h"
 #include "theming/engine.h"
 #include "theming/ux_api.h"
@@ -47,8 +48,8 @@ ui::Window* ThemedControl::RuntimeWindow() const {
 }
 
 LRESULT ThemedControl::CallOld(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!OLDWNDPROCADDR) return DefWindowProcA(hwnd, message, wParam, lParam);
-    return CallWindowProcA(OLDWNDPROCADDR, hwnd, message, wParam, lParam);
+    if (!OLDWNDPROCADDR) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return CallWindowProcW(OLDWNDPROCADDR, hwnd, message, wParam, lParam);
 }
 
 std::uint8_t ThemedControl::AttachControl(std::int32_t control, const char* themeClass, WNDPROC wndProc) {
@@ -93,7 +94,7 @@ std::uint8_t ThemedControl::AttachControl(std::int32_t control, const char* them
         w->SetProp(control, P::Appearance, "0");
     }
     SetPropA(HWND, kControlProp, reinterpret_cast<HANDLE>(this));
-    OLDWNDPROCADDR = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+    OLDWNDPROCADDR = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
         HWND, GWLP_WNDPROC,
         reinterpret_cast<LONG_PTR>(wndProc ? wndProc : &ThemedControl::ControlSubclassProc)));
     if (!OLDWNDPROCADDR) RemovePropA(HWND, kControlProp);
@@ -147,7 +148,7 @@ void ThemedControl::Kill() {
     if (OLDWNDPROCADDR) {
         // While the window still exists: the old procedure back, then the property.
         if (HWND && IsWindow(HWND)) {
-            SetWindowLongPtrA(HWND, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OLDWNDPROCADDR));
+            SetWindowLongPtrW(HWND, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OLDWNDPROCADDR));
             RemovePropA(HWND, kControlProp);
         }
         OLDWNDPROCADDR = nullptr;
@@ -303,7 +304,8 @@ void ThemedControl::DrawCaption(HDC dc, const RECT& rect, const std::string& tex
     const int mode = SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, black ? RGB(0, 0, 0) : ResolveColor(static_cast<std::int32_t>(colour)));
     RECT r = rect;
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, f);
+    const std::wstring wide = win::Wide(text);
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, f);
     SetBkMode(dc, mode);
 }
 
@@ -311,7 +313,8 @@ void ThemedControl::MeasureTextRect(HDC dc, RECT& rect, const std::string& text,
                                     UINT format, HFONT font) {
     const UINT f = (defaultFormat ? kDefaultFormat : format) | DT_CALCRECT;
     win::SelectIn selected(dc, font);
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect, f);
+    const std::wstring wide = win::Wide(text);
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &rect, f);
 }
 
 std::int32_t ThemedControl::MeasureTextWidth(HDC dc, const RECT& rect, const std::string& text,
@@ -323,7 +326,8 @@ std::int32_t ThemedControl::MeasureTextWidth(HDC dc, const RECT& rect, const std
     win::SelectIn selected(dc, font);
     const int mode = SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, f);
+    const std::wstring wide = win::Wide(text);
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, f);
     SetBkMode(dc, mode);
     return r.right - r.left;
 }

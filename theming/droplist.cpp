@@ -28,7 +28,7 @@ using P = ui::Prop;
 WNDPROC SubclassChild(::HWND hwnd, void* object) {
     if (!hwnd || !IsWindow(hwnd)) return nullptr;
     SetPropA(hwnd, kChildProp, static_cast<HANDLE>(object));
-    const auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+    const auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
         hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ThemedDropList::ChildSubclassProc)));
     if (!old) RemovePropA(hwnd, kChildProp);
     return old;
@@ -37,7 +37,7 @@ WNDPROC SubclassChild(::HWND hwnd, void* object) {
 void UnsubclassChild(::HWND hwnd, WNDPROC& old) {
     if (!old) return;
     if (hwnd && IsWindow(hwnd)) {
-        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
         RemovePropA(hwnd, kChildProp);
     }
     old = nullptr;
@@ -117,13 +117,13 @@ LRESULT CALLBACK ThemedDropList::ChildSubclassProc(::HWND hwnd, UINT message, WP
 }
 
 LRESULT ThemedDropList::CallButton(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!OLDBTNWNDPROCADDR) return DefWindowProcA(hwnd, message, wParam, lParam);
-    return CallWindowProcA(OLDBTNWNDPROCADDR, hwnd, message, wParam, lParam);
+    if (!OLDBTNWNDPROCADDR) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return CallWindowProcW(OLDBTNWNDPROCADDR, hwnd, message, wParam, lParam);
 }
 
 LRESULT ThemedDropList::CallList(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!OLDLISTWNDPROCADDR) return DefWindowProcA(hwnd, message, wParam, lParam);
-    return CallWindowProcA(OLDLISTWNDPROCADDR, hwnd, message, wParam, lParam);
+    if (!OLDLISTWNDPROCADDR) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return CallWindowProcW(OLDLISTWNDPROCADDR, hwnd, message, wParam, lParam);
 }
 
 bool ThemedDropList::ListOpen(::HWND asked) const {

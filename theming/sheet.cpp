@@ -584,7 +584,7 @@ bool IsTabKey(const MSG& m) {
 
 LRESULT CALLBACK ThemedSheet::SheetSubclassProc(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<ThemedSheet*>(GetPropA(hwnd, kSheetProp));
-    if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
     const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     switch (message) {
         case WM_NCHITTEST: {

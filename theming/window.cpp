@@ -57,7 +57,7 @@ void ThemedWindow::Subclass(::HWND hwnd) {
     HWND = hwnd;
     SetPropA(HWND, kWindowProp, reinterpret_cast<HANDLE>(this));
     WNDPROCADDR = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(HWND, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ThemedWindow::WindowSubclassProc)));
+        SetWindowLongPtrW(HWND, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ThemedWindow::WindowSubclassProc)));
     if (!WNDPROCADDR) RemovePropA(HWND, kWindowProp);
 }
 
@@ -173,7 +173,7 @@ void ThemedWindow::DetachObjects() {
 void ThemedWindow::CloseThemedWindow() {
     if (WNDPROCADDR) {
         if (IsWindow(HWND)) {
-            SetWindowLongPtrA(HWND, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WNDPROCADDR));
+            SetWindowLongPtrW(HWND, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WNDPROCADDR));
             RemovePropA(HWND, kWindowProp);
         }
         WNDPROCADDR = nullptr;
@@ -207,7 +207,7 @@ void ThemedWindow::CloseThemedWindow() {
 
 LRESULT CALLBACK ThemedWindow::WindowSubclassProc(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<ThemedWindow*>(GetPropA(hwnd, kWindowProp));
-    if (!self || !self->WNDPROCADDR) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (!self || !self->WNDPROCADDR) return DefWindowProcW(hwnd, message, wParam, lParam);
     ui::Window* w = self->UIWINDOW;
     const bool onClient = w && self->HWND == w->ClientHandle();
     switch (message) {
@@ -222,7 +222,7 @@ LRESULT CALLBACK ThemedWindow::WindowSubclassProc(::HWND hwnd, UINT message, WPA
             const HDC dc = reinterpret_cast<HDC>(wParam);
             for (const ControlRecord& r : self->SHEETQ)
                 if (auto* sheet = dynamic_cast<SheetEraseHooks*>(r.PCLASS)) sheet->ClipTabStrip(dc);
-            const LRESULT result = CallWindowProcA(self->WNDPROCADDR, hwnd, message, wParam, lParam);
+            const LRESULT result = CallWindowProcW(self->WNDPROCADDR, hwnd, message, wParam, lParam);
             for (const ControlRecord& r : self->SHEETQ)
                 if (auto* sheet = dynamic_cast<SheetEraseHooks*>(r.PCLASS)) sheet->DrawPaneOnParent(dc);
             return result;
@@ -254,7 +254,7 @@ LRESULT CALLBACK ThemedWindow::WindowSubclassProc(::HWND hwnd, UINT message, WPA
         default:
             break;
     }
-    return CallWindowProcA(self->WNDPROCADDR, hwnd, message, wParam, lParam);
+    return CallWindowProcW(self->WNDPROCADDR, hwnd, message, wParam, lParam);
 }
 
 }  // namespace vk::theming

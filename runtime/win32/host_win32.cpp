@@ -147,43 +147,43 @@ bool ChooseFolderModern(const ChooserRequest& r, std::string& path, bool& availa
 }
 
 int CALLBACK BrowseCallback(HWND hwnd, UINT msg, LPARAM, LPARAM data) {
-    if (msg == BFFM_INITIALIZED && data != 0) SendMessageA(hwnd, BFFM_SETSELECTIONA, TRUE, data);
+    if (msg == BFFM_INITIALIZED && data != 0) SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, data);
     return 0;
 }
 
 bool ChooseFolderClassic(const ChooserRequest& r, std::string& path) {
     ComScope com;
-    const std::string title = win::ShownAnsi(Clip(r.title));
-    const std::string start = win::ShownAnsi(Clip(r.start));
-    char display[MAX_PATH] = {};
-    BROWSEINFOA bi{};
+    const std::wstring title = Wide(Clip(r.title));
+    const std::wstring start = Wide(Clip(r.start));
+    wchar_t display[MAX_PATH] = {};
+    BROWSEINFOW bi{};
     bi.hwndOwner = Owner(r.owner);
     bi.pszDisplayName = display;
     bi.lpszTitle = title.c_str();
     bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     bi.lpfn = BrowseCallback;
     bi.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
-    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&bi);
+    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
     if (pidl == nullptr) return false;
-    char buf[MAX_PATH] = {};
-    const bool ok = SHGetPathFromIDListA(pidl, buf) != FALSE;
+    wchar_t buf[MAX_PATH] = {};
+    const bool ok = SHGetPathFromIDListW(pidl, buf) != FALSE;
     CoTaskMemFree(pidl);
     if (!ok) return false;
-    path = win::FromAnsi(buf);
+    path = Narrow(buf);
     return !path.empty();
 }
 
 bool ChooseFile(const ChooserRequest& r, std::string& path) {
     // "name|pattern|name|pattern" becomes the double-zero-terminated list the dialog wants.
-    std::string filter = Clip(r.filter);
-    for (char& c : filter) {
-        if (c == '|') c = '\0';
+    std::wstring filter = Wide(Clip(r.filter));
+    for (wchar_t& c : filter) {
+        if (c == L'|') c = L'\0';
     }
-    filter.append(2, '\0');
-    const std::string title = win::ShownAnsi(Clip(r.title));
-    const std::string start = win::ShownAnsi(Clip(r.start));
-    std::vector<char> file(32768, '\0');
-    OPENFILENAMEA ofn{};
+    filter.append(2, L'\0');
+    const std::wstring title = Wide(Clip(r.title));
+    const std::wstring start = Wide(Clip(r.start));
+    std::vector<wchar_t> file(32768, L'\0');
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = Owner(r.owner);
     ofn.lpstrFilter = filter.size() > 2 ? filter.c_str() : nullptr;
@@ -194,8 +194,8 @@ bool ChooseFile(const ChooserRequest& r, std::string& path) {
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_LONGNAMES;
     if ((r.flags & CHOOSE_KEEPDIR) != 0) ofn.Flags |= OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameA(&ofn)) return false;
-    path = win::FromAnsi(file.data());
+    if (!GetOpenFileNameW(&ofn)) return false;
+    path = Narrow(file.data());
     return !path.empty();
 }
 
@@ -283,7 +283,7 @@ class Win32Host final : public HostServices {
             const std::size_t bar = all.find('|', start);
             const std::string item =
                 Clip(all.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-            AppendMenuA(menu, MF_STRING, ++id, item.c_str());
+            AppendMenuW(menu, MF_STRING, ++id, Wide(item).c_str());
             if (bar == std::string::npos) break;
             start = bar + 1;
         }
@@ -291,8 +291,8 @@ class Win32Host final : public HostServices {
         HWND temporary = nullptr;
         if (owner == nullptr) {
             // A menu needs a window of this thread to report to.
-            temporary = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                        nullptr, GetModuleHandleA(nullptr), nullptr);
+            temporary = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), nullptr);
             owner = temporary;
         }
         POINT pt{};
@@ -302,7 +302,7 @@ class Win32Host final : public HostServices {
             menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, pt.x, pt.y,
             0, owner, nullptr));
         // Lets the menu close properly when the user clicks elsewhere next time.
-        PostMessageA(owner, WM_NULL, 0, 0);
+        PostMessageW(owner, WM_NULL, 0, 0);
         DestroyMenu(menu);
         if (temporary != nullptr) DestroyWindow(temporary);
         return chosen;

@@ -11,24 +11,25 @@
 
 #include "runtime/datetime.h"
 #include "runtime/text.h"
+#include "runtime/win32/ui_internal.h"
 
 namespace vk::ui {
 
 ProgressDisplay::ProgressDisplay(Window& window, int bar, int percentLine, int fileLine)
     : window_(window), bar_(bar), percentLine_(percentLine), fileLine_(fileLine) {
-    if (bar_) SendMessageA(window_.ControlHandle(bar_), PBM_SETRANGE32, 0, 100);
+    if (bar_) SendMessageW(window_.ControlHandle(bar_), PBM_SETRANGE32, 0, 100);
 }
 
 void ProgressDisplay::Percent(int percent) {
     percent = std::clamp(percent, 0, 100);
     if (percent == percent_) return;
     percent_ = percent;
-    if (bar_) SendMessageA(window_.ControlHandle(bar_), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+    if (bar_) SendMessageW(window_.ControlHandle(bar_), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
     if (percentLine_) window_.SetText(percentLine_, Format(percent, "N3") + "%");
 }
 
 void ProgressDisplay::File(std::string_view name) {
-    if (fileLine_) window_.SetText(fileLine_, Cut(std::string(name), kFileNameShown));
+    if (fileLine_) window_.SetText(fileLine_, CutCharacters(name, kFileNameShown));
 }
 
 void ProgressDisplay::Repaint() {
@@ -36,7 +37,7 @@ void ProgressDisplay::Repaint() {
     DWORD now = GetTickCount();
     if (now - lastPeek_ > 500) {
         MSG peeked;
-        PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+        PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
         lastPeek_ = now;
     }
 }

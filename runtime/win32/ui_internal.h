@@ -10,15 +10,16 @@
 
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/ui_list.h"
+#include "runtime/win32/wide.h"
 #include "runtime/win32/window.h"
 
 namespace vk::ui {
 
-inline constexpr char kFrameClass[] = "VkFrame";
-inline constexpr char kClientClass[] = "VkClient";
-inline constexpr char kListClass[] = "VkList";
-inline constexpr char kToolbarClass[] = "VkToolBar";
-inline constexpr char kDropButtonClass[] = "VkDropButton";
+inline constexpr wchar_t kFrameClass[] = L"VkFrame";
+inline constexpr wchar_t kClientClass[] = L"VkClient";
+inline constexpr wchar_t kListClass[] = L"VkList";
+inline constexpr wchar_t kToolbarClass[] = L"VkToolBar";
+inline constexpr wchar_t kDropButtonClass[] = L"VkDropButton";
 inline constexpr UINT_PTR kWindowTimer = 1;
 inline constexpr UINT_PTR kSpinRepeatTimer = 0x5350;  // on the spin box's own window
 // The width of a spin box's arrow strip for a client area this high: half the height with the
@@ -30,7 +31,19 @@ inline constexpr UINT kTabShownMessage = kSheetTabShownMessage;
 
 struct Ctl;
 std::string TrimRight(std::string_view s);
+// A window's text as UTF-8, read and written with the wide calls: the controls hold what the
+// program gave them, whatever the ANSI code page.
 std::string WindowText(HWND h);
+inline void SetWindowUtf8(HWND h, std::string_view text) {
+    SetWindowTextW(h, win::Wide(text).c_str());
+}
+// Text drawn as the program holds it (UTF-8).
+inline int DrawUtf8(HDC dc, std::string_view text, RECT* r, UINT format) {
+    const std::wstring w = win::Wide(text);
+    return DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), r, format);
+}
+// At most `capacity` characters of UTF-8 text, never cutting a character in two.
+std::string CutCharacters(std::string_view text, std::size_t capacity);
 std::string TipText(const char* tip);
 
 inline bool IsEditKind(Kind k) {

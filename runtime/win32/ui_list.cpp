@@ -80,13 +80,13 @@ ListControl::ListControl(ListHost& host, int control, ListFormat format, int bas
 
 ListControl::~ListControl() {
     if (hwnd_) {
-        SetWindowLongPtrA(hwnd_, 0, 0);
+        SetWindowLongPtrW(hwnd_, 0, 0);
         DestroyWindow(hwnd_);
     }
 }
 
 bool ListControl::RegisterClass(HINSTANCE instance) {
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = &ListControl::Proc;
@@ -95,7 +95,7 @@ bool ListControl::RegisterClass(HINSTANCE instance) {
     wc.hbrBackground = nullptr;
     wc.cbWndExtra = sizeof(LONG_PTR);  // the object, where subclassers do not reach
     wc.lpszClassName = kListClass;
-    return RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 bool ListControl::Create(HWND parent, const RECT& r, HFONT font, bool hscroll) {
@@ -110,9 +110,9 @@ bool ListControl::Create(HWND parent, const RECT& r, HFONT font, bool hscroll) {
     headerHeight_ = HeaderLines() * (tm.tmHeight + 4) + 1;
     DWORD style = WS_CHILD | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS;
     if (hscroll) style |= WS_HSCROLL;
-    hwnd_ = CreateWindowExA(0, kListClass, "", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+    hwnd_ = CreateWindowExW(0, kListClass, L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
                             parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_)),
-                            GetModuleHandleA(nullptr), this);
+                            GetModuleHandleW(nullptr), this);
     if (!hwnd_) return false;
     SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_POS | SIF_PAGE | SIF_DISABLENOSCROLL, 0, 100, 1, 0, 0};
     SetScrollInfo(hwnd_, SB_VERT, &si, FALSE);
@@ -190,7 +190,7 @@ void ListControl::SetLineHeight(int px) {
 
 void ListControl::SetHScrollPos(int columns) {
     hscroll_ = std::clamp(columns, 0, MaxSideScroll(format_));
-    if (hwnd_ && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL))
+    if (hwnd_ && (GetWindowLongW(hwnd_, GWL_STYLE) & WS_HSCROLL))
         SetScrollPos(hwnd_, SB_HORZ, hscroll_, TRUE);
     Invalidate();
 }
@@ -286,10 +286,10 @@ void ListControl::KeyDown(WPARAM key) {
             Post(EVENT_ScrollBottom);
             break;
         case VK_LEFT:
-            if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetHScrollPos(hscroll_ - 1);
+            if (!(GetWindowLongW(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetHScrollPos(hscroll_ - 1);
             break;
         case VK_RIGHT:
-            if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetHScrollPos(hscroll_ + 1);
+            if (!(GetWindowLongW(hwnd_, GWL_STYLE) & WS_HSCROLL)) SetHScrollPos(hscroll_ + 1);
             break;
         default:
             break;
@@ -298,12 +298,12 @@ void ListControl::KeyDown(WPARAM key) {
 
 LRESULT CALLBACK ListControl::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
-        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(l);
+        SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
         static_cast<ListControl*>(cs->lpCreateParams)->hwnd_ = h;
     }
-    auto* self = reinterpret_cast<ListControl*>(GetWindowLongPtrA(h, 0));
-    if (!self) return DefWindowProcA(h, m, w, l);
+    auto* self = reinterpret_cast<ListControl*>(GetWindowLongPtrW(h, 0));
+    if (!self) return DefWindowProcW(h, m, w, l);
     return self->Handle(m, w, l);
 }
 
@@ -314,8 +314,8 @@ LRESULT ListControl::Handle(UINT m, WPARAM w, LPARAM l) {
             // WM_NCDESTROY, not WM_DESTROY, which a themed object may swallow.
             HWND h = hwnd_;
             hwnd_ = nullptr;
-            SetWindowLongPtrA(h, 0, 0);
-            return DefWindowProcA(h, m, w, l);
+            SetWindowLongPtrW(h, 0, 0);
+            return DefWindowProcW(h, m, w, l);
         }
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -467,7 +467,7 @@ LRESULT ListControl::Handle(UINT m, WPARAM w, LPARAM l) {
         default:
             break;
     }
-    return DefWindowProcA(hwnd_, m, w, l);
+    return DefWindowProcW(hwnd_, m, w, l);
 }
 
 void ListControl::PaintHeader(HDC dc, const RECT& client, const std::vector<ColumnSpan>& spans) {
@@ -507,8 +507,8 @@ void ListControl::PaintHeader(HDC dc, const RECT& client, const std::vector<Colu
                 DrawEdge(dc, &gr, EDGE_RAISED, BF_RECT | BF_SOFT);
                 RECT tr = gr;
                 InflateRect(&tr, -2, -1);
-                DrawTextA(dc, g.title.c_str(), static_cast<int>(g.title.size()), &tr,
-                          DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+                DrawUtf8(dc, g.title, &tr,
+                         DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
             }
         }
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT);
@@ -526,8 +526,8 @@ void ListControl::PaintHeader(HDC dc, const RECT& client, const std::vector<Colu
             DrawSortGlyph(dc, tr.right - size, (r.top + r.bottom) / 2, size, order);
             tr.right -= size + 2;
         }
-        DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &tr,
-                  AlignFlag(c.titleAlign) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        DrawUtf8(dc, title, &tr,
+                 AlignFlag(c.titleAlign) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     if (end < client.right) {
         RECT rest{end, 0, client.right, headerHeight_};

@@ -25,22 +25,22 @@ LRESULT CALLBACK ToolbarProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORLISTBOX:
-            if (HWND parent = GetParent(h)) return SendMessageA(parent, m, w, l);
+            if (HWND parent = GetParent(h)) return SendMessageW(parent, m, w, l);
             break;
         default:
             break;
     }
-    return DefWindowProcA(h, m, w, l);
+    return DefWindowProcW(h, m, w, l);
 }
 
 bool RegisterClasses() {
     static bool done = false;
     if (done) return true;
-    HINSTANCE inst = GetModuleHandleA(nullptr);
+    HINSTANCE inst = GetModuleHandleW(nullptr);
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS |
                                               ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = &Window::Impl::FrameProc;
     wc.hInstance = inst;
@@ -48,23 +48,23 @@ bool RegisterClasses() {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.cbWndExtra = sizeof(LONG_PTR);  // the object, where subclassers do not reach
     wc.lpszClassName = kFrameClass;
-    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     wc.lpfnWndProc = &Window::Impl::ClientProc;
     wc.lpszClassName = kClientClass;
-    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     // A toolbar: a container whose controls are its child windows; what they send their parent
     // goes on to the client area, so their events reach the window as other controls' do.
     wc.lpfnWndProc = &ToolbarProc;
     wc.cbWndExtra = 0;
     wc.lpszClassName = kToolbarClass;
-    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     // A drop combo's button: no brush, so that what is painted beneath it shows where it paints
     // nothing.
     wc.lpfnWndProc = &Window::Impl::DropButtonProc;
     wc.cbWndExtra = sizeof(LONG_PTR);
     wc.hbrBackground = nullptr;
     wc.lpszClassName = kDropButtonClass;
-    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     if (!ListControl::RegisterClass(inst)) return false;
     done = true;
     return true;
@@ -90,12 +90,21 @@ std::string TrimRight(std::string_view s) {
 
 std::string WindowText(HWND h) {
     if (!h) return {};
-    const int n = GetWindowTextLengthA(h);
-    std::string s(static_cast<std::size_t>(n) + 1, '\0');
-    const int got = GetWindowTextA(h, s.data(), n + 1);
+    const int n = GetWindowTextLengthW(h);
+    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
+    const int got = GetWindowTextW(h, s.data(), n + 1);
     s.resize(static_cast<std::size_t>(std::max(got, 0)));
-    // The program carries text as UTF-8; the controls hold it in the ANSI code page.
-    return win::FromAnsi(s);
+    return win::Utf8(s);
+}
+
+std::string CutCharacters(std::string_view text, std::size_t capacity) {
+    std::size_t at = 0, count = 0;
+    while (at < text.size() && count < capacity) {
+        ++at;  // past the lead byte, then past its continuation bytes
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        ++count;
+    }
+    return std::string(text.substr(0, at));
 }
 
 // Tool tips take "\r\n" as a line break once they have a maximum width.
@@ -122,15 +131,15 @@ void SetIdleHook(std::function<void(Window&)> hook) {
 }
 
 Window::Impl* Window::Impl::FromHwnd(HWND h) {
-    return reinterpret_cast<Impl*>(GetWindowLongPtrA(h, 0));
+    return reinterpret_cast<Impl*>(GetWindowLongPtrW(h, 0));
 }
 
 // The frame and the client area are created with the Impl as creation parameter; WM_NCCREATE stores
 // it in the window's extra bytes, and every later message finds it there.
 Window::Impl* Window::Impl::Attach(HWND h, UINT m, LPARAM l) {
     if (m == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
-        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(l);
+        SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     }
     return FromHwnd(h);
 }
@@ -181,7 +190,7 @@ void Window::Impl::ApplyVisibility() {
     for (auto& c : ctls) {
         if (!c.hwnd || c.def->kind == Kind::Tab) continue;
         const bool show = EffectiveVisible(c);
-        const bool now = (GetWindowLongA(c.hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+        const bool now = (GetWindowLongW(c.hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
         if (show != now) ShowWindow(c.hwnd, show ? SW_SHOWNA : SW_HIDE);
     }
 }
@@ -215,18 +224,19 @@ int Window::Impl::TabPositionOfItem(const Ctl& sheet, int item) const {
 
 void Window::Impl::RebuildTabItems(Ctl& sheet) {
     if (!sheet.hwnd) return;
-    SendMessageA(sheet.hwnd, TCM_DELETEALLITEMS, 0, 0);
+    SendMessageW(sheet.hwnd, TCM_DELETEALLITEMS, 0, 0);
     int item = 0;
     for (int t : sheet.tabs) {
         Ctl* tab = Find(t);
         if (!tab || tab->tabHidden) continue;
-        TCITEMA ti{};
+        std::wstring text = win::Wide(tab->text);
+        TCITEMW ti{};
         ti.mask = TCIF_TEXT;
-        ti.pszText = tab->text.data();
-        SendMessageA(sheet.hwnd, TCM_INSERTITEMA, static_cast<WPARAM>(item++), reinterpret_cast<LPARAM>(&ti));
+        ti.pszText = text.data();
+        SendMessageW(sheet.hwnd, TCM_INSERTITEMW, static_cast<WPARAM>(item++), reinterpret_cast<LPARAM>(&ti));
     }
     const int selected = TabItemIndex(sheet, TabIndexOf(sheet, sheet.selectedTab) + 1);
-    SendMessageA(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    SendMessageW(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(selected), 0);
     InvalidateRect(sheet.hwnd, nullptr, TRUE);
 }
 
@@ -234,18 +244,18 @@ void Window::Impl::SelectTab(Ctl& sheet, int tabPosition) {
     if (tabPosition < 1 || tabPosition > static_cast<int>(sheet.tabs.size())) return;
     sheet.selectedTab = sheet.tabs[static_cast<std::size_t>(tabPosition - 1)];
     if (sheet.hwnd)
-        SendMessageA(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(TabItemIndex(sheet, tabPosition)), 0);
+        SendMessageW(sheet.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(TabItemIndex(sheet, tabPosition)), 0);
     ApplyVisibility();
     if (sheet.hwnd) {
         InvalidateRect(sheet.hwnd, nullptr, TRUE);
-        SendMessageA(sheet.hwnd, kTabShownMessage, 0, 0);  // a themed sheet repaints its tabs
+        SendMessageW(sheet.hwnd, kTabShownMessage, 0, 0);  // a themed sheet repaints its tabs
     }
 }
 
 void Window::Impl::UpdateBound(Ctl& c) {
     if (!c.bound || !c.hwnd) return;
     std::string t = WindowText(c.hwnd);
-    if (c.capacity && t.size() > c.capacity) t.resize(c.capacity);
+    if (c.capacity) t = CutCharacters(t, c.capacity);
     *c.bound = std::move(t);
 }
 
@@ -255,7 +265,7 @@ void Window::Impl::DisplayBound(Ctl& c) {
     if (c.def->kind == Kind::Check || c.def->kind == Kind::Radio) {  // the value is the state
         const int v = std::atoi(t.c_str());
         const bool mixed = v == 2 && c.def->kind == Kind::Check && (c.def->flags & F_THREESTATE);
-        SendMessageA(c.hwnd, BM_SETCHECK, mixed ? BST_INDETERMINATE : v ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageW(c.hwnd, BM_SETCHECK, mixed ? BST_INDETERMINATE : v ? BST_CHECKED : BST_UNCHECKED, 0);
         return;
     }
     if (c.def->picture && *c.def->picture) t = ApplyPicture(t, c.def->picture);
@@ -270,10 +280,10 @@ void Window::Impl::DisplayBound(Ctl& c) {
     }
     if (WindowText(c.hwnd) != t) {
         BeneathGuard beneath(*this, c);
-        SetWindowTextA(c.hwnd, win::ShownAnsi(t).c_str());
+        SetWindowUtf8(c.hwnd, t);
         if (c.natural) FitNatural(c);
     }
-    if (IsEditKind(c.def->kind)) SendMessageA(c.hwnd, EM_SETMODIFY, FALSE, 0);
+    if (IsEditKind(c.def->kind)) SendMessageW(c.hwnd, EM_SETMODIFY, FALSE, 0);
 }
 
 RECT Window::Impl::RectInClient(const Ctl& c) const {
@@ -294,7 +304,7 @@ void Window::Impl::RepaintBeneath(const Ctl& c, const RECT& before) {
 
 void Window::Impl::AcceptEntry(Ctl& c) {
     UpdateBound(c);
-    SendMessageA(c.hwnd, EM_SETMODIFY, FALSE, 0);
+    SendMessageW(c.hwnd, EM_SETMODIFY, FALSE, 0);
     Queue(EVENT_Accepted, c.number);
 }
 
@@ -323,17 +333,20 @@ void Window::Impl::DrawComboRow(const DRAWITEMSTRUCT& di) {
     const int back = disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
     FillRect(dc, &di.rcItem, GetSysColorBrush(back));
     if (di.itemID != static_cast<UINT>(-1)) {
-        const LRESULT len = SendMessageA(di.hwndItem, CB_GETLBTEXTLEN, di.itemID, 0);
-        std::string text(len > 0 ? static_cast<std::size_t>(len) : 0, '\0');
-        if (len > 0)
-            SendMessageA(di.hwndItem, CB_GETLBTEXT, di.itemID, reinterpret_cast<LPARAM>(text.data()));
+        const LRESULT len = SendMessageW(di.hwndItem, CB_GETLBTEXTLEN, di.itemID, 0);
+        std::wstring text(len > 0 ? static_cast<std::size_t>(len) + 1 : 0, L'\0');
+        if (len > 0) {
+            const LRESULT got =
+                SendMessageW(di.hwndItem, CB_GETLBTEXT, di.itemID, reinterpret_cast<LPARAM>(text.data()));
+            text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        }
         RECT r = di.rcItem;
         r.left += 2;
         const int oldMode = SetBkMode(dc, TRANSPARENT);
         const COLORREF oldColor = SetTextColor(dc, GetSysColor(disabled   ? COLOR_GRAYTEXT
                                                                : selected ? COLOR_HIGHLIGHTTEXT
                                                                           : COLOR_WINDOWTEXT));
-        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r,
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         SetTextColor(dc, oldColor);
         SetBkMode(dc, oldMode);
@@ -365,7 +378,7 @@ bool Window::Impl::PreTranslate(const MSG& msg) {
     if (msg.hwnd != frame && !IsChild(frame, msg.hwnd)) return false;
     Ctl* c = CtlFromHwnd(msg.hwnd);
     // An open drop-down list takes both keys itself: Enter chooses its row, Escape closes it.
-    if (c && IsComboKind(c->def->kind) && SendMessageA(c->hwnd, CB_GETDROPPEDSTATE, 0, 0)) return false;
+    if (c && IsComboKind(c->def->kind) && SendMessageW(c->hwnd, CB_GETDROPPEDSTATE, 0, 0)) return false;
     if (msg.wParam == VK_ESCAPE) return !(c && c->def->kind == Kind::List);
     if (c && c->def->kind == Kind::Text) return false;  // a new line in the box
     if (c && c->def->kind == Kind::List) return false;
@@ -419,12 +432,12 @@ void Window::Impl::Teardown() {
 
 LRESULT CALLBACK Window::Impl::FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     Impl* self = Attach(h, m, l);
-    if (!self) return DefWindowProcA(h, m, w, l);
+    if (!self) return DefWindowProcW(h, m, w, l);
     switch (m) {
         case WM_SIZE: {
             int statusH = 0;
             if (self->status) {
-                SendMessageA(self->status, WM_SIZE, 0, 0);
+                SendMessageW(self->status, WM_SIZE, 0, 0);
                 RECT sr;
                 GetWindowRect(self->status, &sr);
                 statusH = sr.bottom - sr.top;
@@ -465,12 +478,12 @@ LRESULT CALLBACK Window::Impl::FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         default:
             break;
     }
-    return DefWindowProcA(h, m, w, l);
+    return DefWindowProcW(h, m, w, l);
 }
 
 LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     Impl* self = Attach(h, m, l);
-    if (!self) return DefWindowProcA(h, m, w, l);
+    if (!self) return DefWindowProcW(h, m, w, l);
     switch (m) {
         case WM_COMMAND: {
             Ctl* c = self->Find(LOWORD(w));
@@ -479,7 +492,7 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             if (c->def->kind == Kind::Button || c->def->kind == Kind::Check || c->def->kind == Kind::Radio) {
                 if (code == BN_CLICKED && IsWindowEnabled(c->hwnd)) {
                     if (c->bound && c->def->kind != Kind::Button) {
-                        const LRESULT state = SendMessageA(c->hwnd, BM_GETCHECK, 0, 0);
+                        const LRESULT state = SendMessageW(c->hwnd, BM_GETCHECK, 0, 0);
                         // One character assigned, not a one-character literal: GCC 12 warns falsely
                         // (-Wrestrict) on the latter at -O2 (GCC bug 105329).
                         c->bound->assign(1, state == BST_CHECKED         ? '1'
@@ -492,8 +505,8 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 // Its entry: a row of the list is chosen as typed text equals it (any case).
                 if (code == EN_CHANGE) {
                     const std::string typed = WindowText(c->hwnd);
-                    const LRESULT at = SendMessageA(c->dropList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                    reinterpret_cast<LPARAM>(win::ShownAnsi(typed).c_str()));
+                    const LRESULT at = SendMessageW(c->dropList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                    reinterpret_cast<LPARAM>(win::Wide(typed).c_str()));
                     c->comboRow = at == LB_ERR ? -1 : static_cast<int>(at);
                 } else if (code == EN_SETFOCUS) {
                     self->Queue(EVENT_Selected, c->number, true);
@@ -504,7 +517,7 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 else if (code == CBN_SETFOCUS)
                     self->Queue(EVENT_Selected, c->number, true);
             } else if (IsEditKind(c->def->kind)) {
-                if (code == EN_KILLFOCUS && SendMessageA(c->hwnd, EM_GETMODIFY, 0, 0))
+                if (code == EN_KILLFOCUS && SendMessageW(c->hwnd, EM_GETMODIFY, 0, 0))
                     self->AcceptEntry(*c);
                 else if (code == EN_SETFOCUS)
                     self->Queue(EVENT_Selected, c->number, true);
@@ -523,11 +536,11 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             if (nm->code == TCN_SELCHANGE) {
                 const int back = self->TabItemIndex(*c, self->TabIndexOf(*c, c->selectedTab) + 1);
                 const int pos =
-                    self->TabPositionOfItem(*c, static_cast<int>(SendMessageA(c->hwnd, TCM_GETCURSEL, 0, 0)));
+                    self->TabPositionOfItem(*c, static_cast<int>(SendMessageW(c->hwnd, TCM_GETCURSEL, 0, 0)));
                 const Ctl* t = self->Find(pos ? c->tabs[static_cast<std::size_t>(pos - 1)] : 0);
                 if (c->wizard || !t || t->tabDisabled) {
                     // A disabled tab cannot be chosen: go back to the one shown.
-                    SendMessageA(c->hwnd, TCM_SETCURSEL, static_cast<WPARAM>(back), 0);
+                    SendMessageW(c->hwnd, TCM_SETCURSEL, static_cast<WPARAM>(back), 0);
                     return 0;
                 }
                 self->SelectTab(*c, pos);
@@ -594,7 +607,7 @@ LRESULT CALLBACK Window::Impl::ClientProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         default:
             break;
     }
-    return DefWindowProcA(h, m, w, l);
+    return DefWindowProcW(h, m, w, l);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -637,15 +650,15 @@ bool Window::Accept() {
             return false;
         }
         MSG msg;
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 Close();
                 continue;
             }
             if (d.PreTranslate(msg)) continue;
-            if (d.frame && IsDialogMessageA(d.frame, &msg)) continue;
+            if (d.frame && IsDialogMessageW(d.frame, &msg)) continue;
             TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+            DispatchMessageW(&msg);
             continue;
         }
         if (IdleHook()) {
@@ -684,7 +697,7 @@ void Window::Bind(int control, std::string* value, std::size_t capacity) {
     c->bound = value;
     c->capacity = capacity;
     if (c->hwnd && IsEditKind(c->def->kind) && capacity)
-        SendMessageA(c->hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(capacity), 0);
+        SendMessageW(c->hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(capacity), 0);
     impl_->DisplayBound(*c);
 }
 
@@ -727,7 +740,7 @@ void Window::Select(int control, int tab) {
     }
     if (c->hwnd && IsWindowVisible(c->hwnd) && IsWindowEnabled(c->hwnd)) {
         SetFocus(c->hwnd);
-        if (IsEditKind(c->def->kind)) SendMessageA(c->hwnd, EM_SETSEL, 0, -1);
+        if (IsEditKind(c->def->kind)) SendMessageW(c->hwnd, EM_SETSEL, 0, -1);
     }
 }
 
@@ -780,10 +793,11 @@ void Window::SetText(int control, std::string_view text) {
             Ctl* sheet = d.Find(c->sheet);
             const int item = sheet ? d.TabItemIndex(*sheet, d.TabIndexOf(*sheet, c->number) + 1) : -1;
             if (sheet && sheet->hwnd && item >= 0) {
-                TCITEMA ti{};
+                std::wstring wide = win::Wide(c->text);
+                TCITEMW ti{};
                 ti.mask = TCIF_TEXT;
-                ti.pszText = c->text.data();
-                SendMessageA(sheet->hwnd, TCM_SETITEMA, static_cast<WPARAM>(item),
+                ti.pszText = wide.data();
+                SendMessageW(sheet->hwnd, TCM_SETITEMW, static_cast<WPARAM>(item),
                              reinterpret_cast<LPARAM>(&ti));
             }
             return;
@@ -795,8 +809,8 @@ void Window::SetText(int control, std::string_view text) {
     }
     if (c->hwnd) {
         BeneathGuard beneath(d, *c);
-        SetWindowTextA(c->hwnd, win::ShownAnsi(c->text).c_str());
-        if (IsEditKind(c->def->kind)) SendMessageA(c->hwnd, EM_SETMODIFY, FALSE, 0);
+        SetWindowUtf8(c->hwnd, c->text);
+        if (IsEditKind(c->def->kind)) SendMessageW(c->hwnd, EM_SETMODIFY, FALSE, 0);
         if (c->natural) d.FitNatural(*c);
     }
 }
@@ -821,7 +835,7 @@ void Window::SetProgress(int control, int value) {
     if (!c || c->def->kind != Kind::Progress) return;
     c->progress = std::clamp(value, 0, 100);
     c->text = std::to_string(c->progress);
-    if (c->hwnd) SendMessageA(c->hwnd, PBM_SETPOS, static_cast<WPARAM>(c->progress), 0);
+    if (c->hwnd) SendMessageW(c->hwnd, PBM_SETPOS, static_cast<WPARAM>(c->progress), 0);
 }
 
 void Window::SetImage(int control, int iconResource) {
@@ -831,16 +845,16 @@ void Window::SetImage(int control, int iconResource) {
     c->icon = iconResource;
     if (!c->hwnd) return;
     BeneathGuard beneath(d, *c);
-    HICON ico = iconResource ? LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(iconResource)) : nullptr;
+    HICON ico = iconResource ? LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconResource)) : nullptr;
     if (c->def->kind == Kind::Button)
-        SendMessageA(c->hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));
+        SendMessageW(c->hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));
     else if (c->def->kind == Kind::Image)
-        SendMessageA(c->hwnd, STM_SETICON, reinterpret_cast<WPARAM>(ico), 0);
+        SendMessageW(c->hwnd, STM_SETICON, reinterpret_cast<WPARAM>(ico), 0);
 }
 
 void Window::SetCaption(std::string_view caption) {
     impl_->caption.assign(caption);
-    if (impl_->frame) SetWindowTextA(impl_->frame, win::ShownAnsi(impl_->caption).c_str());
+    if (impl_->frame) SetWindowUtf8(impl_->frame, impl_->caption);
 }
 
 std::string Window::Caption() const {
@@ -921,12 +935,13 @@ void Window::ListSetRows(int control, std::vector<std::vector<std::string>> rows
     } else if (Ctl* c = impl_->Find(control); c && Impl::IsDropCombo(*c)) {
         impl_->SetComboRows(*c, rows);
     } else if (HWND combo = ComboOf(*impl_, control)) {
-        SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
-        SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+        SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
+        SendMessageW(combo, CB_RESETCONTENT, 0, 0);
         for (const auto& row : rows)
-            SendMessageA(combo, CB_ADDSTRING, 0,
-                         reinterpret_cast<LPARAM>(row.empty() ? "" : row.front().c_str()));
-        SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
+            SendMessageW(
+                combo, CB_ADDSTRING, 0,
+                reinterpret_cast<LPARAM>(win::Wide(row.empty() ? std::string() : row.front()).c_str()));
+        SendMessageW(combo, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(combo, nullptr, TRUE);
     }
 }
@@ -940,13 +955,13 @@ void Window::ListSelect(int control, int row) {
     else if (Ctl* c = impl_->Find(control); c && Impl::IsDropCombo(*c))
         impl_->ChooseComboRow(*c, row > 0 ? row - 1 : -1, false);
     else if (HWND combo = ComboOf(*impl_, control))
-        SendMessageA(combo, CB_SETCURSEL, row > 0 ? static_cast<WPARAM>(row - 1) : static_cast<WPARAM>(-1),
+        SendMessageW(combo, CB_SETCURSEL, row > 0 ? static_cast<WPARAM>(row - 1) : static_cast<WPARAM>(-1),
                      0);
 }
 int Window::ListSelection(int control) const {
     if (const Ctl* c = impl_->Find(control); c && Impl::IsDropCombo(*c)) return c->comboRow + 1;
     if (HWND combo = ComboOf(*impl_, control)) {
-        const LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+        const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
         return at == CB_ERR ? 0 : static_cast<int>(at) + 1;
     }
     ListControl* l = ListOf(*impl_, control);

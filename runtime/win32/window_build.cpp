@@ -127,7 +127,7 @@ void PaintSpinStrip(HWND h, int held) {
 // A spin box's value steps by one within its range; text that is no number counts as the low
 // end. The entry is marked changed, so that it is accepted as if typed.
 void Window::Impl::StepSpin(Ctl& c, int direction) {
-    if (!c.hwnd || !IsWindowEnabled(c.hwnd) || (GetWindowLongA(c.hwnd, GWL_STYLE) & ES_READONLY)) return;
+    if (!c.hwnd || !IsWindowEnabled(c.hwnd) || (GetWindowLongW(c.hwnd, GWL_STYLE) & ES_READONLY)) return;
     const bool ranged = c.def->low != 0 || c.def->high != 0;
     const long long low = ranged ? std::min(c.def->low, c.def->high) : INT_MIN;
     const long long high = ranged ? std::max(c.def->low, c.def->high) : INT_MAX;
@@ -139,9 +139,9 @@ void Window::Impl::StepSpin(Ctl& c, int direction) {
     next = std::clamp(next, low, high);
     if (number && next == now) return;  // at the end of its range
     const std::string shown = std::to_string(next);
-    SetWindowTextA(c.hwnd, shown.c_str());
-    SendMessageA(c.hwnd, EM_SETSEL, shown.size(), static_cast<LPARAM>(shown.size()));
-    SendMessageA(c.hwnd, EM_SETMODIFY, TRUE, 0);
+    SetWindowUtf8(c.hwnd, shown);
+    SendMessageW(c.hwnd, EM_SETSEL, shown.size(), static_cast<LPARAM>(shown.size()));
+    SendMessageW(c.hwnd, EM_SETMODIFY, TRUE, 0);
 }
 
 // Every spin box: its arrows are a strip of the non-client area at its right end, exactly as wide
@@ -249,14 +249,14 @@ void Window::Impl::PaintSheet(Ctl& c, HWND h) {
         EndPaint(h, &ps);
         return;
     }
-    const int items = static_cast<int>(SendMessageA(h, TCM_GETITEMCOUNT, 0, 0));
+    const int items = static_cast<int>(SendMessageW(h, TCM_GETITEMCOUNT, 0, 0));
     const int saved = SaveDC(dc);
     if (c.def->flags & F_TABSONLY) {
         // The row alone: below it the window's background shows.
         int bottom = 0;
         for (int i = 0; i < items; ++i) {
             RECT ir{};
-            if (SendMessageA(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&ir)))
+            if (SendMessageW(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&ir)))
                 bottom = std::max(bottom, static_cast<int>(ir.bottom));
         }
         IntersectClipRect(dc, r.left, r.top, r.right, bottom);
@@ -265,7 +265,7 @@ void Window::Impl::PaintSheet(Ctl& c, HWND h) {
     RestoreDC(dc, saved);
     // Disabled tabs: their captions again, grey, over the item's own face.
     {
-        win::SelectIn withFont(dc, reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0)));
+        win::SelectIn withFont(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
         const int oldMode = SetBkMode(dc, TRANSPARENT);
         const COLORREF oldColor = SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
         for (std::size_t t = 0; t < c.tabs.size(); ++t) {
@@ -273,15 +273,14 @@ void Window::Impl::PaintSheet(Ctl& c, HWND h) {
             const int item = TabItemIndex(c, static_cast<int>(t) + 1);
             RECT ir{};
             if (!tab || !tab->tabDisabled || item < 0 ||
-                !SendMessageA(h, TCM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&ir)))
+                !SendMessageW(h, TCM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&ir)))
                 continue;
             InflateRect(&ir, -3, -2);
             if (ir.right <= ir.left || ir.bottom <= ir.top) continue;
             const COLORREF face = GetPixel(dc, ir.left, ir.top);
             win::UniqueBrush brush(CreateSolidBrush(face == CLR_INVALID ? GetSysColor(COLOR_BTNFACE) : face));
             FillRect(dc, &ir, brush.Get());
-            DrawTextA(dc, tab->text.c_str(), static_cast<int>(tab->text.size()), &ir,
-                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            DrawUtf8(dc, tab->text, &ir, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
         SetTextColor(dc, oldColor);
         SetBkMode(dc, oldMode);
@@ -296,12 +295,12 @@ void Window::Impl::PaintSheet(Ctl& c, HWND h) {
 // takes the style off and draws its border inside its client area.
 void Window::Impl::ApplyFlat(Ctl& c) {
     if (!c.hwnd || (c.def->kind != Kind::Entry && c.def->kind != Kind::Spin && !IsDropCombo(c))) return;
-    const LONG style = GetWindowLongA(c.hwnd, GWL_STYLE), ex = GetWindowLongA(c.hwnd, GWL_EXSTYLE);
+    const LONG style = GetWindowLongW(c.hwnd, GWL_STYLE), ex = GetWindowLongW(c.hwnd, GWL_EXSTYLE);
     const LONG wantStyle = c.flat ? (style | WS_BORDER) : (style & ~WS_BORDER);
     const LONG wantEx = c.flat ? (ex & ~WS_EX_CLIENTEDGE) : (ex | WS_EX_CLIENTEDGE);
     if (wantStyle == style && wantEx == ex) return;
-    SetWindowLongA(c.hwnd, GWL_STYLE, wantStyle);
-    SetWindowLongA(c.hwnd, GWL_EXSTYLE, wantEx);
+    SetWindowLongW(c.hwnd, GWL_STYLE, wantStyle);
+    SetWindowLongW(c.hwnd, GWL_EXSTYLE, wantEx);
     SetWindowPos(c.hwnd, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     LayoutDropButton(c);  // a drop combo's client area changed
@@ -321,8 +320,7 @@ void Window::Impl::FitNatural(Ctl& c) {
         RECT r{0, 0, 0, 0};
         std::string t = WindowText(c.hwnd);
         if (t.empty()) t.assign(1, ' ');  // not t = " ": GCC 12's false -Wrestrict (GCC bug 105329)
-        DrawTextA(dc.Get(), t.c_str(), static_cast<int>(t.size()), &r,
-                  DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+        DrawUtf8(dc.Get(), t, &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
         w = r.right - r.left + 2;
         h = r.bottom - r.top;
     }
@@ -333,7 +331,7 @@ void Window::Impl::FitNatural(Ctl& c) {
 
 bool Window::Impl::CreateControl(Ctl& c) {
     const ControlDef& k = *c.def;
-    HINSTANCE inst = GetModuleHandleA(nullptr);
+    HINSTANCE inst = GetModuleHandleW(nullptr);
     c.x = DuX(k.x);
     c.y = DuY(k.y);
     c.w = DuX(k.w);
@@ -353,10 +351,10 @@ bool Window::Impl::CreateControl(Ctl& c) {
     c.justify = (k.flags & F_RIGHT) ? 1 : (k.flags & F_CENTER) ? 2 : 0;
     if (k.tip) c.tip = TipText(k.tip);
 
-    const char* cls = "STATIC";
+    const wchar_t* cls = L"STATIC";
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD ex = 0;
-    const char* text = c.text.c_str();
+    bool withText = true;
     switch (k.kind) {
         case Kind::String:
         case Kind::StringAlt:
@@ -372,74 +370,74 @@ bool Window::Impl::CreateControl(Ctl& c) {
         }
         case Kind::Image:
             style |= SS_ICON;
-            text = "";
+            withText = false;
             break;
         case Kind::Button:
-            cls = "BUTTON";
+            cls = L"BUTTON";
             style |= WS_TABSTOP | ((k.flags & F_DEFAULT) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
             if (k.icon && c.text.empty()) style |= BS_ICON;
             if (c.flat) style |= BS_FLAT;
             break;
         case Kind::Check:
-            cls = "BUTTON";
+            cls = L"BUTTON";
             style |= WS_TABSTOP | ((k.flags & F_THREESTATE) ? BS_AUTO3STATE : BS_AUTOCHECKBOX);
             if (c.justify == 1) style |= BS_RIGHTBUTTON;
             if (k.icon) style |= BS_ICON;
             if (c.flat) style |= BS_FLAT;
             break;
         case Kind::Radio:
-            cls = "BUTTON";
+            cls = L"BUTTON";
             style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
             if (c.justify == 1) style |= BS_RIGHTBUTTON;
             if (c.flat) style |= BS_FLAT;
             break;
         case Kind::Group:
         case Kind::OptionGroup:
-            cls = "BUTTON";
+            cls = L"BUTTON";
             style |= BS_GROUPBOX;
             style &= ~WS_CLIPSIBLINGS;
             break;
         case Kind::Entry:
         case Kind::Spin:
-            cls = "EDIT";
+            cls = L"EDIT";
             ex = WS_EX_CLIENTEDGE;
             style |= WS_TABSTOP | ES_AUTOHSCROLL | (c.readOnly ? ES_READONLY : 0) |
                      (c.justify == 1   ? ES_RIGHT
                       : c.justify == 2 ? ES_CENTER
                                        : ES_LEFT);
-            text = "";
+            withText = false;
             break;
         case Kind::Text:
-            cls = "EDIT";
+            cls = L"EDIT";
             ex = WS_EX_CLIENTEDGE;
             style |=
                 WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | (c.readOnly ? ES_READONLY : 0);
             if (k.flags & F_VSCROLL) style |= WS_VSCROLL;
             if (k.flags & F_HSCROLL) style |= WS_HSCROLL | ES_AUTOHSCROLL;
-            text = "";
+            withText = false;
             break;
         case Kind::Progress:
-            cls = PROGRESS_CLASSA;
-            text = "";
+            cls = PROGRESS_CLASSW;
+            withText = false;
             break;
         case Kind::Sheet:
-            cls = WC_TABCONTROLA;
+            cls = WC_TABCONTROLW;
             style |= WS_TABSTOP;
             c.wizard = (k.flags & F_WIZARD) != 0;
-            text = "";
+            withText = false;
             break;
         case Kind::DropList:
         case Kind::Combo:
         case Kind::DropCombo:
             if (IsDropCombo(c)) {
                 // An entry of the layout's size; its drop button and list come after it.
-                cls = "EDIT";
+                cls = L"EDIT";
                 ex = WS_EX_CLIENTEDGE;
                 style |= WS_TABSTOP | WS_CLIPCHILDREN | ES_AUTOHSCROLL | ES_LEFT;
-                text = "";
+                withText = false;
                 break;
             }
-            cls = "COMBOBOX";
+            cls = L"COMBOBOX";
             // A combo box without a drop-down part shows its list below the entry all the time,
             // inside the height the layout gives; the others drop their list 60 units deep.
             style |= WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS |
@@ -448,7 +446,7 @@ bool Window::Impl::CreateControl(Ctl& c) {
                                                : CBS_SIMPLE);
             if (k.kind == Kind::DropList) style &= ~static_cast<DWORD>(CBS_AUTOHSCROLL);
             if (HasDropDown(c)) c.h = std::max(c.h, DuY(60));
-            text = "";
+            withText = false;
             break;
         case Kind::List: {
             ListFormat fmt;
@@ -466,7 +464,7 @@ bool Window::Impl::CreateControl(Ctl& c) {
         case Kind::Toolbar:
             cls = kToolbarClass;
             ex = WS_EX_CONTROLPARENT;
-            text = "";
+            withText = false;
             break;
         default:
             break;
@@ -482,14 +480,15 @@ bool Window::Impl::CreateControl(Ctl& c) {
         x -= bar->x;
         y -= bar->y;
     }
-    c.hwnd = CreateWindowExA(ex, cls, text, style, x, y, c.w, c.h, parent,
+    const std::wstring text = withText ? win::Wide(c.text) : std::wstring();
+    c.hwnd = CreateWindowExW(ex, cls, text.c_str(), style, x, y, c.w, c.h, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.number)), inst, nullptr);
     if (!c.hwnd) return false;
     if (k.fontStyle) {
         const int weight = (k.fontStyle & kFontWeightMask) ? 0 : (k.flags & F_BOLD) ? FW_BOLD : FW_NORMAL;
         c.ownFont.Reset(MakeFont(def.font, def.fontSize, k.fontStyle | weight));
     }
-    SendMessageA(c.hwnd, WM_SETFONT,
+    SendMessageW(c.hwnd, WM_SETFONT,
                  reinterpret_cast<WPARAM>(c.ownFont            ? c.ownFont.Get()
                                           : (k.flags & F_BOLD) ? bold.Get()
                                                                : font.Get()),
@@ -497,30 +496,30 @@ bool Window::Impl::CreateControl(Ctl& c) {
     switch (k.kind) {
         case Kind::Check:
             if (k.icon) {
-                HICON ico = LoadIconA(inst, MAKEINTRESOURCEA(k.icon));
-                if (ico) SendMessageA(c.hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));
+                HICON ico = LoadIconW(inst, MAKEINTRESOURCEW(k.icon));
+                if (ico) SendMessageW(c.hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));
             }
             break;
         case Kind::Image:
         case Kind::Button:
             if (k.icon) {
-                HICON ico = LoadIconA(inst, MAKEINTRESOURCEA(k.icon));  // shared: never destroyed
+                HICON ico = LoadIconW(inst, MAKEINTRESOURCEW(k.icon));  // shared: never destroyed
                 if (ico && k.kind == Kind::Image)
-                    SendMessageA(c.hwnd, STM_SETICON, reinterpret_cast<WPARAM>(ico), 0);
+                    SendMessageW(c.hwnd, STM_SETICON, reinterpret_cast<WPARAM>(ico), 0);
                 else if (ico)
-                    SendMessageA(c.hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));
+                    SendMessageW(c.hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(ico));
             }
             break;
         case Kind::Entry:
             if (int n = PictureWidth(k.picture))
-                SendMessageA(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(n), 0);
+                SendMessageW(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(n), 0);
             break;
         case Kind::Progress:
-            SendMessageA(c.hwnd, PBM_SETRANGE32, 0, 100);
+            SendMessageW(c.hwnd, PBM_SETRANGE32, 0, 100);
             break;
         case Kind::Spin:
             if (int n = PictureWidth(k.picture))
-                SendMessageA(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(n), 0);
+                SendMessageW(c.hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(n), 0);
             SetWindowSubclass(c.hwnd, &SpinProc, static_cast<UINT_PTR>(c.number),
                               reinterpret_cast<DWORD_PTR>(this));
             SetWindowPos(c.hwnd, nullptr, 0, 0, 0, 0,
@@ -550,7 +549,7 @@ bool Window::Impl::Build(const WindowDef& d) {
     def = d;
     caption = d.caption ? d.caption : "";
     timer = std::max(d.timer, 0);
-    HINSTANCE inst = GetModuleHandleA(nullptr);
+    HINSTANCE inst = GetModuleHandleW(nullptr);
 
     font.Reset(MakeFont(d.font, d.fontSize, FW_NORMAL));
     bold.Reset(MakeFont(d.font, d.fontSize, FW_BOLD));
@@ -574,16 +573,16 @@ bool Window::Impl::Build(const WindowDef& d) {
 
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     const DWORD exStyle = WS_EX_CONTROLPARENT;
-    frame = CreateWindowExA(exStyle, kFrameClass, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 100,
-                            100, owner, nullptr, inst, this);
+    frame = CreateWindowExW(exStyle, kFrameClass, win::Wide(caption).c_str(), style, CW_USEDEFAULT,
+                            CW_USEDEFAULT, 100, 100, owner, nullptr, inst, this);
     if (!frame) return false;
 
     int statusH = 0;
     if (!d.statusZones.empty()) {
-        status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame,
+        status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(0x7F00)), inst, nullptr);
         if (!status) return false;
-        SendMessageA(status, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+        SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
         std::vector<int> edges;
         int x = 0;
         for (std::size_t i = 0; i < d.statusZones.size(); ++i) {
@@ -595,7 +594,7 @@ bool Window::Impl::Build(const WindowDef& d) {
                 edges.push_back(x);
             }
         }
-        SendMessageA(status, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+        SendMessageW(status, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
         statusText.assign(edges.size(), std::string());
         RECT sr;
         GetWindowRect(status, &sr);
@@ -610,7 +609,7 @@ bool Window::Impl::Build(const WindowDef& d) {
 
     // No WS_CLIPCHILDREN on the client area: themed controls paint onto it around and over their
     // child windows, and a sheet's pane is erased through the sheet.
-    client = CreateWindowExA(WS_EX_CONTROLPARENT, kClientClass, "", WS_CHILD | WS_VISIBLE, 0, 0, cw, ch,
+    client = CreateWindowExW(WS_EX_CONTROLPARENT, kClientClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, cw, ch,
                              frame, nullptr, inst, this);
     if (!client) return false;
 
@@ -654,33 +653,34 @@ bool Window::Impl::Build(const WindowDef& d) {
     bool anyTip = false;
     for (const Ctl& c : ctls) anyTip = anyTip || (!c.tip.empty() && c.hwnd);
     if (anyTip) {
-        tooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+        tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, inst, nullptr);
         if (tooltip) {
-            SendMessageA(tooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+            SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, 400);
             for (Ctl& c : ctls) {
                 if (c.tip.empty() || !c.hwnd) continue;
-                TOOLINFOA ti{};
+                std::wstring tip = win::Wide(c.tip);
+                TOOLINFOW ti{};
                 ti.cbSize = sizeof(ti);
                 ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
                 ti.hwnd = client;
                 ti.uId = reinterpret_cast<UINT_PTR>(c.hwnd);
-                ti.lpszText = c.tip.data();
-                SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+                ti.lpszText = tip.data();
+                SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
             }
         }
     }
 
     if (d.icon) {
         icon.Reset(
-            static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(d.icon), IMAGE_ICON,
+            static_cast<HICON>(LoadImageW(inst, MAKEINTRESOURCEW(d.icon), IMAGE_ICON,
                                           GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
         smallIcon.Reset(
-            static_cast<HICON>(LoadImageA(inst, MAKEINTRESOURCEA(d.icon), IMAGE_ICON,
+            static_cast<HICON>(LoadImageW(inst, MAKEINTRESOURCEW(d.icon), IMAGE_ICON,
                                           GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
-        if (icon) SendMessageA(frame, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon.Get()));
-        if (smallIcon) SendMessageA(frame, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
+        if (icon) SendMessageW(frame, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon.Get()));
+        if (smallIcon) SendMessageW(frame, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
     }
 
     ApplyVisibility();

@@ -19,7 +19,7 @@ namespace vk::ui {
 namespace {
 
 int RowCount(HWND list) {
-    const LRESULT n = list ? SendMessageA(list, LB_GETCOUNT, 0, 0) : 0;
+    const LRESULT n = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
@@ -29,7 +29,7 @@ int RowAt(HWND list, LPARAM clientPoint) {
     GetClientRect(list, &client);
     const POINT p{GET_X_LPARAM(clientPoint), GET_Y_LPARAM(clientPoint)};
     if (!PtInRect(&client, p)) return -1;
-    const LRESULT r = SendMessageA(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
+    const LRESULT r = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
     if (HIWORD(r)) return -1;  // outside every row
     const int row = LOWORD(r);
     return row < RowCount(list) ? row : -1;
@@ -74,22 +74,22 @@ void Window::Impl::LayoutDropButton(Ctl& c) {
     const int bw = std::min<int>(client.right, client.bottom + 2);
     SetWindowPos(c.dropButton, nullptr, client.right - bw, 0, bw, client.bottom,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageA(c.hwnd, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, bw));
+    SendMessageW(c.hwnd, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, bw));
     InvalidateRect(c.hwnd, nullptr, TRUE);
 }
 
 bool Window::Impl::CreateDropParts(Ctl& c) {
-    HINSTANCE inst = GetModuleHandleA(nullptr);
+    HINSTANCE inst = GetModuleHandleW(nullptr);
     const int buttonId = SubControlNumber(c.number, kSubButton);
-    c.dropButton = CreateWindowExA(0, kDropButtonClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, c.hwnd,
+    c.dropButton = CreateWindowExW(0, kDropButtonClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, c.hwnd,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(buttonId)), inst, this);
     if (!c.dropButton) return false;
     // The list never takes the activation or the focus: the entry keeps it while the list is open.
-    c.dropList = CreateWindowExA(WS_EX_TOOLWINDOW, "LISTBOX", "",
+    c.dropList = CreateWindowExW(WS_EX_TOOLWINDOW, L"LISTBOX", L"",
                                  WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, 0,
                                  0, c.w, DuY(20), frame, nullptr, inst, nullptr);
     if (!c.dropList) return false;
-    SendMessageA(c.dropList, WM_SETFONT, SendMessageA(c.hwnd, WM_GETFONT, 0, 0), FALSE);
+    SendMessageW(c.dropList, WM_SETFONT, SendMessageW(c.hwnd, WM_GETFONT, 0, 0), FALSE);
     SetWindowSubclass(c.dropList, &DropListProc, static_cast<UINT_PTR>(c.number),
                       reinterpret_cast<DWORD_PTR>(this));
     SetWindowSubclass(c.hwnd, &DropEntryProc, static_cast<UINT_PTR>(c.number),
@@ -104,14 +104,14 @@ void Window::Impl::PlaceDropDown(Ctl& c) {
     if (!c.hwnd || !c.dropList) return;
     RECT r{};
     GetWindowRect(c.hwnd, &r);
-    const int rowH = std::max(1, static_cast<int>(SendMessageA(c.dropList, LB_GETITEMHEIGHT, 0, 0)));
+    const int rowH = std::max(1, static_cast<int>(SendMessageW(c.dropList, LB_GETITEMHEIGHT, 0, 0)));
     const int room = std::max<int>(DuY(60) - (r.bottom - r.top) - 2, rowH);
     const int rows = std::clamp(RowCount(c.dropList), 1, std::max(1, room / rowH));
     const int h = rows * rowH + 2;
     MONITORINFO mi{};
     mi.cbSize = sizeof(mi);
     int y = r.bottom;
-    if (GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi) && y + h > mi.rcWork.bottom &&
+    if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi) && y + h > mi.rcWork.bottom &&
         r.top - h >= mi.rcWork.top)
         y = r.top - h;
     SetWindowPos(c.dropList, HWND_TOP, r.left, y, r.right - r.left, h, SWP_NOACTIVATE);
@@ -128,7 +128,7 @@ void Window::Impl::ShowDropDown(Ctl& c, bool open) {
     if (GetFocus() != c.hwnd) SetFocus(c.hwnd);
     if (GetFocus() != c.hwnd) return;  // the focus could not come: nothing would close the list
     PlaceDropDown(c);
-    SendMessageA(c.dropList, LB_SETCURSEL, static_cast<WPARAM>(c.comboRow), 0);
+    SendMessageW(c.dropList, LB_SETCURSEL, static_cast<WPARAM>(c.comboRow), 0);
     ShowWindow(c.dropList, SW_SHOWNA);
 }
 
@@ -136,34 +136,35 @@ void Window::Impl::ChooseComboRow(Ctl& c, int row, bool byUser) {
     if (!c.hwnd || !c.dropList) return;
     const int count = RowCount(c.dropList);
     if (row < -1 || row >= count || (byUser && row < 0)) return;
-    std::string text;
+    std::wstring text;
     if (row >= 0) {
-        const LRESULT len = SendMessageA(c.dropList, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-        text.assign(len > 0 ? static_cast<std::size_t>(len) : 0, '\0');
-        if (len > 0)
-            SendMessageA(c.dropList, LB_GETTEXT, static_cast<WPARAM>(row),
-                         reinterpret_cast<LPARAM>(text.data()));
+        const LRESULT len = SendMessageW(c.dropList, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+        text.assign(len > 0 ? static_cast<std::size_t>(len) + 1 : 0, L'\0');
+        if (len > 0) {
+            const LRESULT got = SendMessageW(c.dropList, LB_GETTEXT, static_cast<WPARAM>(row),
+                                             reinterpret_cast<LPARAM>(text.data()));
+            text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        }
     }
     const bool changed = row != c.comboRow;
     {
         BeneathGuard beneath(*this, c);
-        SetWindowTextA(c.hwnd, text.c_str());  // the list holds its rows as the entry shows them
+        SetWindowTextW(c.hwnd, text.c_str());  // the list holds its rows as the entry shows them
     }
-    if (GetFocus() == c.hwnd) SendMessageA(c.hwnd, EM_SETSEL, 0, -1);
+    if (GetFocus() == c.hwnd) SendMessageW(c.hwnd, EM_SETSEL, 0, -1);
     c.comboRow = row;  // after the text: its change notice looks the text up among the rows
-    SendMessageA(c.dropList, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageW(c.dropList, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
     if (byUser && changed) Queue(EVENT_NewSelection, c.number, true);
 }
 
 void Window::Impl::SetComboRows(Ctl& c, const std::vector<std::vector<std::string>>& rows) {
     if (!c.dropList) return;
-    SendMessageA(c.dropList, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(c.dropList, LB_RESETCONTENT, 0, 0);
+    SendMessageW(c.dropList, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(c.dropList, LB_RESETCONTENT, 0, 0);
     for (const auto& row : rows)
-        SendMessageA(
-            c.dropList, LB_ADDSTRING, 0,
-            reinterpret_cast<LPARAM>(win::ShownAnsi(row.empty() ? std::string() : row.front()).c_str()));
-    SendMessageA(c.dropList, WM_SETREDRAW, TRUE, 0);
+        SendMessageW(c.dropList, LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(win::Wide(row.empty() ? std::string() : row.front()).c_str()));
+    SendMessageW(c.dropList, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(c.dropList, nullptr, TRUE);
     // As a combo box's list emptied: no row chosen and the entry blank.
     c.comboRow = -1;
@@ -182,13 +183,13 @@ void Window::Impl::CloseDropDownsOnPress(const MSG& msg) {
 // state, and CB_SHOWDROPDOWN and CB_GETDROPPEDSTATE ask the same of it as of a Win32 combo box.
 LRESULT CALLBACK Window::Impl::DropButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
-        SetWindowLongPtrA(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(l);
+        SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     }
-    auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrA(h, 0));
+    auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(h, 0));
     const int id = GetDlgCtrlID(h);
     Ctl* c = self && id < 0 ? self->Find((-id - 1) / 2) : nullptr;
-    if (!c || c->dropButton != h) return DefWindowProcA(h, m, w, l);
+    if (!c || c->dropButton != h) return DefWindowProcW(h, m, w, l);
     switch (m) {
         case WM_ERASEBKGND:
             return 1;  // nothing beneath is covered: the class has no brush either
@@ -200,10 +201,10 @@ LRESULT CALLBACK Window::Impl::DropButtonProc(HWND h, UINT m, WPARAM w, LPARAM l
             RECT r{};
             GetClientRect(h, &r);
             const bool enabled = c->hwnd && IsWindowEnabled(c->hwnd);
-            const bool readOnly = c->hwnd && (GetWindowLongA(c->hwnd, GWL_STYLE) & ES_READONLY);
+            const bool readOnly = c->hwnd && (GetWindowLongW(c->hwnd, GWL_STYLE) & ES_READONLY);
             HWND parent = c->hwnd ? GetParent(c->hwnd) : nullptr;
             auto brush = reinterpret_cast<HBRUSH>(
-                parent ? SendMessageA(parent, enabled && !readOnly ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC,
+                parent ? SendMessageW(parent, enabled && !readOnly ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC,
                                       reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c->hwnd))
                        : 0);
             RECT edge{r.left, r.top, std::min(r.left + 1, r.right), r.bottom};
@@ -228,7 +229,7 @@ LRESULT CALLBACK Window::Impl::DropButtonProc(HWND h, UINT m, WPARAM w, LPARAM l
         default:
             break;
     }
-    return DefWindowProcA(h, m, w, l);
+    return DefWindowProcW(h, m, w, l);
 }
 
 // The entry: the keys of a combo box (F4 and Alt+Down or Alt+Up toggle the list, Up and Down
@@ -271,7 +272,7 @@ LRESULT CALLBACK Window::Impl::DropEntryProc(HWND h, UINT m, WPARAM w, LPARAM l,
                 case VK_DOWN: {
                     const int count = RowCount(c->dropList);
                     if (count == 0) return 0;
-                    const LRESULT lit = SendMessageA(c->dropList, LB_GETCURSEL, 0, 0);
+                    const LRESULT lit = SendMessageW(c->dropList, LB_GETCURSEL, 0, 0);
                     const int from = dropped && lit != LB_ERR ? static_cast<int>(lit) : c->comboRow;
                     const int to = from < 0 ? 0 : std::clamp(from + (w == VK_DOWN ? 1 : -1), 0, count - 1);
                     self->ChooseComboRow(*c, to, true);
@@ -279,7 +280,7 @@ LRESULT CALLBACK Window::Impl::DropEntryProc(HWND h, UINT m, WPARAM w, LPARAM l,
                 }
                 case VK_RETURN:
                     if (!dropped) break;
-                    if (const LRESULT lit = SendMessageA(c->dropList, LB_GETCURSEL, 0, 0); lit != LB_ERR)
+                    if (const LRESULT lit = SendMessageW(c->dropList, LB_GETCURSEL, 0, 0); lit != LB_ERR)
                         self->ChooseComboRow(*c, static_cast<int>(lit), true);
                     self->ShowDropDown(*c, false);
                     return 0;
@@ -301,7 +302,7 @@ LRESULT CALLBACK Window::Impl::DropEntryProc(HWND h, UINT m, WPARAM w, LPARAM l,
             }
             break;
         case WM_MOUSEWHEEL:
-            if (dropped) return SendMessageA(c->dropList, m, w, l);
+            if (dropped) return SendMessageW(c->dropList, m, w, l);
             break;
         case WM_KILLFOCUS:
             self->ShowDropDown(*c, false);
@@ -341,8 +342,8 @@ LRESULT CALLBACK Window::Impl::DropListProc(HWND h, UINT m, WPARAM w, LPARAM l, 
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             const int row = RowAt(h, l);
-            if (row >= 0 && SendMessageA(h, LB_GETCURSEL, 0, 0) != row)
-                SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+            if (row >= 0 && SendMessageW(h, LB_GETCURSEL, 0, 0) != row)
+                SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
             return 0;
         }
         case WM_LBUTTONUP: {

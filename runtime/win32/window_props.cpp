@@ -159,7 +159,7 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
             if (k == Kind::Tab) return OnOff(!c->tabDisabled);
             return OnOff(c->hwnd && IsWindowEnabled(c->hwnd));
         case P::ReadOnly:
-            return OnOff(c->hwnd && IsEditKind(k) && (GetWindowLongA(c->hwnd, GWL_STYLE) & ES_READONLY));
+            return OnOff(c->hwnd && IsEditKind(k) && (GetWindowLongW(c->hwnd, GWL_STYLE) & ES_READONLY));
         case P::Transparent:
             return OnOff(c->transparent);
         case P::Flat:
@@ -168,10 +168,10 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
             return Num(c->background);
         case P::HScroll:
             if (k == Kind::Sheet) return OnOff((c->def->flags & F_HSCROLL) != 0);  // arrows at both ends
-            return OnOff(c->hwnd && (GetWindowLongA(c->hwnd, GWL_STYLE) & WS_HSCROLL));
+            return OnOff(c->hwnd && (GetWindowLongW(c->hwnd, GWL_STYLE) & WS_HSCROLL));
         case P::VScroll:
             if (list) return OnOff(list->VScrollShown());
-            return OnOff(c->hwnd && (GetWindowLongA(c->hwnd, GWL_STYLE) & WS_VSCROLL));
+            return OnOff(c->hwnd && (GetWindowLongW(c->hwnd, GWL_STYLE) & WS_VSCROLL));
         case P::Justify:
             return OnOff(c->justify == 0);
         case P::JustifyOffset:
@@ -200,9 +200,9 @@ std::string Window::Prop(int control, ui::Prop p, int index) const {
         case P::HeaderHeight:
             return list ? sy(list->HeaderHeight()) : std::string();
         case P::LineHeight:
-            if (c->dropList) return sy(static_cast<int>(SendMessageA(c->dropList, LB_GETITEMHEIGHT, 0, 0)));
+            if (c->dropList) return sy(static_cast<int>(SendMessageW(c->dropList, LB_GETITEMHEIGHT, 0, 0)));
             if (c->hwnd && IsComboKind(k))
-                return sy(static_cast<int>(SendMessageA(c->hwnd, CB_GETITEMHEIGHT, 0, 0)));
+                return sy(static_cast<int>(SendMessageW(c->hwnd, CB_GETITEMHEIGHT, 0, 0)));
             return list ? sy(list->LineHeight()) : std::string();
         case P::HScrollPos:
             return list ? Num(list->HScrollPos()) : std::string();
@@ -358,7 +358,7 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
             return;
         case P::ReadOnly:
             c->readOnly = ToBool(value);
-            if (c->hwnd && IsEditKind(c->def->kind)) SendMessageA(c->hwnd, EM_SETREADONLY, c->readOnly, 0);
+            if (c->hwnd && IsEditKind(c->def->kind)) SendMessageW(c->hwnd, EM_SETREADONLY, c->readOnly, 0);
             return;
         case P::Transparent:
             c->transparent = ToBool(value);
@@ -448,10 +448,10 @@ void Window::SetProp(int control, ui::Prop p, std::string_view value, int index)
             if (list) {
                 list->SetLineHeight(toPxY(ToInt(value)));
             } else if (c->dropList && ToInt(value) > 0) {
-                SendMessageA(c->dropList, LB_SETITEMHEIGHT, 0, toPxY(ToInt(value)));
+                SendMessageW(c->dropList, LB_SETITEMHEIGHT, 0, toPxY(ToInt(value)));
                 if (Impl::Dropped(*c)) d.PlaceDropDown(*c);
             } else if (c->hwnd && IsComboKind(c->def->kind) && ToInt(value) > 0) {
-                SendMessageA(c->hwnd, CB_SETITEMHEIGHT, 0, toPxY(ToInt(value)));  // the rows of its list
+                SendMessageW(c->hwnd, CB_SETITEMHEIGHT, 0, toPxY(ToInt(value)));  // the rows of its list
                 redraw();
             }
             return;

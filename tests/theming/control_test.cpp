@@ -91,7 +91,7 @@ class Themed : public ::testing::Test {
 // ---- the control base -----------------------------------------------------------------------
 
 TEST_F(Themed, AttachingSubclassesAndPreparesTheControl) {
-    const auto before = GetWindowLongPtrA(H(C::ENTRY), GWLP_WNDPROC);
+    const auto before = GetWindowLongPtrW(H(C::ENTRY), GWLP_WNDPROC);
     std::uint8_t result = 0;
     auto entry = Attached(C::ENTRY, "Edit", &result);
     EXPECT_EQ(result, 1);
@@ -130,12 +130,12 @@ TEST_F(Themed, AttachingFailsQuietlyAndLeavesTheControlAlone) {
         FakeThemeApi local;
         if (c.failForAll) local.FailClass("edit");
         if (c.failForThis) local.FailClassFor(H(C::ENTRY), "EDIT");
-        const auto proc = GetWindowLongPtrA(H(C::ENTRY), GWLP_WNDPROC);
+        const auto proc = GetWindowLongPtrW(H(C::ENTRY), GWLP_WNDPROC);
         std::uint8_t result = 1;
         auto p = Attached(C::ENTRY, c.cls, &result);
         EXPECT_EQ(result, 0);
         EXPECT_EQ(GetPropA(H(C::ENTRY), kControlProp), nullptr);
-        EXPECT_EQ(GetWindowLongPtrA(H(C::ENTRY), GWLP_WNDPROC), proc);
+        EXPECT_EQ(GetWindowLongPtrW(H(C::ENTRY), GWLP_WNDPROC), proc);
         EXPECT_EQ(w->Prop(C::ENTRY, Prop::Flat), "");
         EXPECT_FALSE(p->Attached());
         p.reset();
@@ -167,18 +167,33 @@ TEST(ThemedReal, AControlWhoseThemeIsSwitchedOffStaysPlain) {
     EXPECT_EQ(on.Init(C::READONLY), 1);
 }
 
+// A themed control sits in the chain of the control's own procedure: text outside the ANSI code
+// page passes through it unchanged, both ways.
+TEST_F(Themed, ThemedEntriesKeepTextOutsideTheCodePage) {
+    AttachManager();
+    tw->AttachWindow(*w, &Engine(), 0);
+    for (int n : kEntries) ASSERT_NE(tw->FindControl(n), nullptr) << "control " << n;
+    for (const char* text : {"Резервная копия", "Αντίγραφα", "备份文件夹", "📦 boxes"}) {
+        for (int n : kEntries) {
+            w->SetText(n, text);
+            EXPECT_EQ(w->Text(n), text) << "control " << n;
+        }
+    }
+    tw->CloseThemedWindow();
+}
+
 TEST_F(Themed, KillUndoesTheAttachAndASecondKillDoesNothing) {
     auto p = Attached(C::ENTRY, "Edit");
     const auto proc = reinterpret_cast<LONG_PTR>(p->OLDWNDPROCADDR);
     PaintNow(C::ENTRY);  // the first paint starts the hover timer
     ASSERT_NE(p->HTIMER, 0u);
     p->Kill();
-    EXPECT_EQ(GetWindowLongPtrA(H(C::ENTRY), GWLP_WNDPROC), proc);
+    EXPECT_EQ(GetWindowLongPtrW(H(C::ENTRY), GWLP_WNDPROC), proc);
     EXPECT_EQ(GetPropA(H(C::ENTRY), kControlProp), nullptr);
     EXPECT_FALSE(KillTimer(H(C::ENTRY), reinterpret_cast<UINT_PTR>(p.get())));
     EXPECT_EQ(fake->OpenBalance(), 0);  // the theme handle is closed too
     p->Kill();
-    EXPECT_EQ(GetWindowLongPtrA(H(C::ENTRY), GWLP_WNDPROC), proc);
+    EXPECT_EQ(GetWindowLongPtrW(H(C::ENTRY), GWLP_WNDPROC), proc);
     EXPECT_EQ(fake->Count(Fn::CloseThemeData), 1);
 }
 
@@ -268,7 +283,7 @@ TEST_F(Themed, APaintWithoutItsParentIsSkippedAndLeavesNothingBehind) {
 
 TEST_F(Themed, TheFactoryGivesEntriesAThemedEditAndLeavesTheRestAlone) {
     AttachManager();
-    const auto clientProc = GetWindowLongPtrA(w->ClientHandle(), GWLP_WNDPROC);
+    const auto clientProc = GetWindowLongPtrW(w->ClientHandle(), GWLP_WNDPROC);
     tw->AttachWindow(*w, &Engine(), 0);
     // Entries get a themed entry; these kinds never get an object. (The other kinds get theirs
     // from their own classes' rows, proved with those classes.)
@@ -284,7 +299,7 @@ TEST_F(Themed, TheFactoryGivesEntriesAThemedEditAndLeavesTheRestAlone) {
     EXPECT_EQ(tw->FindControl(C::DEEPENTRY), nullptr);  // three levels down in it
     EXPECT_TRUE(tw->Attached());
     EXPECT_EQ(GetPropA(w->ClientHandle(), kWindowProp), tw.get());
-    EXPECT_NE(GetWindowLongPtrA(w->ClientHandle(), GWLP_WNDPROC), clientProc);
+    EXPECT_NE(GetWindowLongPtrW(w->ClientHandle(), GWLP_WNDPROC), clientProc);
     EXPECT_EQ(w->Prop(0, Prop::Layout2), "0");
 
     const std::size_t count = tw->CONTROLSQ.size();
@@ -296,7 +311,7 @@ TEST_F(Themed, TheFactoryGivesEntriesAThemedEditAndLeavesTheRestAlone) {
     EXPECT_EQ(fake->Count(Fn::OpenThemeData), opens);
 
     tw->CloseThemedWindow();
-    EXPECT_EQ(GetWindowLongPtrA(w->ClientHandle(), GWLP_WNDPROC), clientProc);
+    EXPECT_EQ(GetWindowLongPtrW(w->ClientHandle(), GWLP_WNDPROC), clientProc);
     EXPECT_EQ(GetPropA(w->ClientHandle(), kWindowProp), nullptr);
     EXPECT_TRUE(tw->CONTROLSQ.empty());
     EXPECT_EQ(ThemedControl::LiveCount(), live + staying);

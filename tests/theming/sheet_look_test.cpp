@@ -626,7 +626,7 @@ struct PaintCounter {
             GetClipBox(reinterpret_cast<HDC>(wp), &box);
             if (IsRectEmpty(&self->watch) || IntersectRect(&both, &box, &self->watch)) ++self->erases;
         }
-        return CallWindowProcA(self->old, h, m, wp, lp);
+        return CallWindowProcW(self->old, h, m, wp, lp);
     }
     static std::map<HWND, PaintCounter*>& All() {
         static std::map<HWND, PaintCounter*> all;
@@ -635,10 +635,10 @@ struct PaintCounter {
     explicit PaintCounter(HWND h) : hwnd(h) {
         All()[h] = this;
         old = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintCounter::Proc)));
+            SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintCounter::Proc)));
     }
     ~PaintCounter() {
-        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
         All().erase(hwnd);
     }
     HWND hwnd;

@@ -195,7 +195,7 @@ WNDPROC below = nullptr;
 int downs = 0;
 LRESULT CALLBACK CountDowns(HWND hwnd, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_LBUTTONDOWN) ++downs;
-    return CallWindowProcA(below, hwnd, m, wp, lp);
+    return CallWindowProcW(below, hwnd, m, wp, lp);
 }
 
 class ThemedDropGallery : public ::testing::Test {
@@ -565,7 +565,7 @@ TEST_F(ThemedDropGallery, ControlsOnTheToolbarStayPlain) {
     ASSERT_NE(w, nullptr);
     const int bar[] = {G::TOOLBAR_ENTRY, G::TOOLBAR_DROPLIST};
     std::vector<LONG_PTR> procs;
-    for (int n : bar) procs.push_back(GetWindowLongPtrA(w->ControlHandle(n), GWLP_WNDPROC));
+    for (int n : bar) procs.push_back(GetWindowLongPtrW(w->ControlHandle(n), GWLP_WNDPROC));
     WindowTheming theming;
     ASSERT_TRUE(theming.Opened(*w));
     ThemedEdit direct;
@@ -575,7 +575,7 @@ TEST_F(ThemedDropGallery, ControlsOnTheToolbarStayPlain) {
                  for (std::size_t i = 0; i < std::size(bar); ++i) {
                      HWND h = win.ControlHandle(bar[i]);
                      EXPECT_TRUE(vk::test::PropertiesWithPrefix(h, {"PXP", "XPT"}, false).empty());
-                     EXPECT_EQ(GetWindowLongPtrA(h, GWLP_WNDPROC), procs[i]);
+                     EXPECT_EQ(GetWindowLongPtrW(h, GWLP_WNDPROC), procs[i]);
                      EXPECT_EQ(theming.Manager().FindControl(bar[i]), nullptr);
                      theming.Manager().AddControl(bar[i], 1, 0);
                      EXPECT_EQ(theming.Manager().FindControl(bar[i]), nullptr);

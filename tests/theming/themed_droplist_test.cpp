@@ -42,7 +42,7 @@ struct NcPaintSeen {
             box = RECT{};
             if (wParam > 1) GetRgnBox(reinterpret_cast<HRGN>(wParam), &box);
         }
-        return CallWindowProcA(next, hwnd, message, wParam, lParam);
+        return CallWindowProcW(next, hwnd, message, wParam, lParam);
     }
 };
 
@@ -111,7 +111,7 @@ class DropFixture : public ::testing::Test {
 };
 
 TEST_F(DropFixture, InitMeasuresTheButtonAndSubclassesTheControlAndItsList) {
-    const auto listProc = GetWindowLongPtrA(List(), GWLP_WNDPROC);
+    const auto listProc = GetWindowLongPtrW(List(), GWLP_WNDPROC);
     Attach();
     RECT r{};
     GetWindowRect(H(), &r);
@@ -126,7 +126,7 @@ TEST_F(DropFixture, InitMeasuresTheButtonAndSubclassesTheControlAndItsList) {
     EXPECT_EQ(reinterpret_cast<LONG_PTR>(drop->OLDLISTWNDPROCADDR), listProc);
     EXPECT_EQ(w->Prop(0, Prop::Pixels), "1");  // the window's unit switch as it was
     drop->Kill();
-    EXPECT_EQ(GetWindowLongPtrA(List(), GWLP_WNDPROC), listProc);
+    EXPECT_EQ(GetWindowLongPtrW(List(), GWLP_WNDPROC), listProc);
     EXPECT_EQ(GetPropA(List(), kChildProp), nullptr);
     EXPECT_EQ(GetPropA(H(), kControlProp), nullptr);
     EXPECT_EQ(fake->OpenBalance(), 0);  // both theme handles closed
@@ -318,7 +318,7 @@ TEST_F(DropFixture, ADoubleClickIsAClickToo) {
     below = drop->OLDWNDPROCADDR;
     drop->OLDWNDPROCADDR = [](HWND hwnd, UINT m, WPARAM wp, LPARAM lp) CALLBACK -> LRESULT {
         seen += m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK;
-        return CallWindowProcA(below, hwnd, m, wp, lp);
+        return CallWindowProcW(below, hwnd, m, wp, lp);
     };
     Click();
     ASSERT_TRUE(Open());
@@ -335,7 +335,7 @@ TEST_F(DropFixture, ADoubleClickIsAClickToo) {
 // right; the list's own procedure then paints inside a region one pixel smaller, which is deleted.
 TEST_F(DropFixture, TheListGetsAOnePixelBorderAndPaintsItsOwnFrameInside) {
     NcPaintSeen::next = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NcPaintSeen::Proc)));
+        SetWindowLongPtrW(List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NcPaintSeen::Proc)));
     NcPaintSeen::calls = 0;
     Attach();
     Click();
@@ -367,7 +367,7 @@ TEST_F(DropFixture, TheListGetsAOnePixelBorderAndPaintsItsOwnFrameInside) {
     EXPECT_EQ(vk::test::LiveGdiObjects(), gdi);  // no region left per non-client paint
     SendMessageA(H(), CB_SHOWDROPDOWN, FALSE, 0);
     drop.reset();
-    SetWindowLongPtrA(List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NcPaintSeen::next));
+    SetWindowLongPtrW(List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NcPaintSeen::next));
 }
 
 TEST_F(DropFixture, AMessageForAWindowWithoutTheObjectAnswersOne) {
@@ -376,13 +376,13 @@ TEST_F(DropFixture, AMessageForAWindowWithoutTheObjectAnswersOne) {
 
 TEST_F(DropFixture, WithoutTheComboboxClassNoWindowIsTouched) {
     fake->FailClass("Combobox");
-    const auto proc = GetWindowLongPtrA(H(), GWLP_WNDPROC),
-               listProc = GetWindowLongPtrA(List(), GWLP_WNDPROC);
+    const auto proc = GetWindowLongPtrW(H(), GWLP_WNDPROC),
+               listProc = GetWindowLongPtrW(List(), GWLP_WNDPROC);
     auto p = std::make_unique<ThemedDropList>();
     p->UIWINDOW = w.get();
     EXPECT_EQ(p->Init(C::DROPLIST), 0);
-    EXPECT_EQ(GetWindowLongPtrA(H(), GWLP_WNDPROC), proc);
-    EXPECT_EQ(GetWindowLongPtrA(List(), GWLP_WNDPROC), listProc);
+    EXPECT_EQ(GetWindowLongPtrW(H(), GWLP_WNDPROC), proc);
+    EXPECT_EQ(GetWindowLongPtrW(List(), GWLP_WNDPROC), listProc);
     EXPECT_TRUE(vk::test::PropertiesWithPrefix(w->Handle()).empty());
     EXPECT_EQ(w->Prop(C::DROPLIST, Prop::Flat), "");
 }
@@ -391,19 +391,19 @@ TEST_F(DropFixture, WithoutTheComboboxClassNoWindowIsTouched) {
 // same, and everything goes back when the window's theming closes.
 TEST_F(DropFixture, WithoutTheEditClassTheListIsSubclassedAndGivenBackAtClose) {
     fake->FailClassFor(H(), "Edit");
-    const auto proc = GetWindowLongPtrA(H(), GWLP_WNDPROC),
-               listProc = GetWindowLongPtrA(List(), GWLP_WNDPROC);
+    const auto proc = GetWindowLongPtrW(H(), GWLP_WNDPROC),
+               listProc = GetWindowLongPtrW(List(), GWLP_WNDPROC);
     tw = std::make_unique<ThemedWindow>();
     tw->OpenThemedWindow();
     tw->AttachWindow(*w, &Engine(), 0);
     auto* p = dynamic_cast<ThemedDropList*>(tw->FindControl(C::DROPLIST));
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->Attached());
-    EXPECT_EQ(GetWindowLongPtrA(H(), GWLP_WNDPROC), proc);
-    EXPECT_NE(GetWindowLongPtrA(List(), GWLP_WNDPROC), listProc);
+    EXPECT_EQ(GetWindowLongPtrW(H(), GWLP_WNDPROC), proc);
+    EXPECT_NE(GetWindowLongPtrW(List(), GWLP_WNDPROC), listProc);
     EXPECT_EQ(GetPropA(List(), kChildProp), p);
     tw->CloseThemedWindow();
-    EXPECT_EQ(GetWindowLongPtrA(List(), GWLP_WNDPROC), listProc);
+    EXPECT_EQ(GetWindowLongPtrW(List(), GWLP_WNDPROC), listProc);
     EXPECT_EQ(GetPropA(List(), kChildProp), nullptr);
 }
 
@@ -492,8 +492,8 @@ class ComboFixture : public DropFixture {
 
 TEST_F(ComboFixture, InitMeasuresTheButtonWindowAndSubclassesAllThree) {
     ASSERT_NE(Button(), nullptr);
-    const auto buttonProc = GetWindowLongPtrA(Button(), GWLP_WNDPROC),
-               listProc = GetWindowLongPtrA(ComboList(), GWLP_WNDPROC);
+    const auto buttonProc = GetWindowLongPtrW(Button(), GWLP_WNDPROC),
+               listProc = GetWindowLongPtrW(ComboList(), GWLP_WNDPROC);
     AttachCombo();
     RECT b{};
     GetWindowRect(Button(), &b);
@@ -508,8 +508,8 @@ TEST_F(ComboFixture, InitMeasuresTheButtonWindowAndSubclassesAllThree) {
     EXPECT_EQ(w->PropInt(drop->NBUTTONFEQ, Prop::Flat), 0);
     EXPECT_EQ(w->Prop(drop->NBUTTONFEQ, Prop::Appearance), "0");
     drop->Kill();
-    EXPECT_EQ(GetWindowLongPtrA(Button(), GWLP_WNDPROC), buttonProc);
-    EXPECT_EQ(GetWindowLongPtrA(ComboList(), GWLP_WNDPROC), listProc);
+    EXPECT_EQ(GetWindowLongPtrW(Button(), GWLP_WNDPROC), buttonProc);
+    EXPECT_EQ(GetWindowLongPtrW(ComboList(), GWLP_WNDPROC), listProc);
     EXPECT_EQ(GetPropA(Button(), kChildProp), nullptr);
     EXPECT_EQ(GetPropA(ComboList(), kChildProp), nullptr);
 }
@@ -541,7 +541,7 @@ TEST_F(ComboFixture, TheButtonsOwnPaintIsValidatedAndNeverPainted) {
     below = drop->OLDBTNWNDPROCADDR;
     drop->OLDBTNWNDPROCADDR = [](HWND hwnd, UINT m, WPARAM wp, LPARAM lp) CALLBACK -> LRESULT {
         paints += m == WM_PAINT;
-        return CallWindowProcA(below, hwnd, m, wp, lp);
+        return CallWindowProcW(below, hwnd, m, wp, lp);
     };
     InvalidateRect(Button(), nullptr, TRUE);
     UpdateWindow(Button());
@@ -596,16 +596,16 @@ TEST_F(ComboFixture, TheButtonIsHotWhileThePointerIsOnIt) {
 
 TEST_F(ComboFixture, WithoutTheEditClassTheButtonAndListAreSubclassedAndGivenBackAtClose) {
     fake->FailClassFor(E(), "Edit");
-    const auto proc = GetWindowLongPtrA(E(), GWLP_WNDPROC),
-               buttonProc = GetWindowLongPtrA(Button(), GWLP_WNDPROC),
-               listProc = GetWindowLongPtrA(ComboList(), GWLP_WNDPROC);
+    const auto proc = GetWindowLongPtrW(E(), GWLP_WNDPROC),
+               buttonProc = GetWindowLongPtrW(Button(), GWLP_WNDPROC),
+               listProc = GetWindowLongPtrW(ComboList(), GWLP_WNDPROC);
     tw = std::make_unique<ThemedWindow>();
     tw->OpenThemedWindow();
     tw->AttachWindow(*w, &Engine(), 0);
     auto* p = dynamic_cast<ThemedDropList*>(tw->FindControl(C::DROPCOMBO));
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->Attached());
-    EXPECT_EQ(GetWindowLongPtrA(E(), GWLP_WNDPROC), proc);
+    EXPECT_EQ(GetWindowLongPtrW(E(), GWLP_WNDPROC), proc);
     EXPECT_EQ(GetPropA(Button(), kChildProp), p);
     EXPECT_EQ(GetPropA(ComboList(), kChildProp), p);
     for (const ControlRecord& r : tw->CONTROLSQ) {
@@ -614,8 +614,8 @@ TEST_F(ComboFixture, WithoutTheEditClassTheButtonAndListAreSubclassedAndGivenBac
         }
     }
     tw->CloseThemedWindow();
-    EXPECT_EQ(GetWindowLongPtrA(Button(), GWLP_WNDPROC), buttonProc);
-    EXPECT_EQ(GetWindowLongPtrA(ComboList(), GWLP_WNDPROC), listProc);
+    EXPECT_EQ(GetWindowLongPtrW(Button(), GWLP_WNDPROC), buttonProc);
+    EXPECT_EQ(GetWindowLongPtrW(ComboList(), GWLP_WNDPROC), listProc);
     EXPECT_EQ(GetPropA(Button(), kChildProp), nullptr);
     EXPECT_EQ(GetPropA(ComboList(), kChildProp), nullptr);
 }

@@ -168,11 +168,11 @@ TEST_F(SpinFixture, ADisabledSpinBoxIsNeverRepaintedByItsTimer) {
 
 TEST_F(SpinFixture, WithoutTheSpinClassTheControlStaysPlain) {
     fake->FailClass("Spin");
-    const auto proc = GetWindowLongPtrA(H(), GWLP_WNDPROC);
+    const auto proc = GetWindowLongPtrW(H(), GWLP_WNDPROC);
     auto p = std::make_unique<ThemedSpin>();
     p->UIWINDOW = w.get();
     EXPECT_EQ(p->Init(C::SPIN), 0);
-    EXPECT_EQ(GetWindowLongPtrA(H(), GWLP_WNDPROC), proc);
+    EXPECT_EQ(GetWindowLongPtrW(H(), GWLP_WNDPROC), proc);
     p.reset();
     EXPECT_EQ(fake->OpenBalance(), 0);
 }

@@ -2,16 +2,21 @@
 // would: start it, wait for a window, press buttons, pick menu items, read texts, answer message
 // boxes, take screenshots, wait for the exit code. See docs/ui-driver.md.
 //
+// Unicode end to end: the arguments are read as wide text and carried as UTF-8, window texts are read
+// and written with the wide messages, and what it prints is UTF-8.
+//
 // Exit status: 0 done (or the condition holds), 1 the condition failed or timed out (a message on
 // stderr says what was missing), 2 bad usage.
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,27 @@ constexpr double kDefaultTimeout = 20.0;
 constexpr UINT kMessageTimeoutMs = 5000;
 constexpr int kMessageBoxTextId = 0xFFFF;
 
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(std::max(n, 0)), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), n, nullptr, nullptr);
+    return text;
+}
+
+FILE* OpenFile(const std::string& path, const wchar_t* mode) {
+    return _wfopen(Wide(path).c_str(), mode);
+}
+
 int Fail(const std::string& what) {
     std::fprintf(stderr, "vkdrive: %s\n", what.c_str());
     return 1;
@@ -37,23 +63,23 @@ int Usage(const std::string& what) {
 }
 
 std::string ClassOf(HWND hwnd) {
-    char name[256] = {};
-    GetClassNameA(hwnd, name, sizeof(name));
-    return name;
+    wchar_t name[256] = {};
+    GetClassNameW(hwnd, name, 256);
+    return Utf8(name);
 }
 
 // The text of a window of any process: WM_GETTEXT is carried across processes.
 std::string TextOf(HWND hwnd) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &length))
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &length))
         return {};
-    std::string text(length + 1, '\0');
+    std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
                              SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
         return {};
     text.resize(std::min<std::size_t>(copied, length));
-    return text;
+    return Utf8(text);
 }
 
 // Line breaks written as '|', as the program's messages are written.
@@ -116,9 +142,9 @@ bool IsOwnProcess(HWND hwnd) {
 // A top-level window's caption as the system keeps it: no message is sent, so a window whose thread
 // is busy (the progress window while it writes) is found too.
 std::string CaptionOf(HWND hwnd) {
-    char text[512] = {};
-    GetWindowTextA(hwnd, text, sizeof(text));
-    return text;
+    wchar_t text[512] = {};
+    GetWindowTextW(hwnd, text, 512);
+    return Utf8(text);
 }
 
 HWND FindTopLevel(const std::string& caption) {
@@ -175,7 +201,7 @@ HWND FindControl(HWND top, const std::string& control) {
     if (IsNumber(control)) {
         int id = std::atoi(control.c_str());
         for (HWND hwnd : children)
-            if (GetDlgCtrlID(hwnd) == id && ClassOf(hwnd) != STATUSCLASSNAMEA) return hwnd;
+            if (GetDlgCtrlID(hwnd) == id && ClassOf(hwnd) != Utf8(STATUSCLASSNAMEW)) return hwnd;
         return nullptr;
     }
     std::string wanted = Plain(control);
@@ -200,7 +226,7 @@ bool Locate(const std::string& caption, const std::string& control, HWND& top, H
 }
 
 void Press(HWND button) {
-    PostMessageA(button, BM_CLICK, 0, 0);
+    PostMessageW(button, BM_CLICK, 0, 0);
 }
 
 // Text of status-bar zone `zone` (1-based) of a window of another process: the zone is read into
@@ -212,19 +238,19 @@ bool StatusText(HWND bar, int zone, std::string& text) {
     if (!process) return false;
     bool ok = false;
     DWORD_PTR info = 0;
-    if (SendMessageTimeoutA(bar, SB_GETTEXTLENGTHA, zone - 1, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+    if (SendMessageTimeoutW(bar, SB_GETTEXTLENGTHW, zone - 1, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
                             &info)) {
-        std::size_t length = LOWORD(info);
-        void* remote = VirtualAllocEx(process, nullptr, length + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        const std::size_t bytes = (LOWORD(info) + 1) * sizeof(wchar_t);
+        void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
         if (remote) {
             DWORD_PTR ignored = 0;
-            std::string buffer(length + 1, '\0');
+            std::wstring buffer(LOWORD(info) + 1, L'\0');
             SIZE_T read = 0;
-            if (SendMessageTimeoutA(bar, SB_GETTEXTA, zone - 1, reinterpret_cast<LPARAM>(remote),
+            if (SendMessageTimeoutW(bar, SB_GETTEXTW, zone - 1, reinterpret_cast<LPARAM>(remote),
                                     SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored) &&
-                ReadProcessMemory(process, remote, buffer.data(), length + 1, &read)) {
-                buffer.resize(std::strlen(buffer.c_str()));
-                text = buffer;
+                ReadProcessMemory(process, remote, buffer.data(), bytes, &read)) {
+                buffer.resize(std::wcslen(buffer.c_str()));
+                text = Utf8(buffer);
                 ok = true;
             }
             VirtualFreeEx(process, remote, 0, MEM_RELEASE);
@@ -268,17 +294,15 @@ void WatchWindows(HANDLE process, DWORD pid, const std::string& file) {
             DWORD owner = 0;
             GetWindowThreadProcessId(top, &owner);
             if (owner != pid || !IsWindowVisible(top)) continue;
-            char cls[256] = {};
-            GetClassNameA(top, cls, sizeof cls);
             std::string line = CaptionOf(top);
             line += '|';
-            line += cls;
+            line += ClassOf(top);
             if (std::find(seen.begin(), seen.end(), line) == seen.end()) seen.push_back(line);
         }
         if (ended) break;
         Sleep(10);
     }
-    if (FILE* f = std::fopen(file.c_str(), "w")) {
+    if (FILE* f = OpenFile(file, L"w")) {
         std::fprintf(f, "looks=%u\n", looks);
         for (const std::string& line : seen) std::fprintf(f, "%s\n", line.c_str());
         std::fclose(f);
@@ -295,9 +319,9 @@ int CmdStart(int argc, char** argv) {
             std::string pair = argv[++i];
             std::size_t eq = pair.find('=');
             if (eq == std::string::npos) return Usage("--env needs NAME=VALUE");
-            SetEnvironmentVariableA(pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str());
+            SetEnvironmentVariableW(Wide(pair.substr(0, eq)).c_str(), Wide(pair.substr(eq + 1)).c_str());
         } else if (arg == "--unset" && i + 1 < argc) {
-            SetEnvironmentVariableA(argv[++i], nullptr);
+            SetEnvironmentVariableW(Wide(argv[++i]).c_str(), nullptr);
         } else if (arg == "--exit-file" && i + 1 < argc) {
             exitFile = argv[++i];
         } else if (arg == "--windows-file" && i + 1 < argc) {
@@ -322,13 +346,14 @@ int CmdStart(int argc, char** argv) {
 
     // The program gets none of our standard handles: a script reading our output through a pipe
     // must see its end when we end, not when the program does.
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = si.hStdOutput = si.hStdError = nullptr;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &si, &pi))
+    std::wstring wideLine = Wide(commandLine);
+    if (!CreateProcessW(Wide(program).c_str(), wideLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        Wide(folder).c_str(), &si, &pi))
         return Fail("cannot start " + program + " in " + folder + " (error " +
                     std::to_string(GetLastError()) + ")");
     CloseHandle(pi.hThread);
@@ -339,7 +364,7 @@ int CmdStart(int argc, char** argv) {
         WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(pi.hProcess, &code);
-        if (FILE* f = std::fopen(exitFile.c_str(), "w")) {
+        if (FILE* f = OpenFile(exitFile, L"w")) {
             std::fprintf(f, "%lu\n", static_cast<unsigned long>(code));
             std::fclose(f);
         }
@@ -403,7 +428,8 @@ int CmdSetText(int argc, char** argv) {
     HWND top = nullptr, hwnd = nullptr;
     if (!Locate(argv[0], argv[1], top, hwnd)) return 1;
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[2]), SMTO_ABORTIFHUNG,
+    const std::wstring text = Wide(argv[2]);
+    SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
                         kMessageTimeoutMs, &ignored);
     return 0;
 }
@@ -413,7 +439,7 @@ int CmdActivate(int argc, char** argv) {
     HWND top = WaitFor([&] { return FindTopLevel(argv[0]); }, 5.0);
     if (!top) return Fail(std::string("no window with the caption \"") + argv[0] + "\"");
     // What the window receives when the user comes back to it from another program.
-    PostMessageA(top, WM_ACTIVATE, WA_ACTIVE, 0);
+    PostMessageW(top, WM_ACTIVATE, WA_ACTIVE, 0);
     return 0;
 }
 
@@ -433,7 +459,7 @@ int CmdStatus(int argc, char** argv) {
     int zone = std::atoi(argv[1]);
     if (zone < 1) return Usage("zones are numbered from 1");
     for (HWND hwnd : Descendants(top)) {
-        if (ClassOf(hwnd) != STATUSCLASSNAMEA) continue;
+        if (ClassOf(hwnd) != Utf8(STATUSCLASSNAMEW)) continue;
         std::string text;
         if (!StatusText(hwnd, zone, text)) return Fail("cannot read the status bar");
         std::printf("%s\n", text.c_str());
@@ -476,7 +502,7 @@ int CmdAnswer(int argc, char** argv) {
         std::string text = TextOf(hwnd);
         if (Plain(text) == wanted) {
             int id = GetDlgCtrlID(hwnd);
-            PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
             // Done when this box has gone (another may follow at once).
             HWND still = WaitFor(
                 [&]() -> HWND { return IsWindow(box) && IsWindowVisible(box) ? nullptr : box; }, 10.0);
@@ -522,14 +548,14 @@ int CmdMenu(int argc, char** argv) {
         index = std::atoi(item.c_str());
     } else {
         DWORD_PTR menu = 0;
-        SendMessageTimeoutA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+        SendMessageTimeoutW(popup, 0x01E1 /* MN_GETHMENU */, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
                             &menu);
         HMENU hmenu = reinterpret_cast<HMENU>(menu);
         int count = hmenu ? GetMenuItemCount(hmenu) : -1;
         for (int k = 0; k < count && index == 0; ++k) {
-            char text[256] = {};
-            GetMenuStringA(hmenu, k, text, sizeof(text), MF_BYPOSITION);
-            if (Plain(text) == Plain(item)) index = k + 1;
+            wchar_t text[256] = {};
+            GetMenuStringW(hmenu, k, text, 256, MF_BYPOSITION);
+            if (Plain(Utf8(text)) == Plain(item)) index = k + 1;
         }
         if (count < 0) {
             // Where a menu of another process cannot be read (Wine), only its item count can be had:
@@ -545,8 +571,8 @@ int CmdMenu(int argc, char** argv) {
         }
         if (index == 0) return Fail("the popup menu has no item \"" + item + "\"");
     }
-    for (int k = 0; k < index; ++k) PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+    for (int k = 0; k < index; ++k) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
     HWND still =
         WaitFor([&]() -> HWND { return IsWindow(popup) && IsWindowVisible(popup) ? nullptr : popup; }, 10.0);
     return still ? 0 : Fail("the popup menu did not close");
@@ -602,7 +628,7 @@ int CmdScreenshot(int argc, char** argv) {
         // Nothing is repainted: the window's thread only finishes what it has in hand (if it is
         // busy, the picture is taken as the screen shows it now).
         DWORD_PTR ignored = 0;
-        SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &ignored);
+        SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &ignored);
     } else {
         // Let pending paints finish before the picture is taken.
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -647,7 +673,7 @@ int CmdRect(int argc, char** argv) {
 
 BOOL CALLBACK SendThemeChanged(HWND hwnd, LPARAM) {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(hwnd, WM_THEMECHANGED, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
+    SendMessageTimeoutW(hwnd, WM_THEMECHANGED, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
     return TRUE;
 }
 
@@ -741,7 +767,7 @@ const char kHelp[] =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     if (argc < 2) return Usage("no command");
     std::string command = argv[1];
     int n = argc - 2;
@@ -787,4 +813,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     return Usage("unknown command " + command);
+}
+
+// The arguments as the system holds them (wide), carried on as UTF-8; the output is UTF-8 too.
+int main() {
+    SetConsoleOutputCP(CP_UTF8);
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return Usage("cannot read the command line");
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i) args.push_back(Utf8(wide[i]));
+    LocalFree(wide);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return Main(count, argv.data());
 }
