@@ -107,6 +107,10 @@ class ThemedSheet : public ThemedControl, public SheetEraseHooks {
   private:
     bool TabPass(HDC dc, bool draw);  // one layout of the row; true when it scrolled forward
     bool Selectable(std::int32_t tab) const;
+    // The sheet has the focus and its window shows keyboard cues.
+    bool ShowsFocus() const;
+    void UpdateCues(WPARAM change);  // WM_UPDATEUISTATE's change of the focus cue
+    std::uint8_t hideFocus_ = 0;     // the window hides the focus cue
     bool IsCurrentWindow() const;
     // The Tab key on the focused sheet: the tab it moves to, 0 when it does not change tabs.
     std::int32_t TabKeyTarget(bool shift, bool control) const;
