@@ -49,15 +49,6 @@ void Fill(HDC dc, const RECT& r, COLORREF colour) {
 
 }  // namespace
 
-int ThemedSheet::Scaled(int pixels) {
-    static const int dpi = [] {
-        win::WindowDC screen(nullptr);
-        const int v = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
-        return v > 0 ? v : 96;
-    }();
-    return MulDiv(pixels, dpi, 96);
-}
-
 ThemedSheet::ThemedSheet() {
     DRAWBACKGROUND = 1;
     FIRSTPAINT = 0;

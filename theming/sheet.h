@@ -101,8 +101,6 @@ class ThemedSheet : public ThemedControl, public SheetEraseHooks {
     static LRESULT CALLBACK SheetSubclassProc(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     void ForgetButton(ThemedButton* button);
-    // A pixel size of the layer at the screen's resolution (the figures are for 96 dots an inch).
-    static int Scaled(int pixels);
 
   private:
     bool TabPass(HDC dc, bool draw);  // one layout of the row; true when it scrolled forward
