@@ -127,13 +127,13 @@ void ThemedButton::Paint() {
                     (FONTSTYLE & ui::kFontItalic) != 0, (FONTSTYLE & ui::kFontUnderline) != 0,
                     (FONTSTYLE & ui::kFontStrikeOut) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, FONTNAME.c_str()));
-    const int box = ThemedSheet::Scaled(ALIGN == 1 ? 16 : 14);
+    const int box = Scaled(ALIGN == 1 ? 16 : 14);
     RECT t = c;
     if (ALIGN == 1) {
         t.left += 1;
         t.right -= box;  // the caption stops where the box begins
     } else {
-        t.left += ThemedSheet::Scaled(16);
+        t.left += Scaled(16);
     }
     DrawCaption(buffer, t, CAPTION, false, kButtonCaptionFormat, false, ISENABLED ? FONTCOLOR : kGreyText,
                 font.Get());

@@ -332,6 +332,15 @@ std::int32_t ThemedControl::MeasureTextWidth(HDC dc, const RECT& rect, const std
     return r.right - r.left;
 }
 
+int ThemedControl::Scaled(int pixels) {
+    static const int dpi = [] {
+        win::WindowDC screen(nullptr);
+        const int v = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
+        return v > 0 ? v : 96;
+    }();
+    return MulDiv(pixels, dpi, 96);
+}
+
 COLORREF ThemedControl::ResolveColor(std::int32_t colour) {
     if (colour == -1) return GetSysColor(COLOR_BTNFACE);
     if (static_cast<std::uint32_t>(colour) & 0xF0000000u) return GetSysColor(colour & 0xFF);

@@ -136,6 +136,8 @@ class ThemedControl {
     static std::int32_t MeasureTextWidth(HDC dc, const RECT& rect, const std::string& text,
                                          bool defaultFormat, UINT format, HFONT font);
     static COLORREF ResolveColor(std::int32_t colour);
+    // A pixel size of the layer at the screen's resolution (the figures are for 96 dots an inch).
+    static int Scaled(int pixels);
 
     // Objects alive now (tests: every object is destroyed exactly once).
     static int LiveCount();

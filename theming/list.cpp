@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runtime/text.h"
+#include "runtime/win32/ui_listlayout.h"
 #include "runtime/win32/window.h"
 #include "theming/pixel_mode.h"
 #include "theming/ux_api.h"
@@ -438,7 +439,11 @@ void ThemedList::Paint() {
             fonts.marlett = lstrcmpiA(face, "Marlett") == 0;
         }
 
-        int zeroWidth = 0, skipGroup = 0, skippedMembers = 0, edgeExtra = 0, lineX = 0;
+        ui::SideScrollWalk walk(NUMFIXED, SCROLLPOS);
+        int edgeExtra = 0, lineX = 0;
+        bool previousBorder = false;  // the column shown before this one has a right border
+        const int inset = Scaled(3);  // the plain header's margin, at the screen's resolution
+        const int clientRight = static_cast<int>(cr.right);
         GROUPMODE = 0;
         GROUPNUM = 0;
         NUMLASTONLINE = 0;
@@ -448,23 +453,8 @@ void ThemedList::Paint() {
             const auto g = static_cast<std::uint8_t>(group);
             std::string t = text(P::ColTitle, col);
             const int width = num(P::ColWidth, col);
-            // 1-4: hidden columns.
-            if (width <= 0) {
-                ++zeroWidth;
-                continue;
-            }
-            if (skipGroup > 0 && g > 0 && g == skipGroup) {
-                ++skippedMembers;
-                continue;
-            }
-            if (SCROLLPOS != 0 && col >= NUMFIXED) {
-                const int last = NUMFIXED + SCROLLPOS + skippedMembers + zeroWidth - (NUMFIXED > 0 ? 1 : 0);
-                if (col <= last) {
-                    skipGroup = g;
-                    continue;
-                }
-            }
-            skipGroup = 0;
+            // 1-4: hidden columns, as the rows hide them.
+            if (walk.Skips(col, width, g)) continue;
 
             // 5-7: the column's width and right edge.
             const int groupCount = num(P::ColGroupColumns, col);
@@ -524,7 +514,11 @@ void ThemedList::Paint() {
             }
             const int openGroupEnd = FIRSTGRPCOLX + GROUPWIDTH + 2;
 
-            // 11: the item's background.
+            // 11: the item's background. Inside a group of one line the item covers the separator
+            // of the column before it, which the rows show: it goes back under the group's title.
+            const bool groupSeparator = GROUPMODE && group == GROUPNUM && col != FIRSTGRPCOL &&
+                                        GRPHASLASTONLINE == 0 && previousBorder;
+            const COLORREF separator = groupSeparator ? GetPixel(buffer, e.left, e.bottom - 2) : CLR_INVALID;
             if (!(GRPHASLASTONLINE == 1 && NUMLASTONLINE == 1)) {
                 RECT item = e;
                 if (col == 1 || col == firstShown) item.left -= 1;
@@ -532,6 +526,9 @@ void ThemedList::Paint() {
                 if (GRPHASLASTONLINE == 1 && NUMLASTONLINE == 2) item.right = openGroupEnd;
                 ux::DrawBackground(HTHEMEHDR, buffer, kHeaderItemPart, kHeaderItemNormal, &item, &item);
             }
+            if (separator != CLR_INVALID)
+                DrawLine(buffer, e.left, e.top + (e.bottom - e.top) / 2, separator, e.bottom - 1, e.left);
+            previousBorder = border;
             // 12-13: the group's titles, the sort marker.
             if (GROUPMODE && GROUPHEADERS.size() < kGroupHeadersMax)
                 GROUPHEADERS += t.substr(0, kGroupHeadersMax - GROUPHEADERS.size());
@@ -540,19 +537,22 @@ void ThemedList::Paint() {
                 // 15-16: alignment and the title's rectangle.
                 const int align =
                     (num(P::ColTitleRight, col) ? 2 : 0) + (num(P::ColTitleCenter, col) ? 1 : 0);
+                // The title keeps the plain header's margin from the separators on either side (the
+                // first item begins at the frame; the last column's title and glyph end that margin
+                // before the client area's edge, where the vertical bar begins).
                 RECT d = e;
                 if (d.top + LFONTSIZE + 2 < d.bottom) d.top += 2;
-                if (align == 0) {
-                    d.left += 3;
-                    d.right -= 2;
-                } else {
-                    d.left -= 2;
-                    d.right -= 2;
-                }
+                const int itemLeft = col == 1 || col == firstShown ? e.left - 1 : e.left;
+                const int itemRight =
+                    col == lastSized ? std::min(static_cast<int>(e.right) - 1, clientRight) : e.right - 1;
+                d.left = itemLeft + inset;
+                d.right = itemRight - inset;
+                int lineLeft = 0;  // where a line's glyph is measured from
                 if (GROUPMODE) {
                     d.top = d.bottom - 4 - LFONTSIZE;
                     if (NUMLASTONLINE > 0) {
-                        d.left = lineX + (align == 0 ? 3 : 0);  // a line's titles as any other's
+                        lineLeft = lineX + (align == 0 ? 3 : 0);
+                        d.left = lineX + 1 + inset;  // a line's titles as any other's
                         d.top -= s * (NUMLASTONLINE - 1);
                     }
                     if (d.top < 1) d.top = 1;
@@ -575,14 +575,15 @@ void ThemedList::Paint() {
                 const int rightOffset = num(P::ColTitleRightOffset, col);
                 if (SORTORDER > 0) {
                     RECT glyph = d;
-                    glyph.right = GRPHASLASTONLINE == 1 ? d.left + COLWIDTH - 4 : e.left + COLWIDTH - 2;
+                    glyph.right = GRPHASLASTONLINE == 1 ? lineLeft + COLWIDTH - 4 : e.left + COLWIDTH - 2;
+                    if (col == lastSized)
+                        glyph.right = std::min(static_cast<int>(glyph.right), clientRight - inset);
                     glyph.left = glyph.right - s;
                     if (SORTORDER == 2) glyph.top -= 2;
                     Glyph(buffer, glyph, SORTORDER, s, fonts);
                     if (align == 2 && glyph.left < d.right - rightOffset) d.right -= s;
                 }
                 // 19: the title.
-                if (num(P::ColTitleCenter, col) == 0) d.left -= 4;
                 d.left += num(P::ColTitleLeftOffset, col);
                 d.right -= rightOffset;
                 if (SORTORDER > 0 && align == 0) d.right -= s;  // never under the glyph

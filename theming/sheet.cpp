@@ -49,15 +49,6 @@ void Fill(HDC dc, const RECT& r, COLORREF colour) {
 
 }  // namespace
 
-int ThemedSheet::Scaled(int pixels) {
-    static const int dpi = [] {
-        win::WindowDC screen(nullptr);
-        const int v = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
-        return v > 0 ? v : 96;
-    }();
-    return MulDiv(pixels, dpi, 96);
-}
-
 ThemedSheet::ThemedSheet() {
     DRAWBACKGROUND = 1;
     FIRSTPAINT = 0;
@@ -113,6 +104,7 @@ std::uint8_t ThemedSheet::Init(std::int32_t control) {
         ADDEDCLIPCHILDREN = 1;
     }
     LTABHEIGHT = Scaled(21);
+    hideFocus_ = (SendMessageA(HWND, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) ? 1 : 0;
     // A sheet the layout or the program disabled stays disabled.
     EnableWindow(HWND, ISENABLED ? TRUE : FALSE);
     return 1;
@@ -177,6 +169,25 @@ std::uint8_t ThemedSheet::Refresh() {
     const std::int32_t bg = w->PropInt(0, P::Background);
     CBGCOLOR = ResolveColor(bg == -1 ? static_cast<std::int32_t>(kButtonFaceColour) : bg);
     return 1;
+}
+
+bool ThemedSheet::ShowsFocus() const {
+    return hideFocus_ == 0 && GetFocus() == HWND;
+}
+
+void ThemedSheet::UpdateCues(WPARAM change) {
+    if (!(HIWORD(change) & UISF_HIDEFOCUS)) return;
+    switch (LOWORD(change)) {
+        case UIS_SET:
+            hideFocus_ = 1;
+            break;
+        case UIS_CLEAR:
+            hideFocus_ = 0;
+            break;
+        default:  // initialised: as the window manager keeps it
+            hideFocus_ = (SendMessageA(HWND, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) ? 1 : 0;
+            break;
+    }
 }
 
 bool ThemedSheet::Selectable(std::int32_t tab) const {
@@ -341,6 +352,12 @@ bool ThemedSheet::TabPass(HDC dc, bool draw) {
                 ux::DrawBackground(HTHEME, dc, part, kTabSelected, &s, &s);
                 DrawCaption(dc, caption, r.STEXT, true, 0, false, r.ISENABLED ? r.CTEXT : RGB(128, 128, 128),
                             font.Get());
+                if (ShowsFocus()) {
+                    // Inside the selected tab, as the plain tab control draws it.
+                    const int in = Scaled(3);
+                    const RECT focus{s.left + in, s.top + in, s.right - in, LTABHEIGHT - Scaled(1)};
+                    if (focus.right > focus.left && focus.bottom > focus.top) DrawFocusRect(dc, &focus);
+                }
             }
         }
         if (ACTIVETAB == firstVisible) SCROLLLEFTSTATE = kLeftDisabled;
@@ -611,6 +628,16 @@ LRESULT CALLBACK ThemedSheet::SheetSubclassProc(::HWND hwnd, UINT message, WPARA
         case WM_SIZE:
             self->Invalidate();
             break;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_UPDATEUISTATE: {
+            // The focus rectangle comes and goes with the focus and with the keyboard cues. The
+            // cues are kept here too: Wine's window manager keeps no such state for a window.
+            const LRESULT result = self->CallOld(hwnd, message, wParam, lParam);
+            if (message == WM_UPDATEUISTATE) self->UpdateCues(wParam);
+            self->Invalidate();
+            return result;
+        }
         case WM_THEMECHANGED:
             self->ThemeChanged();
             return 0;
@@ -637,6 +664,13 @@ LRESULT CALLBACK ThemedSheet::SheetSubclassProc(::HWND hwnd, UINT message, WPARA
                 const bool control = KeyDown(VK_CONTROL);
                 const MSG m{hwnd, message, wParam, lParam, 0, {}};
                 if (control || IsTabKey(m)) {
+                    // A key on the sheet shows the keyboard cues from now on, as the dialog
+                    // handling does for the keys it takes itself.
+                    if (self->hideFocus_) {
+                        self->hideFocus_ = 0;
+                        SendMessageA(GetAncestor(hwnd, GA_ROOT), WM_CHANGEUISTATE,
+                                     MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+                    }
                     self->OnTabKey(KeyDown(VK_SHIFT), control);
                     return 0;
                 }

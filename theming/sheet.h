@@ -101,12 +101,14 @@ class ThemedSheet : public ThemedControl, public SheetEraseHooks {
     static LRESULT CALLBACK SheetSubclassProc(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     void ForgetButton(ThemedButton* button);
-    // A pixel size of the layer at the screen's resolution (the figures are for 96 dots an inch).
-    static int Scaled(int pixels);
 
   private:
     bool TabPass(HDC dc, bool draw);  // one layout of the row; true when it scrolled forward
     bool Selectable(std::int32_t tab) const;
+    // The sheet has the focus and its window shows keyboard cues.
+    bool ShowsFocus() const;
+    void UpdateCues(WPARAM change);  // WM_UPDATEUISTATE's change of the focus cue
+    std::uint8_t hideFocus_ = 0;     // the window hides the focus cue
     bool IsCurrentWindow() const;
     // The Tab key on the focused sheet: the tab it moves to, 0 when it does not change tabs.
     std::int32_t TabKeyTarget(bool shift, bool control) const;

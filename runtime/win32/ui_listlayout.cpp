@@ -32,6 +32,26 @@ int GroupWidth(const ListFormat& f, const std::vector<int>& widthPx, int group) 
     return best;
 }
 
+bool SideScrollWalk::Skips(int col, int width, int group) {
+    if (width <= 0) {
+        ++zeroWidth_;
+        return true;
+    }
+    if (skipGroup_ > 0 && group > 0 && group == skipGroup_) {
+        ++skippedMembers_;
+        return true;
+    }
+    if (scroll_ != 0 && col >= fixedEnd_) {
+        const int last = fixedEnd_ + scroll_ + skippedMembers_ + zeroWidth_ - (fixedEnd_ > 0 ? 1 : 0);
+        if (col <= last) {
+            skipGroup_ = group;
+            return true;
+        }
+    }
+    skipGroup_ = 0;
+    return false;
+}
+
 std::vector<ColumnSpan> LayColumns(const ListFormat& f, const std::vector<int>& widthPx, int scroll,
                                    int clientWidth) {
     const int n = static_cast<int>(std::min(f.columns.size(), widthPx.size()));
@@ -43,7 +63,7 @@ std::vector<ColumnSpan> LayColumns(const ListFormat& f, const std::vector<int>& 
     const int rightEnd = clientWidth + 2;
 
     int x = 1;
-    int zeroWidth = 0, skipGroup = 0, skippedMembers = 0;
+    SideScrollWalk walk(fixedEnd, scroll);
     // The open group: its number, first column, columns, edges, and the line being laid out.
     int groupNum = 0, groupFirst = 0, groupColumns = 0, groupLeft = 0, groupEnd = 0;
     bool severalLines = false;
@@ -52,22 +72,7 @@ std::vector<ColumnSpan> LayColumns(const ListFormat& f, const std::vector<int>& 
         const ListColumn& c = f.columns[static_cast<std::size_t>(col - 1)];
         const int w = widthPx[static_cast<std::size_t>(col - 1)];
         const int g = c.group;
-        if (w <= 0) {
-            ++zeroWidth;
-            continue;
-        }
-        if (skipGroup > 0 && g > 0 && g == skipGroup) {
-            ++skippedMembers;
-            continue;
-        }
-        if (scroll != 0 && col >= fixedEnd) {
-            const int last = fixedEnd + scroll + skippedMembers + zeroWidth - (fixedEnd > 0 ? 1 : 0);
-            if (col <= last) {
-                skipGroup = g;
-                continue;
-            }
-        }
-        skipGroup = 0;
+        if (walk.Skips(col, w, g)) continue;
 
         const int count = g ? f.groups[static_cast<std::size_t>(g - 1)].count : 0;
         int colWidth = count == 1 ? GroupWidth(f, widthPx, g) : w;

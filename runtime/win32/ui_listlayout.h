@@ -26,6 +26,22 @@ int MaxSideScroll(const ListFormat& f);
 // A group is as wide as its widest header line.
 int GroupWidth(const ListFormat& f, const std::vector<int>& widthPx, int group);
 
+// Which columns sideways scrolling leaves out, asked column by column from the first: columns of
+// width 0 have no place and are not counted; of the columns from `fixedEnd` on (FirstAfterFixed) the
+// first `scroll` are hidden, and a group whose first column is hidden is hidden whole. The rows, the
+// plain header and the themed header walk their columns through it.
+class SideScrollWalk {
+  public:
+    SideScrollWalk(int fixedEnd, int scroll) : fixedEnd_(fixedEnd), scroll_(scroll) {}
+    // Column `col` (1-based, in order) of `width` pixels in group `group` (0: none): true when it
+    // has no place.
+    bool Skips(int col, int width, int group);
+
+  private:
+    int fixedEnd_, scroll_;
+    int zeroWidth_ = 0, skipGroup_ = 0, skippedMembers_ = 0;
+};
+
 // Sideways scrolling hides the first `scroll` columns after the fixed ones; columns of width 0 are
 // not counted, and a group whose first column is hidden is hidden whole. Each column advances by its
 // width, one more with a right border; the columns of a group overlap by one pixel and the group

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The themed gallery (its entries, sheets, drop lists and spin boxes) and the program's three windows
+# The themed gallery (its entries, sheets, list headers, drop lists and spin boxes) and the program's three windows
 # at 144 DPI: the screen's LogPixels is set for the test processes started here and put back to 96
 # however this ends. Screenshots get "_144dpi" in their names.
 set -euo pipefail
@@ -13,5 +13,7 @@ wine "$VK_THEMING_TESTS/theming_program_windows_test.exe" --gtest_brief=1 \
     --gtest_filter='ProgramWindows.ThemedLookRingsEveryEntryOfTheThreeWindows:ProgramWindows.ClassicLookLeavesTheThreeWindowsPlain'
 wine "$VK_THEMING_TESTS/theming_sheet_look_test.exe" --gtest_brief=1 \
     --gtest_filter='SheetLook.EveryCaptionLiesInsideTheTabStrip:SheetLook.TheSelectedTabIsWhiteInsideAndADisabledCaptionGrey'
+wine "$VK_THEMING_TESTS/theming_list_test.exe" --gtest_brief=1 \
+    --gtest_filter='ThemedList.TitlesKeepThePlainMarginAndGroupsTheirSeparators'
 wine "$VK_THEMING_TESTS/theming_drop_gallery_test.exe" --gtest_brief=1 \
     --gtest_filter='ThemedDropGallery.TheDropButtonIsHot*:ThemedDropGallery.TheOpenList*:ThemedDropGallery.SpinArrows*:ThemedDropGallery.TheDropCombo*:ThemedDropGallery.ClassicScreenshots'

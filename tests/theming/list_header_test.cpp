@@ -58,6 +58,13 @@ struct Painted {
             if (c.state == state) out.push_back(c);
         return out;
     }
+    // The lines across: a group's line under its title (the others are separators).
+    std::vector<HeaderDrawing> Across() const {
+        std::vector<HeaderDrawing> out;
+        for (const HeaderDrawing& d : Drawn(HeaderDrawing::Line))
+            if (d.rect.left != d.rect.right) out.push_back(d);
+        return out;
+    }
     std::vector<HeaderDrawing> Drawn(HeaderDrawing::Kind kind) const {
         std::vector<HeaderDrawing> out;
         for (const HeaderDrawing& d : drawn)
@@ -181,16 +188,23 @@ TEST(ThemedListHeader, ItemsStandWhereTheColumnsAre) {
         EXPECT_EQ(texts[3].rect.right, 119);
         EXPECT_EQ(texts[3].rect.top, 2);
         const auto lines = p.Drawn(HeaderDrawing::Line);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].rect.left, 34);
-        EXPECT_EQ(lines[0].rect.right, 118);
-        EXPECT_EQ(lines[0].rect.top, 2 + (p.header - 2) / 2 - 3);
-        EXPECT_EQ(lines[0].rect.top, lines[0].rect.bottom);
-        EXPECT_EQ(lines[0].colour, RGB(199, 197, 178));
-        // A's title under the group title, in the lower part of the band.
+        ASSERT_EQ(lines.size(), 2u);
+        // A's separator, which B's item covers, under the group's title where the rows have it
+        // (A's right border is its pixel 71), in the colour the item drew it in.
+        EXPECT_EQ(lines[0].rect.left, 71);
+        EXPECT_EQ(lines[0].rect.right, 71);
+        EXPECT_EQ(lines[0].rect.top, p.header / 2);
+        EXPECT_EQ(lines[0].rect.bottom, p.header - 1);
+        EXPECT_EQ(lines[1].rect.left, 34);
+        EXPECT_EQ(lines[1].rect.right, 118);
+        EXPECT_EQ(lines[1].rect.top, 2 + (p.header - 2) / 2 - 3);
+        EXPECT_EQ(lines[1].rect.top, lines[1].rect.bottom);
+        EXPECT_EQ(lines[1].colour, RGB(199, 197, 178));
+        // A's title under the group title, in the lower part of the band, 3 pixels inside the
+        // separators on either side (N's at 31, A's at 71).
         EXPECT_EQ(texts[1].text, "A");
-        EXPECT_EQ(texts[1].rect.left, 31);
-        EXPECT_EQ(texts[1].rect.right, 70);
+        EXPECT_EQ(texts[1].rect.left, 32 + 3);
+        EXPECT_EQ(texts[1].rect.right, 71 - 3);
         EXPECT_EQ(texts[1].rect.top, p.header - 4 - p.fontSize);
     }
     {
@@ -203,7 +217,7 @@ TEST(ThemedListHeader, ItemsStandWhereTheColumnsAre) {
         for (const char* format : {"30L|~N~[40L|~A~50L|~B~]20L~X~", "30L|~N~[40L|50L|]~G~20L~X~"}) {
             SCOPED_TRACE(format);
             const Painted p = Paint(format, {.widths = {30, 40, 50, 20}});
-            EXPECT_TRUE(p.Drawn(HeaderDrawing::Line).empty());
+            EXPECT_TRUE(p.Across().empty());
         }
     }
     {
@@ -260,8 +274,9 @@ TEST(ThemedListHeader, SortMarkers) {
 }
 
 TEST(ThemedListHeader, AlignmentsAndOffsets) {
-    // A column of 80 pixels from x 1: the title rectangle of each form. Offsets are read from the
-    // list, in pixels.
+    // A column of 80 pixels from x 1: the title rectangle of each form, 3 pixels inside the item
+    // (from the frame at -1 to the next column at 81), as the plain header keeps them. Offsets are
+    // read from the list, in pixels.
     struct Case {
         const char* title;      // with its alignment
         int left, right;        // without the offsets
@@ -269,12 +284,12 @@ TEST(ThemedListHeader, AlignmentsAndOffsets) {
         UINT format;
     };
     const Case cases[] = {
-        {"~Name~", 1 + 3 - 4, 81 - 2, 0, 0, DT_SINGLELINE},
-        {"~Name~C", 1 - 2, 81 - 2, 0, 0, DT_SINGLELINE | DT_CENTER},
-        {"~Name~R", 1 - 2 - 4, 81 - 2, 0, 0, DT_SINGLELINE | DT_RIGHT},
-        {"~Name~L(6)", 1 + 3 - 4, 81 - 2, 1, 0, DT_SINGLELINE},
-        {"~Name~C(6)", 1 - 2, 81 - 2, 1, 0, DT_SINGLELINE | DT_CENTER},
-        {"~Name~R(6)", 1 - 2 - 4, 81 - 2, 0, 1, DT_SINGLELINE | DT_RIGHT},
+        {"~Name~", 0 + 3, 80 - 3, 0, 0, DT_SINGLELINE},
+        {"~Name~C", 0 + 3, 80 - 3, 0, 0, DT_SINGLELINE | DT_CENTER},
+        {"~Name~R", 0 + 3, 80 - 3, 0, 0, DT_SINGLELINE | DT_RIGHT},
+        {"~Name~L(6)", 0 + 3, 80 - 3, 1, 0, DT_SINGLELINE},
+        {"~Name~C(6)", 0 + 3, 80 - 3, 1, 0, DT_SINGLELINE | DT_CENTER},
+        {"~Name~R(6)", 0 + 3, 80 - 3, 0, 1, DT_SINGLELINE | DT_RIGHT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -289,15 +304,24 @@ TEST(ThemedListHeader, AlignmentsAndOffsets) {
         EXPECT_EQ(texts[0].format, c.format);
     }
     {
+        SCOPED_TRACE("the last column's right title and glyph end 3 pixels before the vertical bar");
+        const Painted p = Paint("80L~A~40L~Size~R", {.widths = {80, 40}});
+        ASSERT_EQ(p.Drawn(HeaderDrawing::Text).size(), 2u);
+        EXPECT_EQ(p.Drawn(HeaderDrawing::Text)[1].rect.right, p.client - 3);
+        const Painted sorted = Paint("80L~A~40L~Size[+]~R", {.widths = {80, 40}});
+        ASSERT_EQ(sorted.Drawn(HeaderDrawing::Glyph).size(), 1u);
+        EXPECT_EQ(sorted.Drawn(HeaderDrawing::Glyph)[0].rect.right, sorted.client - 3);
+    }
+    {
         SCOPED_TRACE("a right title moves left by the glyph, unless its offset keeps it clear");
         const Painted tight = Paint("80L~Name[+]~R40L~X~", {.widths = {80, 40}});
         const int s = tight.fontSize + 4;
         ASSERT_EQ(tight.Drawn(HeaderDrawing::Text).size(), 2u);
-        EXPECT_EQ(tight.Drawn(HeaderDrawing::Text)[0].rect.right, 81 - 2 - s);
+        EXPECT_EQ(tight.Drawn(HeaderDrawing::Text)[0].rect.right, 80 - 3 - s);
         const Painted clear = Paint("80L~Name[+]~R(12)40L~X~", {.widths = {80, 40}});
         ASSERT_GE(clear.rightOffset, s);
         ASSERT_EQ(clear.Drawn(HeaderDrawing::Text).size(), 2u);
-        EXPECT_EQ(clear.Drawn(HeaderDrawing::Text)[0].rect.right, 81 - 2 - clear.rightOffset);
+        EXPECT_EQ(clear.Drawn(HeaderDrawing::Text)[0].rect.right, 80 - 3 - clear.rightOffset);
     }
 }
 
@@ -351,7 +375,7 @@ TEST(ThemedListHeader, ShortLinesPutTheGroupTitleAtTheTop) {
     EXPECT_EQ(texts[3].rect.top, -1);
     EXPECT_EQ(texts[3].rect.bottom, -1 + p.fontSize + 2);
     EXPECT_EQ(texts[1].rect.top, p.header - 4 - p.fontSize + 1);
-    const auto lines = p.Drawn(HeaderDrawing::Line);
+    const auto lines = p.Across();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rect.top, -1 + p.fontSize + 2);
 }

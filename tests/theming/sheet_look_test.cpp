@@ -752,6 +752,49 @@ TEST_F(SheetLook, TheTabKeysOnAThemedSheet) {
                 });
 }
 
+// The focus rectangle inside the selected tab: the dotted pixels along its top edge.
+int FocusDots(const RgbImage& shot, Window& w, HWND sheet, const RECT& tab) {
+    int dots = 0;
+    for (int y = ThemedSheet::Scaled(2); y <= ThemedSheet::Scaled(4); ++y)
+        for (int x = tab.left + ThemedSheet::Scaled(2); x < tab.right - ThemedSheet::Scaled(2); ++x)
+            if (Brightest(PixelAt(shot, w.Handle(), sheet, x, y)) < 0x40) ++dots;
+    return dots;
+}
+
+// A focused themed sheet shows where the keyboard is as the plain tab control does: no focus
+// rectangle while the window hides keyboard cues, the dotted one inside the selected tab from the
+// first Tab key on, none once the focus has gone elsewhere.
+TEST_F(SheetLook, TheFocusedSheetShowsTheFocusRectangleOnceKeyboardCuesShow) {
+    std::unique_ptr<Opened> g(Gallery(true));
+    ASSERT_TRUE(g->attached);
+    Window& w = *g->w;
+    HWND h = g->Hwnd(G::SHEET);
+    ThemedSheet* sheet = g->Sheet(G::SHEET);
+    ASSERT_NE(sheet, nullptr);
+    // The cues hidden, as the window manager tells every child of a window that hides them.
+    SendMessageA(h, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    w.Select(G::SHEET, 1);
+    SetFocus(h);
+    (void)Pump(w);
+    ASSERT_EQ(GetFocus(), h);
+    const RgbImage hidden = AsItIs(w);
+    EXPECT_EQ(FocusDots(hidden, w, h, TabRect(*sheet, 1)), 0);
+
+    ASSERT_TRUE(testkit::Key(h, VK_TAB));
+    RgbImage shown;
+    EXPECT_TRUE(Poll(
+        w,
+        [&](const RgbImage& s) {
+            return w.PropInt(G::SHEET, Prop::Selected) == 2 && FocusDots(s, w, h, TabRect(*sheet, 2)) > 3;
+        },
+        &shown));
+    WriteShot(shown, "sheet_focus_themed.png");
+    EXPECT_EQ(FocusDots(shown, w, h, TabRect(*sheet, 1)), 0);  // only the selected tab has it
+
+    SetFocus(g->Hwnd(G::ENTRY));
+    EXPECT_TRUE(Poll(w, [&](const RgbImage& s) { return FocusDots(s, w, h, TabRect(*sheet, 2)) == 0; }));
+}
+
 TEST(SheetLookClassic, TheTabKeysOnAPlainSheet) {
     EngineScope engine;
     ScopedLook look(Look::Classic);

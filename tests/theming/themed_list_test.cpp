@@ -3,6 +3,7 @@
 // the list gallery in both looks are left as artefacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -314,6 +315,62 @@ TEST_F(ThemedListGallery, AnotherCurrentWindowSeesTheCachedHeader) {
     ASSERT_FALSE(before.empty());
     EXPECT_TRUE(whileOther == before);  // the kept bitmap, not a fresh paint with the wider column
     EXPECT_FALSE(after == before);      // current again: the new width shows
+}
+
+// How far a title's first dark pixel stands from the separator before it, on the header rows
+// [top, bottom) of `list`: the columns between them that hold no part of the title.
+int GapAfter(const RgbImage& shot, HWND frame, HWND list, int separator, int top, int bottom) {
+    for (int x = separator + 1; x < separator + 40; ++x)
+        for (int y = top; y < bottom; ++y) {
+            const std::uint32_t p = PixelAt(shot, frame, list, x, y);
+            if (std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 0xA0) return x - separator - 1;
+        }
+    return -1;
+}
+
+// Titles stand inside their items as the plain header's do: a left title of the group's lower
+// line ("Name", after the fixed column's separator) keeps the plain header's clear columns (3
+// pixels plus the glyph's own bearing at 96 DPI; at 144 the themed margin is scaled); and the
+// separator of the group's first column, which the rows draw, shows under the group's title too.
+TEST(ThemedList, TitlesKeepThePlainMarginAndGroupsTheirSeparators) {
+    EngineScope engine;
+    int gaps[2] = {-1, -1};
+    for (Look look : {Look::Themed, Look::Classic}) {
+        ScopedLook switched(look);
+        ASSERT_TRUE(switched.ok());
+        const bool themed = look == Look::Themed;
+        SCOPED_TRACE(themed ? "themed" : "classic");
+        Gallery g(true);
+        ASSERT_NE(g.w, nullptr);
+        ASSERT_EQ(g.attached, themed);
+        ui::test::RunScript(*g.w, {[](Window&) {}, [](Window&) {},
+                                   [&](Window& win) {
+                                       const RgbImage shot = AsItIs(win);
+                                       HWND frame = win.Handle(), list = win.ControlHandle(L::MARKERS);
+                                       const std::vector<ui::ColumnSpan> spans = Spans(win, L::MARKERS);
+                                       const int header = HeaderHeight(win, L::MARKERS);
+                                       // The lower half of the band: the group's own titles.
+                                       gaps[themed ? 0 : 1] = GapAfter(shot, frame, list, spans[0].right - 1,
+                                                                       header / 2 + 1, header - 2);
+                                       if (!themed) return;
+                                       // Name's separator: the rows' line, and the header's under the title.
+                                       const int x = spans[1].right - 1;
+                                       EXPECT_NE(PixelAt(shot, frame, list, x, header + 4), kWhite);
+                                       int marked = 0;
+                                       for (int y = header / 2 + 1; y < header - 2; ++y)
+                                           marked += PixelAt(shot, frame, list, x, y) != kWhite;
+                                       EXPECT_EQ(marked, header - 2 - (header / 2 + 1));
+                                   }});
+    }
+    const int dpi = [] {
+        HDC screen = GetDC(nullptr);
+        const int v = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return v;
+    }();
+    // The plain header keeps 3 pixels at any resolution; the themed one scales them.
+    EXPECT_GE(gaps[0], MulDiv(3, dpi, 96));
+    EXPECT_EQ(gaps[0] - gaps[1], MulDiv(3, dpi, 96) - 3);
 }
 
 TEST(ThemedList, ClassicLookIsExactlyThePlainLook) {
