@@ -64,11 +64,17 @@ std::string ChangesText(const RestoreChanges& c, std::string_view newestWhen) {
     } else {
         text = "No file was changed after this backup was made.";
     }
-    if (c.added > 0)
-        text += " The backup adds " + Count(c.added, "file", "files") + " that the data folder lacks.";
-    if (c.kept > 0)
-        text += " " + Count(c.kept, "data file", "data files") + " that the backup does not hold " +
-                (c.kept == 1 ? "stays" : "stay") + " as " + (c.kept == 1 ? "it is." : "they are.");
+    if (c.added > 0) {
+        text += " The backup adds ";
+        text += Count(c.added, "file", "files");
+        text += " that the data folder lacks.";
+    }
+    if (c.kept > 0) {
+        text += ' ';
+        text += Count(c.kept, "data file", "data files");
+        text += c.kept == 1 ? " that the backup does not hold stays as it is."
+                            : " that the backup does not hold stay as they are.";
+    }
     return text;
 }
 
