@@ -34,11 +34,11 @@ void Refused(const std::string& text) {
 
 // The number first, as the program has always shown it, then the reason in words: which member and
 // what is wrong with it where the zip layer knows (a method it does not read, an unsafe name).
-void ExtractError(int result) {
+void ExtractError(int result, const std::string& note = {}) {
     std::string reason = vkzip::LsuzLastReason();
     if (reason.empty()) reason = vkzip::ResultText(result);
     if (reason.back() != '.') reason += '.';
-    Host().Message("Error extracting data - ERROR #: " + std::to_string(result) + "|" + reason, "",
+    Host().Message("Error extracting data - ERROR #: " + std::to_string(result) + "|" + reason + note, "",
                    Icon::None, BUTTON_OK, BUTTON_OK);
 }
 
@@ -313,7 +313,15 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
             outcome.safetyFolder.clear();
         }
         const std::string held = result == vkzip::VKZ_ERR_REPLACE ? FirstHeldOpen(targets) : std::string();
-        if (!held.empty()) {
+        if (vkzip::LsuzLastReplacedAny()) {
+            // Not every file could be put back: the journal stays and the next start finishes it.
+            ExtractError(
+                result,
+                "|Close every program that uses the data files and start VaultKit again: it "
+                "then finishes putting them back." +
+                    (safety.path.empty() ? std::string()
+                                         : "|The files this restore replaced are saved in " + safety.path));
+        } else if (!held.empty()) {
             HeldOpenError(request, held);
         } else {
             ExtractError(result);

@@ -180,11 +180,11 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 class Extraction {
   public:
-    Extraction(Plan& plan, const std::string& destination, const ExtractOptions& o)
-        : plan_(plan), destination_(destination), o_(o), fs_(files::Files()) {}
+    Extraction(Plan& plan, const std::string& destination, const ExtractOptions& o, bool& replacedAny)
+        : plan_(plan), destination_(destination), o_(o), fs_(files::Files()), replacedOut_(replacedAny) {}
     ~Extraction() {
         if (!done_) Undo();
-        if (o_.replacedAny) *o_.replacedAny = replacedAny_;
+        replacedOut_ = replacedAny_;
     }
 
     [[nodiscard]] int Run() {
@@ -373,6 +373,9 @@ class Extraction {
             // keep the journal if that fails, so that the next start finishes it.
             journal::RecoveryReport report;
             if (journal::Complete(destination_, journal_, false, report) != VKZ_OK) {
+                // The restore failed: the next start puts back, it never completes it.
+                journal_.putBack = true;
+                (void)WriteWholeJournal();
                 replacedAny_ = touched_;
                 return;
             }
@@ -399,6 +402,7 @@ class Extraction {
     bool journalWhole_ = false;    // ... and has been replaced by the whole one: renames may follow
     std::vector<std::string> created_;
     std::uint64_t written_ = 0;
+    bool& replacedOut_;
     bool touched_ = false;      // a rename onto an existing target has begun
     bool replacedAny_ = false;  // ... and it was not put back
     bool done_ = false;
@@ -458,7 +462,7 @@ std::string MemberFailure(int rc, const std::string& name) {
 }
 
 [[nodiscard]] int Extract(Plan& plan, const std::string& archive, const std::string& destination,
-                          const ExtractOptions& options, std::string& failure) {
+                          const ExtractOptions& options, std::string& failure, bool& replacedAny) {
     if (!options.testOnly) {
         journal::RecoveryReport recovered;
         int rc = RecoverDestination(destination, recovered);
@@ -491,7 +495,7 @@ std::string MemberFailure(int rc, const std::string& name) {
         if (files::Files().Kind(path) == files::PathKind::Folder)
             (void)temporary::RemoveStale(path, destination, removed);
     }
-    Extraction x(plan, destination, options);
+    Extraction x(plan, destination, options, replacedAny);
     return x.Run();
 }
 
@@ -510,10 +514,14 @@ std::string MemberFailure(int rc, const std::string& name) {
 
 int ExtractArchive(const std::string& archive, const std::string& destination,
                    const ExtractOptions& options) {
-    if (options.replacedAny) *options.replacedAny = false;
     Plan plan;
     std::string failure;
-    int rc = Extract(plan, archive, destination, options, failure);
+    bool replacedAny = false;
+    int rc = Extract(plan, archive, destination, options, failure, replacedAny);
+    if (options.replacedAny) *options.replacedAny = replacedAny;
+    // The code's own text says the old file was kept: not so when putting back failed too.
+    if (rc < 0 && replacedAny)
+        failure = "A file could not be replaced, and not every file that was replaced could be put back yet";
     return Reported(rc, plan, options, failure);
 }
 

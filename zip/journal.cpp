@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint8_t kMagic[4] = {'V', 'K', 'R', 'J'};
 constexpr std::uint16_t kVersion = 2;
 constexpr std::uint16_t kFirstVersion = 1;
+constexpr std::uint16_t kPutBack = 1;  // in the flags
 constexpr std::size_t kMaxBytes = 64u << 20;
 
 void Put(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
@@ -104,7 +105,7 @@ bool Matches(files::FileSystem& fs, const std::string& path, const Entry& e) {
 std::vector<std::uint8_t> Encode(const Journal& j) {
     std::vector<std::uint8_t> out(kMagic, kMagic + 4);
     Put(out, kVersion, 2);
-    Put(out, 0, 2);
+    Put(out, j.putBack ? kPutBack : 0, 2);
     Put(out, j.run, 4);
     Put(out, static_cast<std::uint64_t>(j.startedUtc), 8);
     Put(out, j.folders.size(), 4);
@@ -133,10 +134,12 @@ bool Parse(std::span<const std::uint8_t> bytes, Journal& j) {
     Cursor tail(bytes.subspan(body));
     if (!tail.Get(stored, 4) || stored != Crc(bytes.data(), body)) return false;
     Cursor c(bytes.subspan(4, body - 4));
-    std::uint64_t version = 0, reserved = 0, run = 0, started = 0, folders = 0, entries = 0, stages = 0;
-    if (!c.Get(version, 2) || (version != kVersion && version != kFirstVersion) || !c.Get(reserved, 2) ||
-        reserved != 0 || !c.Get(run, 4) || !c.Get(started, 8) || !c.Get(folders, 4) || !c.Get(entries, 4))
+    std::uint64_t version = 0, flags = 0, run = 0, started = 0, folders = 0, entries = 0, stages = 0;
+    if (!c.Get(version, 2) || (version != kVersion && version != kFirstVersion) || !c.Get(flags, 2) ||
+        (flags & ~static_cast<std::uint64_t>(version == kFirstVersion ? 0 : kPutBack)) != 0 ||
+        !c.Get(run, 4) || !c.Get(started, 8) || !c.Get(folders, 4) || !c.Get(entries, 4))
         return false;
+    j.putBack = (flags & kPutBack) != 0;
     // The first version had no stage folders: they follow from the entries' names.
     if (version != kFirstVersion && !c.Get(stages, 4)) return false;
     if (folders > body || entries > body || stages > body) return false;  // each takes at least one byte
@@ -350,7 +353,7 @@ int Recover(const std::string& destination, RecoveryReport& report) {
         report.busy = true;
         return VKZ_ERR_BUSY;
     }
-    result = Complete(destination, j, true, report);
+    result = Complete(destination, j, !j.putBack, report);
     report.unchanged = j.entries.empty();
     if (result != VKZ_OK) return result;
     if (fs.RemoveFile(path) != VKZ_OK) return VKZ_ERR_RECOVER;

@@ -40,6 +40,8 @@ struct Journal {
     std::vector<std::string> folders;  // folders the extraction creates, parents first
     std::vector<std::string> stages;   // its stage folders "<folder>/~vkR-0.tmp", relative likewise
     std::vector<Entry> entries;        // none: nothing has been renamed yet
+    bool putBack = false;              // the run failed and could not put every file back: recovery
+                                       // only puts back, never completes
 };
 
 std::vector<std::uint8_t> Encode(const Journal& journal);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,9 +20,11 @@
 #include "support/companion_folder.h"
 #include "support/scripted_host.h"
 #include "support/test_env.h"
+#include "zip/files.h"
 #include "zip/journal.h"
 #include "zip/reader.h"
 #include "zip/result.h"
+#include "zip/temporary.h"
 #include "zip/writer.h"
 
 namespace vk::test {
@@ -498,6 +502,118 @@ TEST_F(ExtractionRunTest, AnInterruptedRestoreIsFinishedFirstWithOneMessage) {
     host_.messages.clear();
     EXPECT_TRUE(RecoverInterruptedRestore(App().Data() + "\\"));
     EXPECT_TRUE(host_.messages.empty());
+}
+
+// Names that differ only in case outside ASCII are one file on Windows: refused with -37 before
+// anything is written, though a member after them would fail too, and the data file of that name
+// keeps its bytes.
+TEST_F(ExtractionRunTest, CaseTwinsOutsideAsciiAreRefusedBeforeAnythingIsWritten) {
+    const std::filesystem::path twin = std::filesystem::path(App().Data()) / L"\u00C4_jobs.tps";
+    { std::ofstream(twin, std::ios::binary) << "twin as it is now"; }
+    // Names in the DOS code page, as old archivers store them: 0x8E is A umlaut, 0x84 a umlaut.
+    ASSERT_TRUE(WriteBytes(App().PathOf("Backups\\Wayledger twins.zip"),
+                           RawZip({{"DATA/diary.wld", "replacement diary"},
+                                   {"DATA/\x8E_jobs.tps", "first twin"},
+                                   {"DATA/\x84_jobs.tps", "second twin"},
+                                   {"DATA/jobs.tps", "replacement jobs", true}})));
+    const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger twins.zip"));
+    EXPECT_FALSE(outcome.restored);
+    ASSERT_EQ(host_.messages.size(), 1u);
+    const std::string expected = "Error extracting data - ERROR #: -37|The member \"DATA/";
+    EXPECT_EQ(host_.messages[0].text.substr(0, expected.size()), expected) << host_.messages[0].text;
+    EXPECT_NE(host_.messages[0].text.find("Windows does not tell their names apart"), std::string::npos);
+    ExpectDataUnchanged();
+    std::ifstream in(twin, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "twin as it is now");
+    EXPECT_TRUE(SafetyArchives().empty());
+}
+
+// Refuses the new jobs.tps, and every rename onto diary.wld after its first, so that the failed
+// restore cannot put diary.wld back.
+class DiaryCannotGoBack final : public vkzip::files::ForwardingFileSystem {
+  public:
+    DiaryCannotGoBack() : ForwardingFileSystem(vkzip::files::SystemFiles()) {}
+    int Replace(const std::string& from, const std::string& to) override {
+        if (to.ends_with("jobs.tps") || (to.ends_with("diary.wld") && ontoDiary_++ > 0))
+            return vkzip::VKZ_ERR_RENAME;
+        return inner_.Replace(from, to);
+    }
+
+  private:
+    int ontoDiary_ = 0;
+};
+
+void SetTime(const std::string& path, const SYSTEMTIME& local) {
+    SYSTEMTIME utc;
+    FILETIME ft;
+    ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) && SystemTimeToFileTime(&utc, &ft));
+    HANDLE h = CreateFileW(std::filesystem::path(path).wstring().c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+    CloseHandle(h);
+}
+
+// A failed restore that could not put a file back keeps its safety archive, though the file left
+// replaced has the old one's size and time to the second: whether anything changed is the
+// extraction's word, not the time stamps'. The user is told that the next start finishes putting
+// the files back, and it does.
+TEST_F(ExtractionRunTest, ASafetyArchiveStaysWhenAFailedRestoreLeftAFileReplaced) {
+    const SYSTEMTIME when{2024, 3, 4, 7, 9, 5, 30, 0};
+    ASSERT_TRUE(App().WriteFile("stage\\DATA\\diary.wld", "diary as backed up"));  // as long as the old
+    ASSERT_TRUE(App().WriteFile("stage\\DATA\\jobs.tps", "jobs as backed up"));
+    SetTime(App().PathOf("stage\\DATA\\diary.wld"), when);
+    SetTime(App().PathOf("DATA\\diary.wld"), when);
+    ASSERT_GE(vkzip::WriteArchive(App().PathOf("Backups\\Wayledger Backup_1.zip"),
+                                  {{App().PathOf("stage\\DATA\\diary.wld"), "DATA/diary.wld"},
+                                   {App().PathOf("stage\\DATA\\jobs.tps"), "DATA/jobs.tps"}},
+                                  {}),
+              0);
+    ExtractionOutcome outcome;
+    {
+        DiaryCannotGoBack refusing;
+        vkzip::files::ScopedFiles use(refusing);
+        outcome = ExtractionRun(Request("Wayledger Backup_1.zip"));
+    }
+    EXPECT_FALSE(outcome.restored);
+    EXPECT_EQ(App().ReadFile("DATA\\diary.wld"), "diary as backed up");
+    ASSERT_FALSE(outcome.safetyArchive.empty());
+    EXPECT_EQ(SafetyArchives(), (std::vector<std::string>{outcome.safetyArchive}));
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_NE(host_.messages[0].text.find("start VaultKit again: it then finishes putting them back"),
+              std::string::npos)
+        << host_.messages[0].text;
+    EXPECT_EQ(host_.messages[0].text.find("the old file was kept"), std::string::npos)
+        << host_.messages[0].text;
+    host_.messages.clear();
+    EXPECT_TRUE(RecoverInterruptedRestore(App().Data() + "\\"));
+    EXPECT_NE(host_.messages.at(0).text.find("put back to its state before that restore"), std::string::npos)
+        << host_.messages[0].text;
+    ExpectDataUnchanged();
+}
+
+// A safety archive cut short by a kill (its run's lock gone) is removed by the next restore; one of a
+// live run stays.
+TEST_F(ExtractionRunTest, APartialSafetyArchiveOfAKilledRunIsRemovedByTheNextRestore) {
+    WriteBackup("Wayledger Backup_1.zip");
+    ASSERT_TRUE(App().WriteFile("Backups\\~vk00c0ffee-1.tmp", std::string(100000, 'p')));
+    vkzip::temporary::Run live;
+    ASSERT_EQ(live.Start(App().PathOf("Backups")), vkzip::VKZ_OK);
+    const std::string liveTemp = live.NameIn(App().PathOf("Backups"));
+    ASSERT_TRUE(App().WriteFile("Backups\\" + std::filesystem::path(liveTemp).filename().string(), "live"));
+    EXPECT_TRUE(ExtractionRun(Request("Wayledger Backup_1.zip")).restored);
+    EXPECT_FALSE(App().Exists("Backups\\~vk00c0ffee-1.tmp"));
+    EXPECT_TRUE(Exists(liveTemp));
+}
+
+// A recovery that cannot finish says which file stopped it and how to get out.
+TEST(RecoveryMessage, NamesTheFileThatStoppedItAndWhatToDo) {
+    vkzip::journal::RecoveryReport report;
+    report.found = true;
+    report.stuck = "sub/jobs.tps";
+    const std::string text = RecoveryMessage(report, vkzip::VKZ_ERR_RECOVER);
+    EXPECT_NE(text.find("DATA\\sub\\jobs.tps could not be moved"), std::string::npos) << text;
+    EXPECT_NE(text.find("start VaultKit again"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -477,6 +477,16 @@ TEST_F(Extract, SaysWhetherAnExistingFileWasLeftReplaced) {
         }
         EXPECT_EQ(replaced, c.replaced) << c.what;
         EXPECT_EQ(ReadFileText(dest + "/a.tps"), c.a) << c.what;
+        if (c.expected != VKZ_OK && c.replaced) {
+            // Its journal stays, marked so that the next run puts back what the failed one could not.
+            journal::RecoveryReport report;
+            EXPECT_EQ(RecoverDestination(dest, report), VKZ_OK);
+            EXPECT_TRUE(report.found);
+            EXPECT_FALSE(report.forward);
+            EXPECT_EQ(ReadFileText(dest + "/a.tps"), "old a");
+            EXPECT_EQ(ReadFileText(dest + "/b.tps"), "old b");
+            EXPECT_EQ(DestTree(), (Tree{"a.tps", "b.tps"}));
+        }
     }
     // Refused before any file was touched.
     Archive({{.name = "a.tps", .data = "new a"}, {.name = "z.tps", .data = "z", .crc = 7}});

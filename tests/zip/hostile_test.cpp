@@ -1,11 +1,15 @@
 // Hostile and broken archives: each must be refused with its own code before anything is written,
 // leaving the destination (and everything around it) exactly as it was.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <functional>
 
 #include "zip/extract.h"
 #include "zip/format.h"
+#include "zip/journal.h"
 #include "zip/support/temp_folder.h"
 #include "zip/support/zip_builder.h"
 
@@ -230,6 +234,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileArchive, ::testing::ValuesIn(kCases),
                                  n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return n;
                          });
+
+#ifndef _WIN32
+// A FIFO where the archive or the journal should be is not opened as a file: without O_NONBLOCK
+// the open would wait for a writer for ever.
+TEST(HostileFiles, AFifoInPlaceOfTheArchiveOrTheJournalIsRefusedAtOnce) {
+    testing::TempFolder root;
+    std::filesystem::create_directory(root.path() / "dest");
+    ASSERT_EQ(::mkfifo((root / "archive.zip").c_str(), 0600), 0);
+    EXPECT_LT(ExtractArchive(root / "archive.zip", root / "dest", {}), 0);
+    ASSERT_EQ(::mkfifo((root / ("dest/" + std::string(journal::kFileName))).c_str(), 0600), 0);
+    journal::RecoveryReport report;
+    EXPECT_EQ(RecoverDestination(root / "dest", report), VKZ_ERR_RECOVER);
+    EXPECT_TRUE(report.found);
+}
+#endif
 
 }  // namespace
 }  // namespace vkzip

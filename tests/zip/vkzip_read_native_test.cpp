@@ -1,9 +1,11 @@
 // The vkzip tool's create, list, test and extract: options, exit codes and messages.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
 
+#include "zip/journal.h"
 #include "zip/result.h"
 #include "zip/support/temp_folder.h"
 #include "zip/support/zip_builder.h"
@@ -52,6 +54,32 @@ TEST(VkzipTool, ListsTestsAndExtracts) {
     EXPECT_NE(out.find(ResultText(VKZ_ERR_PASSWORD_REQUIRED)), std::string::npos) << out;
     EXPECT_NE(Vkzip("list '" + (root / "missing.zip") + "'", log, out), 0);
     EXPECT_NE(Vkzip("frobnicate", log, out), 0);
+}
+
+// A recovery that cannot finish either way is reported as such, never as completed.
+TEST(VkzipTool, ARecoveryThatCannotFinishIsNotReportedCompleted) {
+    if (Tool().empty() || !std::filesystem::exists(Tool())) GTEST_SKIP() << "vkzip not built";
+    testing::TempFolder root;
+    const std::filesystem::path dest = root.path() / "dest";
+    std::filesystem::create_directories(dest / "a.tps" / "in the way");  // a folder where the file goes
+    const std::string text = "new a";
+    testing::WriteFile((dest / "~vk0badf00d-1.tmp").string(),
+                       std::vector<std::uint8_t>(text.begin(), text.end()));
+    testing::WriteFile((dest / "~vk0badf00d-2.tmp").string(), {'o', 'l', 'd'});
+    journal::Journal j;
+    j.run = 0x0badf00d;
+    j.entries = {{"a.tps", "~vk0badf00d-1.tmp", "~vk0badf00d-2.tmp", text.size(),
+                  static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()),
+                                                   static_cast<uInt>(text.size())))}};
+    testing::WriteFile((dest / journal::kFileName).string(), journal::Encode(j));
+    std::string archive = root / "set.zip";
+    testing::WriteFile(archive,
+                       Build(ArchiveSpec{.members = {MemberSpec{.name = "b.tps", .data = "b"}}}).bytes);
+    std::string out;
+    EXPECT_EQ(Vkzip("extract '" + archive + "' '" + dest.string() + "'", root.path() / "log.txt", out), 1);
+    EXPECT_NE(out.find("could not be completed or undone yet"), std::string::npos) << out;
+    EXPECT_EQ(out.find("was completed"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::to_string(VKZ_ERR_RECOVER)), std::string::npos) << out;
 }
 
 // A refusal says which member and why, after the code (archives of the peer corpus).
