@@ -210,16 +210,19 @@ std::map<std::string, Restored> FilesUnder(const fs::path& root) {
 TEST(Corpora, RestoreAsThePeersDoOrAsDecided) {
     const fs::path corpora = SourceDir() / ".." / "shared" / "corpora";
     if (!fs::is_directory(corpora))
-        GTEST_SKIP() << "the shared corpora are missing at " << corpora.string() << " (VK_SOURCE_DIR/../shared/corpora)";
+        GTEST_SKIP() << "the shared corpora are missing at " << corpora.string()
+                     << " (VK_SOURCE_DIR/../shared/corpora)";
     std::map<std::string, const Decision*> decided;
-    for (const auto& d : kDecisions) EXPECT_TRUE(decided.emplace(d.archive, &d).second) << d.archive << " twice";
+    for (const auto& d : kDecisions)
+        EXPECT_TRUE(decided.emplace(d.archive, &d).second) << d.archive << " twice";
     const auto archives = Expected();
     ASSERT_GT(archives.size(), 200u) << "corpora.tsv is missing or short: run corpora_expect.py";
     std::size_t used = 0;
     for (const auto& a : archives) {
         const std::string file = fs::path(a.path).filename().string();
         const auto d = decided.find(file);
-        SCOPED_TRACE(a.path + " (peers: " + a.peers + (d != decided.end() ? std::string(", ") + d->second->why : "") + ")");
+        SCOPED_TRACE(a.path + " (peers: " + a.peers +
+                     (d != decided.end() ? std::string(", ") + d->second->why : "") + ")");
         if (d != decided.end()) ++used;
         if (a.peers == "any") {
             EXPECT_NE(d, decided.end()) << "the peers disagree and there is no decision";

@@ -323,6 +323,22 @@ TEST(ZipReader, SaysWhatIsDamaged) {
         EXPECT_EQ(r.OpenMemory(c.bytes), VKZ_ERR_CORRUPT) << c.what;
         EXPECT_EQ(r.Reason().rfind(c.said, 0), 0u) << c.what << ": " << r.Reason();
     }
+    // Data that come out longer or shorter than the directory says.
+    struct DataCase {
+        std::uint64_t declared;
+        const char* said;
+    } data[] = {
+        {2,
+         "The member \"a.tps\" is damaged: its data comes out longer than the 2 bytes the directory gives"},
+        {10, "The member \"a.tps\" is damaged: its data comes out 3 bytes, the directory gives 10"},
+    };
+    for (const auto& d : data) {
+        ZipReader r;
+        auto b = plain({.name = "a.tps", .data = "abc", .uncompressedSize = d.declared});
+        ASSERT_EQ(r.OpenMemory(b), VKZ_OK) << r.Reason();
+        EXPECT_EQ(r.Test(0, ""), VKZ_ERR_CORRUPT);
+        EXPECT_EQ(r.Reason(), d.said);
+    }
 }
 
 TEST(SafeNames, AcceptsOrdinaryNames) {
