@@ -329,10 +329,7 @@ std::string UnicodeName(const std::string& raw, std::span<const std::uint8_t> ex
 std::string Normalised(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
     std::size_t start = 0;
-    while (name.compare(start, 2, "./") == 0) {
-        start += 2;
-        while (start < name.size() && name[start] == '/') ++start;
-    }
+    while (name.compare(start, 2, "./") == 0) start += 2;  // ".//a" stays absolute: refused
     return name.substr(start);
 }
 

@@ -289,7 +289,7 @@ TEST(ZipReader, DropsLeadingDotSegmentsAndTheDotEntry) {
     EXPECT_EQ(r.Entries()[0].name, "DATA/");
     EXPECT_EQ(r.Entries()[1].name, "DATA/a.tps");
     EXPECT_EQ(r.Test(1, ""), VKZ_OK);
-    for (const char* bad : {"./../a.tps", "././..", "a/./b.tps", "."}) {
+    for (const char* bad : {"./../a.tps", "././..", "a/./b.tps", ".", ".//a.tps"}) {
         auto b = Build(ArchiveSpec{.members = {MemberSpec{.name = bad, .data = "a"}}});
         EXPECT_EQ(r.OpenMemory(b.bytes), VKZ_ERR_UNSAFE_NAME) << bad;
     }
