@@ -86,7 +86,8 @@ std::string MethodShortName(std::uint16_t method) {
     const char* n = ForeignName(method);
     if (n == nullptr) return "method-" + std::to_string(method);
     std::string s;
-    for (const char* p = n; *p; ++p) s += *p == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    for (const char* p = n; *p; ++p)
+        s += *p == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     return s;
 }
 

@@ -329,10 +329,7 @@ std::string UnicodeName(const std::string& raw, std::span<const std::uint8_t> ex
 std::string Normalised(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
     std::size_t start = 0;
-    while (name.compare(start, 2, "./") == 0) {
-        start += 2;
-        while (start < name.size() && name[start] == '/') ++start;
-    }
+    while (name.compare(start, 2, "./") == 0) start += 2;  // ".//a" stays absolute: refused
     return name.substr(start);
 }
 
@@ -626,6 +623,8 @@ int ZipReader::ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t
         produced += n;
         if (produced > e.uncompressedSize) {
             sinkRc = VKZ_ERR_CORRUPT;  // more than the directory said
+            readWhy_ = "its data comes out longer than the " + std::to_string(e.uncompressedSize) +
+                       " bytes the directory gives";
             return false;
         }
         crc = static_cast<std::uint32_t>(crc32(crc, p, static_cast<uInt>(n)));
@@ -643,6 +642,7 @@ int ZipReader::ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t
             break;
         case inflate64::Status::Trailing:
             rc = VKZ_ERR_CORRUPT;  // data after the end of the stream
+            readWhy_ = "data follows the end of its compressed stream";
             break;
         case inflate64::Status::Invalid:
         case inflate64::Status::Truncated:
@@ -660,7 +660,11 @@ int ZipReader::ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t
         if (!aesDec->Check(code)) return VKZ_ERR_AUTH;
     }
     if (rc != VKZ_OK) return rc;
-    if (produced != e.uncompressedSize) return VKZ_ERR_CORRUPT;
+    if (produced != e.uncompressedSize) {
+        readWhy_ = "its data comes out " + std::to_string(produced) + " bytes, the directory gives " +
+                   std::to_string(e.uncompressedSize);
+        return VKZ_ERR_CORRUPT;
+    }
     bool crcKept = !(e.encryption == Encryption::Aes && e.aesVersion == 2);
     if (crcKept && crc != e.crc32) return VKZ_ERR_CRC;
     return VKZ_OK;
@@ -671,6 +675,14 @@ int ZipReader::Test(std::size_t index, std::string_view password) const {
 }
 
 int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink& sink) const {
+    readWhy_.clear();
+    int rc = ReadMember(index, password, sink);
+    if (rc == VKZ_ERR_CORRUPT && !readWhy_.empty())
+        return Refuse(rc, entries_[index].name, "is damaged: " + readWhy_);
+    return rc;
+}
+
+int ZipReader::ReadMember(std::size_t index, std::string_view password, const ByteSink& sink) const {
     if (!source_ || index >= entries_.size()) return VKZ_ERR_ARGUMENT;
     const ZipEntry& e = entries_[index];
     std::uint64_t pos = e.dataOffset;
@@ -726,7 +738,11 @@ int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink
     int rc = VKZ_OK;
     auto emit = [&](const std::uint8_t* p, std::size_t n) -> int {
         produced += n;
-        if (produced > e.uncompressedSize) return VKZ_ERR_CORRUPT;  // more than the directory said
+        if (produced > e.uncompressedSize) {  // more than the directory said
+            readWhy_ = "its data comes out longer than the " + std::to_string(e.uncompressedSize) +
+                       " bytes the directory gives";
+            return VKZ_ERR_CORRUPT;
+        }
         crc = static_cast<std::uint32_t>(crc32(crc, p, static_cast<uInt>(n)));
         return sink(p, n) ? VKZ_OK : VKZ_ERR_EXTRACT_WRITE;
     };
@@ -751,6 +767,7 @@ int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink
         }
         if (streamEnd) {
             rc = VKZ_ERR_CORRUPT;  // data after the end of the deflate stream
+            readWhy_ = "data follows the end of its compressed stream";
             continue;
         }
         z.next_in = in.data();
@@ -761,7 +778,10 @@ int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink
             int zr = inflate(&z, Z_NO_FLUSH);
             if (zr == Z_STREAM_END) {
                 streamEnd = true;
-                if (z.avail_in > 0) rc = VKZ_ERR_CORRUPT;
+                if (z.avail_in > 0) {
+                    rc = VKZ_ERR_CORRUPT;
+                    readWhy_ = "data follows the end of its compressed stream";
+                }
             } else if (zr == Z_MEM_ERROR) {
                 rc = VKZ_ERR_MEMORY;
             } else if (zr != Z_OK && zr != Z_BUF_ERROR) {
@@ -791,7 +811,11 @@ int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink
         else if (have == 0)
             return VKZ_ERR_DECOMPRESS;  // truncated stream
     }
-    if (produced != e.uncompressedSize) return VKZ_ERR_CORRUPT;
+    if (produced != e.uncompressedSize) {
+        readWhy_ = "its data comes out " + std::to_string(produced) + " bytes, the directory gives " +
+                   std::to_string(e.uncompressedSize);
+        return VKZ_ERR_CORRUPT;
+    }
     bool crcKept = !(e.encryption == Encryption::Aes && e.aesVersion == 2);
     if (crcKept && crc != e.crc32) return VKZ_ERR_CRC;
     return VKZ_OK;

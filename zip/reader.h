@@ -96,7 +96,8 @@ class ZipReader {
     const std::string& Comment() const { return comment_; }
 
     // Reads member `index` into `sink`, verifying its CRC (and AES code). The sink sees unverified
-    // data: only a zero result says the bytes were right.
+    // data: only a zero result says the bytes were right. Data that disagree with the directory
+    // (-22) leave what disagrees in Reason().
     [[nodiscard]] int Read(std::size_t index, std::string_view password, const ByteSink& sink) const;
     // Reads a member and discards it: checks password, data and CRC.
     [[nodiscard]] int Test(std::size_t index, std::string_view password) const;
@@ -108,6 +109,7 @@ class ZipReader {
                                  bool zip64Descriptor, std::uint64_t& end);
     [[nodiscard]] int Refuse(int result, std::string reason) const;
     [[nodiscard]] int Refuse(int result, const std::string& member, const std::string& what) const;
+    [[nodiscard]] int ReadMember(std::size_t index, std::string_view password, const ByteSink& sink) const;
     [[nodiscard]] int ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t remaining,
                                     zipcrypto::Keys* zc, aes::Decryptor* aesDec, const ByteSink& sink) const;
     std::unique_ptr<ByteSource> source_;
@@ -119,6 +121,7 @@ class ZipReader {
     std::vector<ZipEntry> entries_;
     std::string comment_;
     mutable std::string reason_;
+    mutable std::string readWhy_;  // what was wrong with the data of the member being read
 };
 
 // A relative name is safe to create under a destination: no '..', no absolute or drive path,

@@ -38,18 +38,22 @@
     X(VKZ_ERR_NOT_ZIP, -21, "The file is not a zip archive", \
       "No end record: not a zip file, or one cut short.") \
     X(VKZ_ERR_CORRUPT, -22, "The archive is damaged", \
-      "Directory or headers inconsistent: end records that disagree (ZIP64 included), an end record " \
-      "hidden in the comment, bytes after the end record other than zeros (writers that stream into " \
-      "fixed-size blocks pad the last one with zeros; those are accepted), a comment length that " \
-      "does not reach the end of the file, a directory that does not fill the space it claims, a " \
-      "local header that disagrees with its directory entry (name, method, flags, CRC, sizes unless " \
-      "a data descriptor follows), a data descriptor that disagrees, a member whose data comes out " \
-      "longer or shorter than declared, data after the end of a member's deflate stream.") \
+      "Directory or headers inconsistent; the reason names the record or member, the field, and what " \
+      "each side gives (\"The member \"a.txt\" is damaged: its local header gives the CRC-32 " \
+      "0x12345678, the directory 0x9ABCDEF0\"). End records that disagree (ZIP64 included), an end " \
+      "record hidden in the comment, a comment running past the end of the file, a directory that does " \
+      "not end where the end record begins (bytes in front whose offsets were not moved along are " \
+      "accepted when the directory then ends there and every member agrees), entries that do not fill " \
+      "the directory or run past it, a local header missing or disagreeing with its directory entry " \
+      "(name, method, flags, CRC, sizes unless a data descriptor follows), a data descriptor that " \
+      "disagrees, a member whose data comes out longer or shorter than declared, data after the end of " \
+      "a member's deflate stream, a member that its attributes make a folder but that holds data. Bytes " \
+      "after the end record are left alone.") \
     X(VKZ_ERR_UNSUPPORTED, -23, "The archive uses a method or feature that is not supported", \
       "A compression method other than store, deflate and Deflate64 (BZip2, LZMA, XZ, Zstandard, " \
-      "PPMd, …), strong encryption, patched data, archives on several disks. The reason names the " \
-      "member and the method (\"The member \"a.txt\" is compressed with LZMA, which VaultKit does " \
-      "not read\").") \
+      "PPMd, …), strong encryption (of a member, or of the whole directory), patched data, archives on " \
+      "several disks. The reason names the member and the method (\"The member \"a.txt\" is " \
+      "compressed with LZMA, which VaultKit does not read\").") \
     X(VKZ_ERR_CRC, -24, "A member's data does not match its checksum", \
       "A member's data does not match its CRC-32.") \
     X(VKZ_ERR_PASSWORD_REQUIRED, -25, "The archive is protected by a password", \
@@ -66,13 +70,18 @@
       "ending in a dot or blank, a control character or one of `<>:\"|?*`, or a device name (CON, " \
       "PRN, AUX, NUL, COM0–9, LPT0–9, CONIN$, CONOUT$, CLOCK$, also with an extension), or a name " \
       "that cannot be read exactly (flagged as UTF-8 but not valid UTF-8; on Windows also an " \
-      "unflagged name that the DOS code page cannot read). Backslashes in names are read as " \
-      "separators.") \
+      "unflagged name that the DOS code page cannot read), or a name the destination's disk cannot " \
+      "hold (a component longer than the volume allows, or a whole path, with the temporary name " \
+      "that stands in for the file while it is written, longer than the long form of Windows paths " \
+      "or the system's limit). Backslashes in names are read as separators; leading `./` segments " \
+      "are dropped and a `./` entry stands for the destination itself.") \
     X(VKZ_ERR_SYMLINK, -29, "The archive holds a symbolic link", \
-      "A symbolic link member (version made by Unix and the mode's type bits, `mode & 0170000`, " \
-      "equal to `0120000`; a mode with no type bits, or another type such as a pipe that a writer " \
-      "read from, holds plain bytes and restores as a file; or a Windows reparse-point attribute), " \
-      "or a link already in the destination where a target or its folder would go.") \
+      "A symbolic link member, judged by the attributes of the system named in \"version made by\": " \
+      "for Unix and macOS the mode's type bits, `mode & 0170000`, equal to `0120000` (another type, " \
+      "such as a pipe that a writer read from, holds plain bytes and restores as a file; with no type " \
+      "bits at all the DOS bits count), for DOS, OS/2, Windows NTFS and VFAT the reparse-point " \
+      "attribute (0x400); the attributes of other systems are not read. Or a link already in the " \
+      "destination where a target or its folder would go.") \
     X(VKZ_ERR_OVERLAP, -30, "Members of the archive overlap", \
       "Members overlap: two members' ranges (local header, data, data descriptor) share bytes, or a " \
       "member runs into the central directory — how overlapping zip bombs multiply their output.") \

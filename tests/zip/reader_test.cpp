@@ -289,7 +289,7 @@ TEST(ZipReader, DropsLeadingDotSegmentsAndTheDotEntry) {
     EXPECT_EQ(r.Entries()[0].name, "DATA/");
     EXPECT_EQ(r.Entries()[1].name, "DATA/a.tps");
     EXPECT_EQ(r.Test(1, ""), VKZ_OK);
-    for (const char* bad : {"./../a.tps", "././..", "a/./b.tps", "."}) {
+    for (const char* bad : {"./../a.tps", "././..", "a/./b.tps", ".", ".//a.tps"}) {
         auto b = Build(ArchiveSpec{.members = {MemberSpec{.name = bad, .data = "a"}}});
         EXPECT_EQ(r.OpenMemory(b.bytes), VKZ_ERR_UNSAFE_NAME) << bad;
     }
@@ -322,6 +322,22 @@ TEST(ZipReader, SaysWhatIsDamaged) {
         ZipReader r;
         EXPECT_EQ(r.OpenMemory(c.bytes), VKZ_ERR_CORRUPT) << c.what;
         EXPECT_EQ(r.Reason().rfind(c.said, 0), 0u) << c.what << ": " << r.Reason();
+    }
+    // Data that come out longer or shorter than the directory says.
+    struct DataCase {
+        std::uint64_t declared;
+        const char* said;
+    } data[] = {
+        {2,
+         "The member \"a.tps\" is damaged: its data comes out longer than the 2 bytes the directory gives"},
+        {10, "The member \"a.tps\" is damaged: its data comes out 3 bytes, the directory gives 10"},
+    };
+    for (const auto& d : data) {
+        ZipReader r;
+        auto b = plain({.name = "a.tps", .data = "abc", .uncompressedSize = d.declared});
+        ASSERT_EQ(r.OpenMemory(b), VKZ_OK) << r.Reason();
+        EXPECT_EQ(r.Test(0, ""), VKZ_ERR_CORRUPT);
+        EXPECT_EQ(r.Reason(), d.said);
     }
 }
 

@@ -45,6 +45,12 @@ TEST(VkzipTool, ListsTestsAndExtracts) {
     EXPECT_EQ(Vkzip("list '" + archive + "'", log, out), 0);
     EXPECT_NE(out.find("DATA/diary.tps"), std::string::npos);
     EXPECT_NE(out.find("aes256"), std::string::npos);
+    // Each member's method by its name in the table of methods: Deflate64 too.
+    const std::string deflate64 =
+        std::string(std::getenv("VK_SOURCE_DIR")) + "/tests/zip/peers/7z-deflate64.zip";
+    EXPECT_EQ(Vkzip("list '" + deflate64 + "'", log, out), 0) << out;
+    EXPECT_NE(out.find(" deflate64 "), std::string::npos) << out;
+    EXPECT_EQ(out.find(" store     -         2024-03-07 09:05:30 wide.bin"), std::string::npos) << out;
     EXPECT_NE(Vkzip("test '" + archive + "'", log, out), 0);
     EXPECT_NE(out.find(std::to_string(VKZ_ERR_PASSWORD_REQUIRED)), std::string::npos) << out;
     EXPECT_EQ(Vkzip("test --password pw '" + archive + "'", log, out), 0) << out;

@@ -72,11 +72,11 @@ int List(const Args& a) {
     vkzip::ZipReader r;
     int rc = r.Open(a.positional[0]);
     if (rc != vkzip::VKZ_OK) return Fail(rc, a.positional[0], r.Reason());
-    std::printf("%12s %12s %-7s %-9s %-19s %s\n", "size", "compressed", "method", "crypt", "modified",
+    std::printf("%12s %12s %-9s %-9s %-19s %s\n", "size", "compressed", "method", "crypt", "modified",
                 "name");
     for (const auto& e : r.Entries()) {
         auto t = vkzip::format::FromDosDateTime({e.dosTime, e.dosDate});
-        std::printf("%12llu %12llu %-7s %-9s %04d-%02d-%02d %02d:%02d:%02d %s\n",
+        std::printf("%12llu %12llu %-9s %-9s %04d-%02d-%02d %02d:%02d:%02d %s\n",
                     static_cast<unsigned long long>(e.uncompressedSize),
                     static_cast<unsigned long long>(e.compressedSize),
                     vkzip::MethodShortName(e.method).c_str(), EncryptionName(e), t.year, t.month, t.day,

@@ -92,6 +92,20 @@ cp -p hello.txt 'a:b.txt'
 cp -p hello.txt 'aux.txt'
 zip -q "$out/infozip-unsafe-colon.zip" hello.txt 'a:b.txt'
 zip -q "$out/infozip-unsafe-device.zip" hello.txt aux.txt
+# On a UTF-8 system zip 3.0 stores UTF-8 names as they are, without the UTF-8 flag (host Unix).
+mkdir 'café'
+cp -p notes/readme.txt 'café/naïve.txt'
+touch -d '2024-03-07 09:05:30' 'café' 'café/naïve.txt'
+zip -q -r "$out/infozip-unix-utf8.zip" 'café' && {
+    record infozip-unix-utf8.zip 'café/' /
+    record infozip-unix-utf8.zip 'café/naïve.txt' notes/readme.txt
+}
+# A self-extractor: a program stub in front of the archive, its offsets not moved along (as a plain
+# `cat stub archive` leaves them), and moved along by zip -A.
+python3 -c 'import sys; sys.stdout.write(("MZ stub of a self-extracting program\n" * 100)[:3000])' >"$work/stub"
+cat "$work/stub" "$out/infozip-files.zip" >"$out/infozip-sfx-unadjusted.zip" && record_small infozip-sfx-unadjusted.zip
+cp "$out/infozip-sfx-unadjusted.zip" "$out/infozip-sfx-adjusted.zip"
+zip -q -A "$out/infozip-sfx-adjusted.zip" && record_small infozip-sfx-adjusted.zip
 
 # ---- 7-Zip ----
 stage
@@ -178,6 +192,22 @@ with zipfile.ZipFile(os.path.join(out, "python-lzma.zip"), "w") as zf:
 with zipfile.ZipFile(os.path.join(out, "python-traversal.zip"), "w") as zf:
     zf.writestr(info("hello.txt", zipfile.ZIP_DEFLATED), data("hello.txt"))
     zf.writestr(info("../evil.txt", zipfile.ZIP_DEFLATED), data("hello.txt"))
+# Made on Unix: the mode says a regular file, the DOS bits are all set (as some writers leave them).
+with zipfile.ZipFile(os.path.join(out, "python-unix-dos-bits.zip"), "w") as zf:
+    z = info("hello.txt", zipfile.ZIP_DEFLATED)
+    z.create_system = 3
+    z.external_attr = (0o100664 << 16) | 0xFFFF
+    zf.writestr(z, data("hello.txt"))
+# Made on DOS: a folder marked only by its attribute, without the trailing slash.
+with zipfile.ZipFile(os.path.join(out, "python-dos-folder.zip"), "w") as zf:
+    z = info("notes", zipfile.ZIP_STORED)
+    z.create_system = 0
+    z.external_attr = 0x10
+    zf.writestr(z, b"")
+    z = info("notes/readme.txt", zipfile.ZIP_DEFLATED)
+    z.create_system = 0
+    z.external_attr = 0x20
+    zf.writestr(z, data("notes/readme.txt"))
 with zipfile.ZipFile(os.path.join(out, "python-unsafe-question.zip"), "w") as zf:
     zf.writestr(info("hello.txt", zipfile.ZIP_DEFLATED), data("hello.txt"))
     zf.writestr(info("why?.txt", zipfile.ZIP_DEFLATED), data("hello.txt"))
@@ -186,6 +216,9 @@ for a in python-stored.zip python-deflated.zip python-mode0.zip python-zip64.zip
     record_small "$a"
 done
 record python-comment.zip hello.txt hello.txt
+record python-unix-dos-bits.zip hello.txt hello.txt
+record python-dos-folder.zip notes/ /
+record python-dos-folder.zip notes/readme.txt notes/readme.txt
 
 # ---- Go archive/zip: a streaming writer (data descriptors on every file) ----
 stage
@@ -200,14 +233,20 @@ import (
 )
 
 // Writes the files named after the first argument into a zip archive on standard output;
-// -store stores them, a name given as "member=file" takes another member name.
+// -store stores them, -nonutf8 leaves the UTF-8 flag off, a name given as "member=file" takes
+// another member name.
 func main() {
 	w := zip.NewWriter(os.Stdout)
 	method := zip.Deflate
 	stamp := time.Date(2024, 3, 7, 9, 5, 30, 0, time.UTC)
+	nonUTF8 := false
 	for _, arg := range os.Args[1:] {
 		if arg == "-store" {
 			method = zip.Store
+			continue
+		}
+		if arg == "-nonutf8" {
+			nonUTF8 = true
 			continue
 		}
 		if len(arg) > 9 && arg[:9] == "-comment=" {
@@ -230,7 +269,7 @@ func main() {
 		if err != nil {
 			panic(err)
 		}
-		h := &zip.FileHeader{Name: member, Method: method, Modified: stamp}
+		h := &zip.FileHeader{Name: member, Method: method, Modified: stamp, NonUTF8: nonUTF8}
 		h.SetMode(0644)
 		f, err := w.CreateHeader(h)
 		if err != nil {
@@ -255,6 +294,12 @@ EOF
 }
 "$work/go/peerzip" hello.txt 'nul.txt=hello.txt' | cat >"$out/go-unsafe-device.zip"
 "$work/go/peerzip" hello.txt 'C:/hello.txt=hello.txt' | cat >"$out/go-unsafe-drive.zip"
+# A UTF-8 name without the flag (host Unix), as Go writes when told the name is not UTF-8.
+"$work/go/peerzip" -nonutf8 'Grüße/привет.txt=hello.txt' | cat >"$out/go-unix-utf8.zip" &&
+    record go-unix-utf8.zip 'Grüße/привет.txt' hello.txt
+# Bytes after the end record, as in Go's own test archive of trailing junk.
+{ "$work/go/peerzip" "${small[@]}"; printf 'trailing junk that is not a zip record\n'; } >"$out/go-trailing-junk.zip" &&
+    record_small go-trailing-junk.zip
 
 # ---- libarchive bsdtar ----
 stage
@@ -266,6 +311,13 @@ bsdtar --format zip --options zip:zip64 -cf - "${small[@]}" | cat >"$out/bsdtar-
 bsdtar -a --options zip:compression=store -cf "$out/bsdtar-store.zip" "${small[@]}" && record_small bsdtar-store.zip
 cp -p hello.txt 'tail.'
 bsdtar -a -cf "$out/bsdtar-unsafe-dot.zip" hello.txt 'tail.'
+rm 'tail.'
+# The folder itself: "./", "./notes/", "./hello.txt", ...
+bsdtar --format zip -cf "$out/bsdtar-dot.zip" . && {
+    record_small bsdtar-dot.zip
+    record bsdtar-dot.zip notes/ /
+    record bsdtar-dot.zip wide.bin wide.bin
+}
 
 # ---- Java jar ----
 stage
