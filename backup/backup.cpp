@@ -320,9 +320,9 @@ BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
     mainWindow.Enable(M::EXIT);
     if (LOC.LASTRUNRESULT) {
         const std::string pruned = PruneOldSets().text;
-        mainWindow.SetText(M::PROGRESSTEXT, pruned.empty()
-                                                ? "Backup Successfully Completed"
-                                                : "Backup Successfully Completed (" + pruned + ")");
+        const std::string outcome = pruned.empty() ? "Backup Successfully Completed"
+                                                   : "Backup Successfully Completed (" + pruned + ")";
+        mainWindow.SetText(M::PROGRESSTEXT, outcome);
         mainWindow.Unhide(M::TICK);
         Host().Play(Sound::Asterisk);
         mainWindow.Enable(M::STARTBUTTON2);
@@ -330,6 +330,9 @@ BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
         mainWindow.Disable(M::STARTDROPBUTTON);
         mainWindow.Enable(M::VIEWFOLDERBUTTON);
         LOC.BACKUPDONE = true;
+        // A reason longer than the progress text can show is shown whole in a message.
+        if (!mainWindow.TextWhole(M::PROGRESSTEXT))
+            (void)Host().Message(outcome, "Backup", Icon::Information, BUTTON_OK, BUTTON_OK);
     } else {
         mainWindow.SetText(M::PROGRESSTEXT, "There was a problem creating the backup file.");
         mainWindow.Unhide(M::CROSS);

@@ -25,7 +25,7 @@ const ControlDef kControls[] = {
     {Kind::Button, "?LOOKUPFILE", "...", 297, 51, 12, 11, 0, "Select backup destination folder", 0, 3},
     {Kind::Group, "?GROUP1", "Progress", 10, 71, 299, 48, F_TRANSPARENT, nullptr, 0, 3},
     {Kind::Image, "?TICK", "", 280, 87, 0, 0, F_NATURAL | F_HIDDEN, nullptr, IDI_ACCEPT, 3},
-    {Kind::String, "?PROGRESSTEXT", "", 26, 92, 216, 10, F_BOLD | F_TRANSPARENT, nullptr, 0, 3},
+    {Kind::String, "?PROGRESSTEXT", "", 26, 92, 216, 10, F_BOLD | F_TRANSPARENT | F_GROWLINES, nullptr, 0, 3},
     {Kind::Image, "?CROSS", "", 280, 87, 0, 0, F_NATURAL | F_HIDDEN, nullptr, IDI_REJECT, 3},
     {Kind::String, "?LOC:LASTBACKUP", "", 10, 124, 299, 10, F_BOLD | F_COLOR | F_TRANSPARENT, nullptr, 0, 3,
      "s50", nullptr, kGrey},

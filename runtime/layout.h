@@ -52,6 +52,9 @@ enum Flag : std::uint32_t {
     F_TABSONLY = 1u << 16,
     F_THREESTATE = 1u << 17,  // check box: checked, unchecked and indeterminate (value 2)
     F_DROPDOWN = 1u << 18,    // combo box: its list drops down (without it the list is always shown)
+    // Label: its text wraps over the lines it needs, the label growing up and down from the middle of
+    // its layout rectangle to at most three times the layout's height.
+    F_GROWLINES = 1u << 19,
 };
 
 struct ControlDef {

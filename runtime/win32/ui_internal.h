@@ -152,6 +152,10 @@ struct Window::Impl final : ListHost {
     [[nodiscard]] bool Build(const WindowDef& d);
     [[nodiscard]] bool CreateControl(Ctl& c);
     void FitNatural(Ctl& c);
+    // A label that grows with its lines (F_GROWLINES): the height its text needs, within its limits.
+    void FitLines(Ctl& c);
+    // The size in pixels the control's text needs, wrapped at the control's width.
+    SIZE TextExtent(const Ctl& c) const;
     void ApplyFlat(Ctl& c);
     // The client area's rectangle of a control (empty without a window).
     RECT RectInClient(const Ctl& c) const;

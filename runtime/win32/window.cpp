@@ -282,6 +282,7 @@ void Window::Impl::DisplayBound(Ctl& c) {
         BeneathGuard beneath(*this, c);
         SetWindowUtf8(c.hwnd, t);
         if (c.natural) FitNatural(c);
+        FitLines(c);
     }
     if (IsEditKind(c.def->kind)) SendMessageW(c.hwnd, EM_SETMODIFY, FALSE, 0);
 }
@@ -812,7 +813,18 @@ void Window::SetText(int control, std::string_view text) {
         SetWindowUtf8(c->hwnd, c->text);
         if (IsEditKind(c->def->kind)) SendMessageW(c->hwnd, EM_SETMODIFY, FALSE, 0);
         if (c->natural) d.FitNatural(*c);
+        d.FitLines(*c);
     }
+}
+
+bool Window::TextWhole(int control) const {
+    const Impl& d = *impl_;
+    const Ctl* c = d.Find(control);
+    if (!c || !c->hwnd) return true;
+    RECT client{};
+    GetClientRect(c->hwnd, &client);
+    const SIZE need = d.TextExtent(*c);
+    return need.cy <= client.bottom && need.cx <= client.right;
 }
 
 std::string Window::Text(int control) const {

@@ -166,6 +166,8 @@ class Window {
     void Unhide(int control);
     void SetText(int control, std::string_view text);  // also the caption of buttons and labels
     std::string Text(int control) const;
+    // False when a label's text needs more room than the label has (its end is not shown).
+    bool TextWhole(int control) const;
     void SetImage(int control, int iconResource);
     // Progress bars: the value 0-100 (also reachable as SetText/SetProp(Prop::Text) with digits).
     void SetProgress(int control, int value);

@@ -329,6 +329,32 @@ void Window::Impl::FitNatural(Ctl& c) {
     SetWindowPos(c.hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+SIZE Window::Impl::TextExtent(const Ctl& c) const {
+    if (!c.hwnd) return SIZE{0, 0};
+    win::WindowDC dc(c.hwnd);
+    win::SelectIn withFont(dc.Get(), c.ownFont                 ? c.ownFont.Get()
+                                     : (c.def->flags & F_BOLD) ? bold.Get()
+                                                               : font.Get());
+    RECT client{};
+    GetClientRect(c.hwnd, &client);
+    RECT r{0, 0, std::max<LONG>(client.right, 1), 0};
+    const std::string t = WindowText(c.hwnd);
+    if (t.empty()) return SIZE{0, 0};
+    DrawUtf8(dc.Get(), t, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+void Window::Impl::FitLines(Ctl& c) {
+    if (!c.hwnd || !(c.def->flags & F_GROWLINES)) return;
+    const int layoutY = DuY(c.def->y), layoutH = DuY(c.def->h);
+    const int h = std::clamp(static_cast<int>(TextExtent(c).cy), layoutH, 3 * layoutH);
+    const int y = layoutY + (layoutH - h) / 2;
+    if (h == c.h && y == c.y) return;
+    c.y = y;
+    c.h = h;
+    SetWindowPos(c.hwnd, nullptr, c.x, c.y, c.w, c.h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool Window::Impl::CreateControl(Ctl& c) {
     const ControlDef& k = *c.def;
     HINSTANCE inst = GetModuleHandleW(nullptr);
@@ -542,6 +568,7 @@ bool Window::Impl::CreateControl(Ctl& c) {
     }
     if (c.flat) ApplyFlat(c);
     if (c.natural) FitNatural(c);
+    FitLines(c);
     return true;
 }
 

@@ -465,6 +465,29 @@ TEST_F(BackupRunTest, KeepRemovesTheOldestSetsAfterAWrittenRunOnly) {
     }
 }
 
+// A reason longer than the progress text can show, even over its three lines, is shown whole in a
+// message after the run; one that fits is not.
+TEST_F(BackupRunTest, AReasonTooLongForTheProgressTextIsShownWholeAfterTheRun) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    zip.duringExecute = [this](const test::ZipCall&) {
+        ASSERT_TRUE(test::WriteAt(backups, LOC.ARCHIVENAME, "new"));
+    };
+    for (const bool fits : {true, false}) {
+        const std::string keep = fits ? "abc" : std::string(300, 'x');
+        ASSERT_TRUE(PutIni(settings::kSection, "Keep", keep, GLO.INIFILE));
+        zip.executeResult = 1;
+        host.messages.clear();
+        (void)RunBackup(*window, false);
+        const std::string outcome = "Backup Successfully Completed (the setting Keep=" + keep +
+                                    " is not a number of sets from 0 to 9999, so no old set was removed)";
+        EXPECT_EQ(window->Text(M::PROGRESSTEXT), outcome);
+        EXPECT_EQ(window->TextWhole(M::PROGRESSTEXT), fits);
+        int shown = 0;
+        for (const test::ShownMessage& m : host.messages) shown += m.caption == "Backup" && m.text == outcome;
+        EXPECT_EQ(shown, fits ? 0 : 1) << keep.size();
+    }
+}
+
 // The wait for another run's staging lock, shortened for the test as the environment allows.
 class ShortLockWait {
   public:

@@ -86,12 +86,36 @@ vk_ini_write() {
 
 vk_ini_remove() { rm -f "$(vk_ini_path)"; }
 
+# The same in UTF-16 with its byte-order mark, the form in which the settings file holds names
+# outside the ANSI code page: vk_ini_write_wide "Folder=C:\Копии"
+vk_ini_write_wide() {
+    local path kv
+    path=$(vk_ini_path)
+    {
+        printf '\xff\xfe'
+        {
+            printf '[Copy Data Files]\r\n'
+            for kv in "$@"; do printf '%s\r\n' "$kv"; done
+        } | iconv -f UTF-8 -t UTF-16LE
+    } >"$path"
+}
+
+# The settings file as UTF-8 text, whichever of the two forms it is in.
+_vk_ini_text() {
+    local path="$1"
+    if [ "$(head -c 2 "$path" | od -An -tx1 | tr -d ' \n')" = fffe ]; then
+        tail -c +3 "$path" | iconv -f UTF-16LE -t UTF-8
+    else
+        cat "$path"
+    fi
+}
+
 # A key of the settings file (blank when absent).
 vk_ini_get() {
     local path
     path=$(vk_ini_path)
     [ -f "$path" ] || return 0
-    sed 's/\r$//' "$path" | awk -F= -v key="$1" 'tolower($1) == tolower(key) { sub(/^[^=]*=/, ""); print; exit }'
+    _vk_ini_text "$path" | sed 's/\r$//' | awk -F= -v key="$1" 'tolower($1) == tolower(key) { sub(/^[^=]*=/, ""); print; exit }'
 }
 
 _vk_cleanup() {

@@ -10,7 +10,7 @@ trap 'wine reg add "$key" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 || 
 wine "$VK_THEMING_TESTS/theming_gallery_test.exe" --gtest_brief=1 \
     --gtest_filter='ThemedGallery.EveryEntryIsRingedByTheEditFrame:ThemedGallery.ClassicLookIsExactlyThePlainLook'
 wine "$VK_THEMING_TESTS/theming_program_windows_test.exe" --gtest_brief=1 \
-    --gtest_filter='ProgramWindows.ThemedLookRingsEveryEntryOfTheThreeWindows:ProgramWindows.ClassicLookLeavesTheThreeWindowsPlain'
+    --gtest_filter='ProgramWindows.ThemedLookRingsEveryEntryOfTheThreeWindows:ProgramWindows.ClassicLookLeavesTheThreeWindowsPlain:ProgramWindows.EveryOutcomeShowsWholeOnTheProgressLine*'
 wine "$VK_THEMING_TESTS/theming_sheet_look_test.exe" --gtest_brief=1 \
     --gtest_filter='SheetLook.EveryCaptionLiesInsideTheTabStrip:SheetLook.TheSelectedTabIsWhiteInsideAndADisabledCaptionGrey'
 wine "$VK_THEMING_TESTS/theming_list_test.exe" --gtest_brief=1 \

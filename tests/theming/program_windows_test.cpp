@@ -23,6 +23,7 @@
 #include "runtime/win32/screenshot.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
+#include "runtime/window/window_fixture.h"
 #include "shell/ini_guard.h"
 #include "shell/program.h"
 #include "support/companion_folder.h"
@@ -32,6 +33,7 @@
 #include "support/themed_run.h"
 #include "theming/control.h"
 #include "theming/engine.h"
+#include "theming/hooks.h"
 #include "tools/testkit/look.h"
 
 namespace vk::theming::test {
@@ -248,6 +250,62 @@ TEST_F(ProgramWindows, ClassicLookLeavesTheThreeWindowsPlain) {
     ScopedLook look(Look::Classic);
     ASSERT_TRUE(look.ok());
     LookAtTheThreeWindows(Look::Classic);
+}
+
+// The widest text of every outcome of a backup shows whole on the main window's progress line,
+// inside the "Progress" group and clear of the tick, in the look given (and, run again by
+// high_dpi.sh, at 144 DPI). A screenshot of each is left as an artefact.
+void OutcomesShowWhole(Look look) {
+    const std::string suffix = look == Look::Themed ? "_themed.png" : "_classic.png";
+    EngineScope engine;
+    WindowTheming theming;
+    auto w = ui::Window::Open(kMainWindowLayout);
+    ASSERT_NE(w, nullptr);
+    (void)theming.Opened(*w);
+    const char* const outcomes[] = {
+        "Creating backup...",
+        "Waiting for another backup run to finish...",
+        "There was a problem creating the backup file.",
+        "Backup Successfully Completed",
+        "Backup Successfully Completed (9999 old sets removed, 9999 old sets could not be removed)",
+        "Backup Successfully Completed (the setting Keep=-2147483648 is not a number of sets from 0 to 9999, "
+        "so no old set was removed)",
+    };
+    RECT group{}, tick{};
+    GetWindowRect(w->ControlHandle(M::GROUP1), &group);
+    GetWindowRect(w->ControlHandle(M::TICK), &tick);
+    int n = 0;
+    for (const char* text : outcomes) {
+        SCOPED_TRACE(text);
+        w->SetText(M::PROGRESSTEXT, text);
+        ui::test::Pump(*w);
+        EXPECT_TRUE(w->TextWhole(M::PROGRESSTEXT));
+        RECT line{};
+        GetWindowRect(w->ControlHandle(M::PROGRESSTEXT), &line);
+        EXPECT_GT(line.top, group.top + (tick.top - group.top) / 2);  // below the group's caption
+        EXPECT_LT(line.bottom, group.bottom);
+        EXPECT_LE(line.right, tick.left);
+        RedrawWindow(w->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        // Appended piece by piece: GCC 12's false -Wrestrict on operator+ (GCC bug 105651).
+        std::string name = "progress_text_";
+        name += std::to_string(++n);
+        name += suffix;
+        (void)Shot(*w, name);
+    }
+    theming.Close();
+}
+
+TEST_F(ProgramWindows, EveryOutcomeShowsWholeOnTheProgressLineThemed) {
+    ScopedLook look(Look::Themed);
+    ASSERT_TRUE(look.ok());
+    OutcomesShowWhole(Look::Themed);
+}
+
+TEST_F(ProgramWindows, EveryOutcomeShowsWholeOnTheProgressLineClassic) {
+    ScopedLook look(Look::Classic);
+    ASSERT_TRUE(look.ok());
+    OutcomesShowWhole(Look::Classic);
 }
 
 TEST_F(ProgramWindows, ClassicLookIsExactlyAsWithoutTheThemingLayer) {

@@ -62,11 +62,8 @@ struct Case {
     const char* text;
 };
 const Case kTexts[] = {
-    {"Cyrillic", "Резервная копия"},
-    {"Greek", "Αντίγραφα ασφαλείας"},
-    {"CJK", "备份文件夹 バックアップ"},
-    {"emoji", "📦 boxes ✓"},
-    {"code page", "Café Łódź"},
+    {"Cyrillic", "Резервная копия"}, {"Greek", "Αντίγραφα ασφαλείας"}, {"CJK", "备份文件夹 バックアップ"},
+    {"emoji", "📦 boxes ✓"},          {"code page", "Café Łódź"},
 };
 
 std::wstring Shown(HWND h) {
@@ -81,8 +78,8 @@ TEST(WindowUnicode, EveryKindShowsAndGivesBackItsText) {
     for (const Case& c : kTexts) {
         SCOPED_TRACE(c.what);
         const std::wstring wide = win::Wide(c.text);
-        for (int n : {C::BUTTON, C::CHECK, C::RADIO, C::GROUP, C::LABEL, C::PROMPT, C::ENTRY, C::SPIN, C::TEXT,
-                      C::DROPCOMBO}) {
+        for (int n : {C::BUTTON, C::CHECK, C::RADIO, C::GROUP, C::LABEL, C::PROMPT, C::ENTRY, C::SPIN,
+                      C::TEXT, C::DROPCOMBO}) {
             w->SetText(n, c.text);
             EXPECT_EQ(Shown(w->ControlHandle(n)), wide) << "control " << n;
             EXPECT_EQ(w->Text(n), c.text) << "control " << n;
