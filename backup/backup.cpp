@@ -22,6 +22,7 @@
 #include "runtime/paths.h"
 #include "runtime/tables/table.h"
 #include "runtime/text.h"
+#include "runtime/win32/file_table.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
 #include "zip/files.h"
@@ -35,6 +36,11 @@ using M = MainWindowCtl;
 
 constexpr std::string_view kLeftOut = "upg_backup.tps";
 constexpr std::size_t kMissingListed = 12;
+
+// What the window's run says when DIARY cannot be opened for sole use because access is denied.
+constexpr const char* kDataDeniedText =
+    "The data files cannot be opened for sole use: access is denied.|DIARY is read-only, on a read-only "
+    "share, or this user|may not change it (no other workstation need be using it).";
 
 // Lists `folder` for each pattern in turn, into one directory list (plain files only).
 void ListInto(const std::string& folder, std::initializer_list<std::string_view> patterns) {
@@ -223,21 +229,26 @@ DataFiles TestFilesInUse(std::string* detail) {
     diary.Close();
     diary.Open(tables::kOpenReadWriteDenyAll);
     const int code = tables::ErrorCode();
+    const bool held = tables::HeldByAnother();
     if (code != tables::ERR_None && detail) *detail = TableErrorText();
     diary.Close();
     if (code == tables::ERR_None) return DataFiles::Free;
-    return code == tables::ERR_NotFound || code == tables::ERR_PathNotFound ? DataFiles::Missing
-                                                                            : DataFiles::InUse;
+    if (code == tables::ERR_NotFound || code == tables::ERR_PathNotFound) return DataFiles::Missing;
+    return code == tables::ERR_AccessDenied && !held ? DataFiles::Denied : DataFiles::InUse;
 }
 
 InUseAnswer CheckFilesInUse() {
-    if (TestFilesInUse() != DataFiles::Free) {
+    const DataFiles state = TestFilesInUse();
+    if (state != DataFiles::Free) {
         Host().Play(Sound::Asterisk);
         int answer = Host().Message(
-            "The data files are in use by another workstation.|You can backup these files, however, it is "
-            "safer |to perform a backup when no-one else is using|the software.||Do you wish to perform a "
-            "backup now?",
-            "Files in use", Icon::Information, BUTTON_YES | BUTTON_NO, BUTTON_YES);
+            state == DataFiles::Denied
+                ? std::string(kDataDeniedText) + "||Do you wish to perform a backup now?"
+                : "The data files are in use by another workstation.|You can backup these files, however, "
+                  "it is safer |to perform a backup when no-one else is using|the software.||Do you wish to "
+                  "perform a backup now?",
+            state == DataFiles::Denied ? "Access denied" : "Files in use", Icon::Information,
+            BUTTON_YES | BUTTON_NO, BUTTON_YES);
         if (answer != BUTTON_YES) return InUseAnswer::Stop;
     }
     return InUseAnswer::GoOn;
@@ -359,6 +370,12 @@ QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds loc
             out.result = RUN_DATA_MISSING;
             out.text = diaryName + " was not found in " + Clip(GLO.DATAPATH) +
                        " (is the task's \"Start in\" folder the Wayledger folder?), so no backup was made";
+            return out;
+        case DataFiles::Denied:
+            out.result = RUN_ACCESS_DENIED;
+            out.text = diaryName + " cannot be opened for sole use (" + detail +
+                       "): it is read-only, on a read-only share, or this user may not change it, so no "
+                       "backup was made";
             return out;
         case DataFiles::InUse:
             // The window's run would ask whether to back up files in use; nobody is here to answer.

@@ -411,6 +411,42 @@ TEST_F(BackupRunTest, FreeDiaryAsksNothing) {
     EXPECT_NE(zip.Find("execute"), nullptr);
 }
 
+// A DIARY refused with access denied (a read-only file or share, a user without write permission) is
+// not another workstation holding it: each has its own words, and the run without a window its own
+// exit code. Wine, run as root, lets a read-only file be opened for writing, so the refusal here is
+// Windows' answer to opening a folder as a file: the same access denied.
+TEST_F(BackupRunTest, ADiaryRefusedWithAccessDeniedIsNotInUse) {
+    const std::string diary = app.PathOf("DATA\\Diary.wld");
+    ASSERT_TRUE(CreateDirectoryA(diary.c_str(), nullptr));
+    std::string detail;
+    const DataFiles state = TestFilesInUse(&detail);
+    std::vector<std::string> captions;
+    host.onMessage = [&](const test::ShownMessage& m) -> std::optional<int> {
+        captions.push_back(m.caption);
+        return BUTTON_NO;
+    };
+    const InUseAnswer answer = CheckFilesInUse();
+    const QuietOutcome out = RunBackupQuietly(false, std::chrono::milliseconds(200));
+    ASSERT_TRUE(RemoveDirectoryA(diary.c_str()));
+    EXPECT_EQ(state, DataFiles::Denied) << detail;
+    EXPECT_EQ(answer, InUseAnswer::Stop);
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_EQ(captions[0], "Access denied");
+    EXPECT_NE(host.messages.at(0).text.find("access is denied"), std::string::npos) << host.messages[0].text;
+    EXPECT_EQ(host.messages[0].text.find("in use by another workstation"), std::string::npos);
+    EXPECT_EQ(out.result, RUN_ACCESS_DENIED) << out.text;
+    EXPECT_NE(out.text.find("read-only"), std::string::npos) << out.text;
+    EXPECT_EQ(zip.Find("execute"), nullptr);
+    // Held by another program it is still in use.
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    HANDLE held = CreateFileA(diary.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(TestFilesInUse(), DataFiles::InUse);
+    CloseHandle(held);
+    EXPECT_EQ(TestFilesInUse(), DataFiles::Free);
+}
+
 // With "Keep" set, a run that wrote its archive removes the oldest sets beyond the newest few and says
 // so on the progress line; safety archives and other files stay. A failed run and a bad value remove
 // nothing.
