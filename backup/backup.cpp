@@ -330,7 +330,8 @@ BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
     mainWindow.WaitCursor(false);
     mainWindow.Enable(M::EXIT);
     if (LOC.LASTRUNRESULT) {
-        const std::string pruned = PruneOldSets().text;
+        std::string pruned = PruneOldSets().text;
+        if (!RecordProblem().empty()) pruned += (pruned.empty() ? "" : "; ") + RecordProblem();
         mainWindow.SetText(M::PROGRESSTEXT, pruned.empty()
                                                 ? "Backup Successfully Completed"
                                                 : "Backup Successfully Completed (" + pruned + ")");
@@ -418,6 +419,7 @@ QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds loc
         out.result = WriteFailureResult(written);
         out.text =
             out.archive + ": " + vkzip::ResultText(written) + " (code " + std::to_string(written) + ")";
+        if (!RecordProblem().empty()) out.text += "; " + RecordProblem();
         return out;
     }
     lock.lock.reset();
@@ -428,6 +430,7 @@ QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds loc
     out.bytes = FileBytes(ArchivePath(LOC.DESTINATIONFOLDER, LOC.ARCHIVENAME));
     const Pruned pruned = PruneOldSets();
     out.text = pruned.text;
+    if (!RecordProblem().empty()) out.text += (out.text.empty() ? "" : "; ") + RecordProblem();
     out.result = pruned.complete ? RUN_OK : RUN_NOT_PRUNED;
     return out;
 }

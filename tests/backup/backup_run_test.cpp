@@ -206,6 +206,33 @@ TEST_F(BackupRunTest, SuccessShowsTheTickAndOffersTheNewSet) {
     EXPECT_EQ(ini.Get("VerifiedDate"), ini.Get("Date"));
 }
 
+// Without file virtualisation a standard user cannot write the settings file in the Windows folder:
+// the backup is good, but its moment is not recorded, and both runs say so instead of keeping quiet
+// (here the settings file is a folder's name, which the profile calls cannot write either).
+TEST_F(BackupRunTest, ASettingsFileThatCannotBeWrittenIsReported) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    const std::string folderAsIni = backups + "\\settings.ini";
+    ASSERT_TRUE(CreateDirectoryA(folderAsIni.c_str(), nullptr));
+    const std::string kept = GLO.INIFILE;
+    GLO.INIFILE = folderAsIni;
+    zip.executeResult = 3;
+    const BackupOutcome outcome = RunBackup(*window, false);
+    const std::string progress = window->Text(M::PROGRESSTEXT);
+    ASSERT_TRUE(SetPath(app.Root()));  // the window's run ends in the program folder
+    const QuietOutcome quiet = RunBackupQuietly(false, std::chrono::milliseconds(200));
+    GLO.INIFILE = kept;
+    EXPECT_EQ(outcome, BackupOutcome::Written);
+    EXPECT_EQ(progress, "Backup Successfully Completed (the settings file " + folderAsIni +
+                            " could not be written, so this backup was not recorded there)");
+    EXPECT_EQ(quiet.result, RUN_OK);
+    EXPECT_NE(quiet.text.find("the settings file " + folderAsIni + " could not be written"),
+              std::string::npos)
+        << quiet.text;
+    // A settings file that takes the writes says nothing.
+    EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Written);
+    EXPECT_EQ(window->Text(M::PROGRESSTEXT), "Backup Successfully Completed");
+}
+
 TEST_F(BackupRunTest, FailedWriteShowsTheCrossAndTheSignedCode) {
     ASSERT_TRUE(PutIni(settings::kSection, "VerifiedDate", "02/01/2026", GLO.INIFILE));
     ASSERT_TRUE(PutIni(settings::kSection, "VerifiedTime", "08:15", GLO.INIFILE));
