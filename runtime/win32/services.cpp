@@ -11,6 +11,7 @@
 #include "base/secret.h"
 #include "base/win32/held_retry.h"
 #include "runtime/datetime.h"
+#include "runtime/paths.h"
 #include "runtime/text.h"
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/wide.h"
@@ -216,7 +217,42 @@ std::string GetIni(std::string_view section, std::string_view key, std::string_v
 
 bool PutIni(std::string_view section, std::string_view key, std::string_view value, std::string_view file) {
     const std::wstring s = Wide(section), k = Wide(key), v = Wide(value), f = Wide(file);
+    CreateUnicodeIniFile(file);
     return WritePrivateProfileStringW(s.c_str(), k.c_str(), v.c_str(), f.c_str()) != FALSE;
+}
+
+std::string IniFilePath(std::string_view file) {
+    const std::string f = Clipped(file);
+    const bool full = (f.size() >= 3 && f[1] == ':' && (f[2] == '\\' || f[2] == '/')) ||
+                      (f.size() >= 2 && (f[0] == '\\' || f[0] == '/') && (f[1] == '\\' || f[1] == '/'));
+    if (full || f.empty()) return f;
+    wchar_t windows[MAX_PATH];
+    const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return f;
+    return AddBackslash(Utf8(std::wstring_view(windows, n))) + f;
+}
+
+IniEncoding IniFileEncoding(std::string_view file) {
+    win::UniqueHandle h(CreateFileW(WidePath(IniFilePath(file)).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return GetLastError() == ERROR_FILE_NOT_FOUND ? IniEncoding::Missing : IniEncoding::Unreadable;
+    unsigned char head[3] = {};
+    DWORD got = 0;
+    if (!ReadFile(h.Get(), head, sizeof head, &got, nullptr)) return IniEncoding::Unreadable;
+    if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE) return IniEncoding::Utf16;
+    if (got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return IniEncoding::Utf8Mark;
+    return IniEncoding::Plain;
+}
+
+bool CreateUnicodeIniFile(std::string_view file) {
+    // Made new only: an existing file keeps its own encoding (the profile calls keep it too).
+    win::UniqueHandle h(CreateFileW(WidePath(IniFilePath(file)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return false;
+    static const unsigned char kMark[2] = {0xFF, 0xFE};
+    DWORD wrote = 0;
+    return WriteFile(h.Get(), kMark, sizeof kMark, &wrote, nullptr) && wrote == sizeof kMark;
 }
 
 // ---- environment ----

@@ -86,12 +86,17 @@ vk_ini_write() {
 
 vk_ini_remove() { rm -f "$(vk_ini_path)"; }
 
-# A key of the settings file (blank when absent).
-vk_ini_get() {
+# The settings file as UTF-8 text: the program makes a new one in UTF-16LE with its byte-order mark.
+vk_ini_text() {
     local path
     path=$(vk_ini_path)
     [ -f "$path" ] || return 0
-    sed 's/\r$//' "$path" | awk -F= -v key="$1" 'tolower($1) == tolower(key) { sub(/^[^=]*=/, ""); print; exit }'
+    if [ "$(head -c 2 "$path" | od -An -tx1 | tr -d ' \n')" = fffe ]; then iconv -f UTF-16 -t UTF-8 "$path"; else cat "$path"; fi
+}
+
+# A key of the settings file (blank when absent).
+vk_ini_get() {
+    vk_ini_text | sed 's/\r$//' | awk -F= -v key="$1" 'tolower($1) == tolower(key) { sub(/^[^=]*=/, ""); print; exit }'
 }
 
 _vk_cleanup() {
