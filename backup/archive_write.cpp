@@ -2,6 +2,7 @@
 
 #include "app/password.h"
 #include "app/settings.h"
+#include "app/state.h"
 #include "backup/zip_calls.h"
 #include "runtime/datetime.h"
 #include "runtime/paths.h"
@@ -37,18 +38,36 @@ int ExecuteWrite(const std::string& zipPath, int options) {
     return result;
 }
 
-void RecordRun(std::string_view destination, bool verified) {
-    (void)settings::SetBackupFolder(destination);
+namespace {
+
+std::string& Problem() {
+    static std::string text;
+    return text;
+}
+
+}  // namespace
+
+bool RecordRun(std::string_view destination, bool verified) {
+    bool written = settings::SetBackupFolder(destination);
     const Time now = Clock();
     const Date today = Today();
-    (void)settings::SetLastBackup(today, now);
-    if (verified) (void)settings::SetVerifiedBackup(today, now);
+    written = settings::SetLastBackup(today, now) && written;
+    if (verified) written = settings::SetVerifiedBackup(today, now) && written;
+    Problem() = written ? std::string()
+                        : "the settings file " + IniFilePath(GLO.INIFILE) +
+                              " could not be written, so this backup was not recorded there";
+    return written;
+}
+
+std::string RecordProblem() {
+    return Problem();
 }
 
 int WriteArchiveQuietly(std::string_view password, std::string_view destination, std::string_view archiveName,
                         std::string_view fileSpec) {
     const ZipWriterCalls& zip = ZipWriter();
     zip.reset();
+    Problem().clear();
     const std::string include = Cut(fileSpec, kIncludeMax);
     if (zip.include(include.c_str()) == 0) {
         zip.reset();

@@ -21,8 +21,12 @@ int ApplyPassword(const base::SecretText& archivePassword);
 int ExecuteWrite(const std::string& zipPath, int options);
 // "Folder", then the moment of the attempt ("Date", "Time"), also after a failed write; the same moment
 // as the last verified backup ("VerifiedDate", "VerifiedTime") only when `verified` (the write call
-// wrote and verified the archive), else those stay as they were.
-void RecordRun(std::string_view destination, bool verified);
+// wrote and verified the archive), else those stay as they were. False when the settings file could not
+// be written (a standard user without file virtualisation cannot write the Windows folder); the words
+// for that are RecordProblem() until the next RecordRun.
+bool RecordRun(std::string_view destination, bool verified);
+// Empty after a RecordRun that wrote everything, else what the progress line and the log say.
+std::string RecordProblem();
 
 // The whole write without a window: reset, include `fileSpec` (relative to the current folder, the
 // staging folder), password, write. The members written, or a negative zip result code (a refused

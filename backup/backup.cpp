@@ -22,6 +22,7 @@
 #include "runtime/paths.h"
 #include "runtime/tables/table.h"
 #include "runtime/text.h"
+#include "runtime/win32/file_table.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/window.h"
 #include "zip/files.h"
@@ -35,6 +36,11 @@ using M = MainWindowCtl;
 
 constexpr std::string_view kLeftOut = "upg_backup.tps";
 constexpr std::size_t kMissingListed = 12;
+
+// What the window's run says when DIARY cannot be opened for sole use because access is denied.
+constexpr const char* kDataDeniedText =
+    "The data files cannot be opened for sole use: access is denied.|DIARY is read-only, on a read-only "
+    "share, or this user|may not change it (no other workstation need be using it).";
 
 // Lists `folder` for each pattern in turn, into one directory list (plain files only).
 void ListInto(const std::string& folder, std::initializer_list<std::string_view> patterns) {
@@ -223,21 +229,26 @@ DataFiles TestFilesInUse(std::string* detail) {
     diary.Close();
     diary.Open(tables::kOpenReadWriteDenyAll);
     const int code = tables::ErrorCode();
+    const bool held = tables::HeldByAnother();
     if (code != tables::ERR_None && detail) *detail = TableErrorText();
     diary.Close();
     if (code == tables::ERR_None) return DataFiles::Free;
-    return code == tables::ERR_NotFound || code == tables::ERR_PathNotFound ? DataFiles::Missing
-                                                                            : DataFiles::InUse;
+    if (code == tables::ERR_NotFound || code == tables::ERR_PathNotFound) return DataFiles::Missing;
+    return code == tables::ERR_AccessDenied && !held ? DataFiles::Denied : DataFiles::InUse;
 }
 
 InUseAnswer CheckFilesInUse() {
-    if (TestFilesInUse() != DataFiles::Free) {
+    const DataFiles state = TestFilesInUse();
+    if (state != DataFiles::Free) {
         Host().Play(Sound::Asterisk);
         int answer = Host().Message(
-            "The data files are in use by another workstation.|You can backup these files, however, it is "
-            "safer |to perform a backup when no-one else is using|the software.||Do you wish to perform a "
-            "backup now?",
-            "Files in use", Icon::Information, BUTTON_YES | BUTTON_NO, BUTTON_YES);
+            state == DataFiles::Denied
+                ? std::string(kDataDeniedText) + "||Do you wish to perform a backup now?"
+                : "The data files are in use by another workstation.|You can backup these files, however, "
+                  "it is safer |to perform a backup when no-one else is using|the software.||Do you wish to "
+                  "perform a backup now?",
+            state == DataFiles::Denied ? "Access denied" : "Files in use", Icon::Information,
+            BUTTON_YES | BUTTON_NO, BUTTON_YES);
         if (answer != BUTTON_YES) return InUseAnswer::Stop;
     }
     return InUseAnswer::GoOn;
@@ -319,7 +330,8 @@ BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
     mainWindow.WaitCursor(false);
     mainWindow.Enable(M::EXIT);
     if (LOC.LASTRUNRESULT) {
-        const std::string pruned = PruneOldSets().text;
+        std::string pruned = PruneOldSets().text;
+        if (!RecordProblem().empty()) pruned += (pruned.empty() ? "" : "; ") + RecordProblem();
         const std::string outcome = pruned.empty() ? "Backup Successfully Completed"
                                                    : "Backup Successfully Completed (" + pruned + ")";
         mainWindow.SetText(M::PROGRESSTEXT, outcome);
@@ -363,6 +375,12 @@ QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds loc
             out.text = diaryName + " was not found in " + Clip(GLO.DATAPATH) +
                        " (is the task's \"Start in\" folder the Wayledger folder?), so no backup was made";
             return out;
+        case DataFiles::Denied:
+            out.result = RUN_ACCESS_DENIED;
+            out.text = diaryName + " cannot be opened for sole use (" + detail +
+                       "): it is read-only, on a read-only share, or this user may not change it, so no "
+                       "backup was made";
+            return out;
         case DataFiles::InUse:
             // The window's run would ask whether to back up files in use; nobody is here to answer.
             out.result = RUN_FILES_IN_USE;
@@ -404,6 +422,7 @@ QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds loc
         out.result = WriteFailureResult(written);
         out.text =
             out.archive + ": " + vkzip::ResultText(written) + " (code " + std::to_string(written) + ")";
+        if (!RecordProblem().empty()) out.text += "; " + RecordProblem();
         return out;
     }
     lock.lock.reset();
@@ -414,6 +433,7 @@ QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds loc
     out.bytes = FileBytes(ArchivePath(LOC.DESTINATIONFOLDER, LOC.ARCHIVENAME));
     const Pruned pruned = PruneOldSets();
     out.text = pruned.text;
+    if (!RecordProblem().empty()) out.text += (out.text.empty() ? "" : "; ") + RecordProblem();
     out.result = pruned.complete ? RUN_OK : RUN_NOT_PRUNED;
     return out;
 }

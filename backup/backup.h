@@ -27,8 +27,10 @@ enum class BackupOutcome { Written, Failed, Stopped };
 [[nodiscard]] InUseAnswer CheckFilesInUse();
 
 // The files-in-use test without a question: DIARY opened for sole use and closed again. Missing:
-// DIARY (or the data folder) is not there. `detail` gets the table's error text otherwise.
-enum class DataFiles { Free, InUse, Missing };
+// DIARY (or the data folder) is not there; Denied: this user may not open it so (a read-only file or
+// share, missing permissions), which says nothing of other workstations. `detail` gets the table's
+// error text otherwise.
+enum class DataFiles { Free, InUse, Missing, Denied };
 [[nodiscard]] DataFiles TestFilesInUse(std::string* detail = nullptr);
 
 // How a run without a window ended: the result code and what the log says about it.

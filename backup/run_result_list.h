@@ -43,5 +43,9 @@
       "the data folder holds a mix; no backup is made.") \
     X(RUN_STOPPED, 12, "The run was stopped by an unexpected error", \
       "Something that would have ended the windowed program with a message (for example no " \
-      "temporary folder); the log gives the message.")
+      "temporary folder); the log gives the message.") \
+    X(RUN_ACCESS_DENIED, 13, "The data files cannot be opened", \
+      "DIARY (`DATA\\Diary.wld`) could not be opened for sole use because access is denied (a " \
+      "read-only file or share, or a user without permission to change it), not because another " \
+      "program holds it. No backup is made.")
 // clang-format on

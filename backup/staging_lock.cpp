@@ -20,6 +20,18 @@ std::string StagingLockPath(const std::string& stagingFolder) {
     return stagingFolder + ".lock";
 }
 
+namespace {
+
+// The lock file's folder exists (else nothing can be pending in it).
+bool FolderOfLockIsThere(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos) return true;
+    const vkzip::files::PathKind kind = vkzip::files::Files().Kind(path.substr(0, cut == 0 ? 1 : cut));
+    return kind == vkzip::files::PathKind::Folder || kind == vkzip::files::PathKind::Link;
+}
+
+}  // namespace
+
 StagingLock TakeStagingLock(const std::string& path, std::chrono::milliseconds wait,
                             const std::function<void()>& whileWaiting) {
     using Clock = std::chrono::steady_clock;
@@ -27,8 +39,12 @@ StagingLock TakeStagingLock(const std::string& path, std::chrono::milliseconds w
     StagingLock taken;
     const Clock::time_point began = Clock::now();
     const Clock::time_point deadline = began + wait;
-    int vanished = 0;  // tries in a row where the file could not be made and was not there
-    int removed = 0;   // lock files nobody held, removed
+    // When the lock file can neither be made nor seen, its name may still be going: on Windows a file
+    // deleted while another program (a scanner) holds it stays "delete pending", and making the name
+    // anew and asking for its attributes are both denied until the holder lets go. Such a name is
+    // tried again with pauses for a while; a folder where nothing can be made fails after that wait.
+    const Clock::time_point pendingUntil = began + kStagingLockPendingWait;
+    int removed = 0;  // lock files nobody held, removed
     for (;;) {
         int result = vkzip::VKZ_OK;
         taken.lock = files::Files().HoldLock(path, result);
@@ -39,12 +55,15 @@ StagingLock TakeStagingLock(const std::string& path, std::chrono::milliseconds w
         }
         const files::PathKind kind = files::Files().Kind(path);
         if (kind == files::PathKind::Missing) {
-            // Let go of between the two calls, or not makeable at all (a missing folder, no access).
-            if (++vanished < 3) continue;
+            // Let go of between the two calls, its deletion pending, or not makeable at all (a missing
+            // folder, no access).
+            if (Clock::now() < pendingUntil && FolderOfLockIsThere(path)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
             taken.reason = vkzip::ResultText(result);
             return taken;
         }
-        vanished = 0;
         if (kind != files::PathKind::File) {
             taken.reason = "something other than a lock file has its name";
             return taken;

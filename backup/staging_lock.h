@@ -14,6 +14,9 @@ namespace vk {
 
 // How long a run waits for another run's lock before it gives up.
 inline constexpr std::chrono::milliseconds kStagingLockWait{60000};
+// How long a lock file name that can be neither made nor seen (its deletion pending while another
+// program holds the old file) is tried again before the lock counts as not makeable.
+inline constexpr std::chrono::milliseconds kStagingLockPendingWait{2000};
 // For tests only: a wait in milliseconds (0 to 600000) that replaces kStagingLockWait, so that a
 // test of the timeout need not wait a minute. Other values are ignored.
 inline constexpr const char* kStagingLockWaitVariable = "VAULTKIT_STAGING_WAIT_MS";
@@ -33,7 +36,8 @@ struct StagingLock {
 
 // Takes the lock at `path`, waiting up to `wait` while another run holds it; `whileWaiting` runs
 // about every 100 ms of the wait (a window keeps answering). A lock file that nobody holds (left by
-// a system that does not delete it) is removed and taken.
+// a system that does not delete it) is removed and taken; a name whose deletion is pending is waited
+// for (up to kStagingLockPendingWait).
 StagingLock TakeStagingLock(const std::string& path, std::chrono::milliseconds wait,
                             const std::function<void()>& whileWaiting = {});
 

@@ -101,6 +101,7 @@ void FirstTimeInit(ui::Window& window) {
     window.Display();
     LOC.INITIALISED = true;
     WarnOfUnreadableReminderSetting();
+    WarnOfWindowsFindings();
 }
 
 void ChooseFolder(ui::Window& window) {

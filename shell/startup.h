@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/reminder.h"
 
@@ -22,6 +23,21 @@ std::string BackupFolder();
 LastBackupLine LastBackupLineAt(int remindDays, Date today, Time now);
 // "Last Backup: <date> @ <time>" from the settings file; blank when no time is recorded.
 std::string LastBackupText();
+
+// What Windows does to this process's folders that a user would not expect, one text per finding
+// (empty when nothing): the data or backup folder lies under a folder whose writes Windows keeps in
+// this user's own VirtualStore (the process is virtualised), the backup folder is on a mapped drive
+// letter (`forTask`: a scheduled task may not see it), the settings file `iniFile` begins with a
+// UTF-8 byte-order mark.
+std::vector<std::string> WindowsFindings(std::string_view dataFolder, std::string_view backupFolder,
+                                         std::string_view iniFile, bool forTask);
+// The same findings from given facts, for tests: `roots` are the virtualised folders (empty when the
+// process is not virtualised), `remote` tells whether a drive letter is a network drive.
+std::vector<std::string> WindowsFindingsOf(std::string_view dataFolder, std::string_view backupFolder,
+                                           const std::vector<std::string>& roots, bool (*remote)(char drive),
+                                           bool utf8Mark, std::string_view iniPath, bool forTask);
+// Shows the findings (not for a task) at the start of the main window.
+void WarnOfWindowsFindings();
 
 // Tests: the parent of the fallback scratch folder ("c:\temp" unless set; empty view restores it).
 void SetTempFallbackForTest(std::string_view parent);

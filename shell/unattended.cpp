@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/settings.h"
 #include "app/state.h"
 #include "backup/backup.h"
 #include "backup/staging_lock.h"
@@ -114,7 +115,11 @@ int RunUnattended() {
     GLO.PROGRAMPATH = ProgramFolder();
     GLO.PREFIX = "Wayledger";
     GLO.INIFILE = "VAULTKIT.INI";
-    LOC.DESTINATIONFOLDER = BackupFolder();
+    // Without DATA\ here (a task without "Start in" starts in the system folder, SysWOW64 for this
+    // program) nothing is backed up, and no backup folder or log is made under this folder.
+    const bool dataHere = IsFolder(GLO.DATAPATH);
+    if (!dataHere && !HasCommand("Log")) return RUN_DATA_MISSING;
+    LOC.DESTINATIONFOLDER = dataHere ? BackupFolder() : settings::BackupFolder();
     std::string password = Command("Password");
     if (password.size() > 100) password.resize(100);
     LOC.PASSWORD = base::SecretText::Taking(password);
@@ -156,6 +161,8 @@ int RunUnattended() {
     run.record.waited = outcome.waited;
     std::string text = outcome.text;
     if (!recovery.empty()) text = recovery + (text.empty() ? "" : "|") + text;
+    for (const std::string& finding : WindowsFindings(GLO.DATAPATH, LOC.DESTINATIONFOLDER, GLO.INIFILE, true))
+        text += (text.empty() ? "" : "|") + finding;
     return Report(run, outcome.result, text);
 }
 

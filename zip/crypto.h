@@ -30,8 +30,9 @@ class AesEcb {
   public:
     static std::unique_ptr<AesEcb> Create(std::span<const std::uint8_t> key);  // 16, 24 or 32 bytes
     virtual ~AesEcb() = default;
-    // Encrypts `blocks` consecutive 16-byte blocks in place.
-    virtual void EncryptBlocks(std::uint8_t* data, std::size_t blocks) = 0;
+    // Encrypts `blocks` consecutive 16-byte blocks in place; false when the platform's cipher failed
+    // (the data is then not encrypted and must not be used).
+    [[nodiscard]] virtual bool EncryptBlocks(std::uint8_t* data, std::size_t blocks) = 0;
 };
 
 }  // namespace vkzip::crypto

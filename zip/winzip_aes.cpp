@@ -41,20 +41,27 @@ bool CtrStream::Init(std::span<const std::uint8_t> key) {
     return aes_ != nullptr;
 }
 
-void CtrStream::Refill() {
+bool CtrStream::Refill() {
     for (std::size_t off = 0; off < sizeof stream_; off += 16) {
         // Little-endian increment; the first block uses counter value 1.
         for (int i = 0; i < 16 && ++counter_[i] == 0; ++i) {
         }
         std::memcpy(stream_ + off, counter_, 16);
     }
-    aes_->EncryptBlocks(stream_, sizeof stream_ / 16);
+    if (!aes_->EncryptBlocks(stream_, sizeof stream_ / 16)) {
+        // The counter blocks themselves must never be used as the key stream.
+        Wipe(stream_, sizeof stream_);
+        failed_ = true;
+        return false;
+    }
     used_ = 0;
+    return true;
 }
 
-void CtrStream::Apply(std::uint8_t* data, std::size_t n) {
+bool CtrStream::Apply(std::uint8_t* data, std::size_t n) {
+    if (failed_) return false;
     while (n > 0) {
-        if (used_ == sizeof stream_) Refill();
+        if (used_ == sizeof stream_ && !Refill()) return false;
         std::size_t k = sizeof stream_ - used_;
         if (k > n) k = n;
         const std::uint8_t* s = stream_ + used_;
@@ -63,6 +70,7 @@ void CtrStream::Apply(std::uint8_t* data, std::size_t n) {
         data += k;
         n -= k;
     }
+    return true;
 }
 
 std::unique_ptr<Encryptor> Encryptor::Create(std::string_view password, int strength,
@@ -80,9 +88,10 @@ std::unique_ptr<Encryptor> Encryptor::Create(std::string_view password, int stre
     return e;
 }
 
-void Encryptor::Encrypt(std::uint8_t* data, std::size_t n) {
-    ctr_.Apply(data, n);
+bool Encryptor::Encrypt(std::uint8_t* data, std::size_t n) {
+    if (!ctr_.Apply(data, n)) return false;
     mac_->Update(std::span<const std::uint8_t>(data, n));
+    return true;
 }
 
 void Encryptor::Finish(std::uint8_t code[kCodeLength]) {
@@ -114,7 +123,7 @@ std::unique_ptr<Decryptor> Decryptor::Create(std::string_view password, int stre
 
 void Decryptor::Decrypt(std::uint8_t* data, std::size_t n) {
     mac_->Update(std::span<const std::uint8_t>(data, n));
-    ctr_.Apply(data, n);
+    if (!ctr_.Apply(data, n)) std::memset(data, 0, n);  // Check then fails
 }
 
 bool Decryptor::Check(const std::uint8_t code[kCodeLength]) {
@@ -122,7 +131,7 @@ bool Decryptor::Check(const std::uint8_t code[kCodeLength]) {
     mac_->Final(full);
     std::uint8_t diff = 0;
     for (std::size_t i = 0; i < kCodeLength; ++i) diff |= static_cast<std::uint8_t>(full[i] ^ code[i]);
-    return diff == 0;
+    return diff == 0 && !ctr_.Failed();
 }
 
 }  // namespace vkzip::aes

@@ -38,14 +38,17 @@ struct Keys {
 class CtrStream {
   public:
     [[nodiscard]] bool Init(std::span<const std::uint8_t> key);
-    void Apply(std::uint8_t* data, std::size_t n);
+    // False once the cipher has failed: from then on nothing is applied, and the data must not be used.
+    [[nodiscard]] bool Apply(std::uint8_t* data, std::size_t n);
+    [[nodiscard]] bool Failed() const { return failed_; }
 
   private:
-    void Refill();
+    [[nodiscard]] bool Refill();
     std::unique_ptr<crypto::AesEcb> aes_;
     std::uint8_t counter_[16] = {};
     std::uint8_t stream_[4096] = {};
     std::size_t used_ = sizeof stream_;
+    bool failed_ = false;
 };
 
 class Encryptor {
@@ -55,7 +58,8 @@ class Encryptor {
                                                            std::span<const std::uint8_t> salt);
     // Salt followed by the verifier: what precedes the ciphertext.
     std::span<const std::uint8_t> Header() const { return {header_, headerLength_}; }
-    void Encrypt(std::uint8_t* data, std::size_t n);
+    // False when the platform's cipher failed: the data is not encrypted and the member must fail.
+    [[nodiscard]] bool Encrypt(std::uint8_t* data, std::size_t n);
     void Finish(std::uint8_t code[kCodeLength]);
 
   private:
@@ -74,7 +78,7 @@ class Decryptor {
                                                            std::span<const std::uint8_t> header,
                                                            Status& status);
     void Decrypt(std::uint8_t* data, std::size_t n);
-    // True when the stored code matches the ciphertext seen.
+    // True when the stored code matches the ciphertext seen and the cipher never failed.
     [[nodiscard]] bool Check(const std::uint8_t code[kCodeLength]);
 
   private:

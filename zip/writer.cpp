@@ -488,7 +488,7 @@ class ArchiveWriter {
             job.offset == 0
                 ? job.crc
                 : static_cast<std::uint32_t>(crc32_combine(e.crc, job.crc, static_cast<z_off_t>(job.length)));
-        if (e.aes) e.aes->Encrypt(job.out.data(), job.out.size());
+        if (e.aes && !e.aes->Encrypt(job.out.data(), job.out.size())) return VKZ_ERR_CRYPTO;
         if (e.zc) e.zc->Encrypt(job.out.data(), job.out.size());
         e.csize += job.out.size();
         int r = sink_->Write(job.out.data(), job.out.size());

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <random>
 
+#include "base/win32/held_retry.h"
 #include "runtime/tables/tablefile.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
@@ -44,7 +45,9 @@ void ReportWin32(DWORD code, bool opening) {
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_WRITE_PROTECT:
-            SetLastError(ERR_AccessDenied);
+            // One code for the table's callers; the Win32 answer beside it tells a file held by another
+            // program (HeldByAnother) from one this user may not change.
+            SetLastError(ERR_AccessDenied, std::to_string(code), SystemErrorText(code));
             return;
         default:
             SetLastError(ERR_Driver, std::to_string(code), SystemErrorText(code));
@@ -123,7 +126,7 @@ bool FileSize(HANDLE h, std::uint64_t& size) {
 
 // Writes `bytes` to a new file `temp`, flushed; the Win32 error, 0 on success.
 DWORD WriteTemp(const std::string& temp, const std::vector<std::uint8_t>& bytes) {
-    UniqueHandle h(CreateFileW(win::Wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    UniqueHandle h(CreateFileW(win::WidePath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) return GetLastError();
     DWORD written = 0;
@@ -139,10 +142,13 @@ DWORD WriteTemp(const std::string& temp, const std::vector<std::uint8_t>& bytes)
 DWORD WriteReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replace) {
     const std::string temp = path + ".~" + std::to_string(GetCurrentProcessId()) + ".tmp";
     DWORD error = WriteTemp(temp, bytes);
-    if (!error && !MoveFileExW(win::Wide(temp).c_str(), win::Wide(path).c_str(),
-                               MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)))
+    const std::wstring from = win::WidePath(temp), to = win::WidePath(path);
+    if (!error && !base::win::RetryWhileHeld([&] {
+            return MoveFileExW(from.c_str(), to.c_str(),
+                               MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0));
+        }))
         error = GetLastError();
-    if (error) DeleteFileW(win::Wide(temp).c_str());
+    if (error) DeleteFileW(from.c_str());
     return error;
 }
 
@@ -168,6 +174,13 @@ std::string MachineName() {
 }
 
 }  // namespace
+
+bool HeldByAnother() {
+    if (ErrorCode() == ERR_Locked) return true;
+    if (ErrorCode() != ERR_AccessDenied) return false;
+    const std::string why = DriverErrorCode();
+    return why == std::to_string(ERROR_SHARING_VIOLATION) || why == std::to_string(ERROR_LOCK_VIOLATION);
+}
 
 LockOwner CurrentLockOwner() {
     LockOwner owner;
@@ -212,7 +225,7 @@ void FileTable::Open(int mode) {
     std::string file, tableName;
     SplitTableName(name_, file, tableName);
     const ModeFlags flags = FlagsOf(mode);
-    UniqueHandle h(CreateFileW(win::Wide(file).c_str(), flags.access, flags.share, nullptr, OPEN_EXISTING,
+    UniqueHandle h(CreateFileW(win::WidePath(file).c_str(), flags.access, flags.share, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) {
         ReportWin32(GetLastError(), true);
@@ -325,7 +338,7 @@ void FileTable::Create() {
     SplitTableName(name_, file, tableName);
     tf::FileImage image;
     bool replace = false;
-    UniqueHandle h(CreateFileW(win::Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    UniqueHandle h(CreateFileW(win::WidePath(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (h) {
         std::string bytes;
@@ -385,7 +398,7 @@ void FileTable::BuildKeys() {
     std::string file, tableName;
     SplitTableName(name_, file, tableName);
     // Held exclusively while the new key data is prepared, so nobody changes the records meanwhile.
-    UniqueHandle h(CreateFileW(win::Wide(file).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    UniqueHandle h(CreateFileW(win::WidePath(file).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) {
         ReportWin32(GetLastError(), false);
@@ -428,11 +441,13 @@ void FileTable::BuildKeys() {
     // the move, which replaces the file in one step.
     error = WriteTemp(temp, out);
     h.Reset();
-    if (!error && !MoveFileExW(win::Wide(temp).c_str(), win::Wide(file).c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    const std::wstring from = win::WidePath(temp), to = win::WidePath(file);
+    if (!error && !base::win::RetryWhileHeld([&] {
+            return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        }))
         error = GetLastError();
     if (error) {
-        DeleteFileW(win::Wide(temp).c_str());
+        DeleteFileW(win::WidePath(temp).c_str());
         ReportWin32(error, false);
         return;
     }

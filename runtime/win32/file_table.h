@@ -55,6 +55,11 @@ class FileTable : public Table {
     std::uint32_t markerOffset_ = 0;
 };
 
+// After a failed open, create or key build: true when the failure was another program holding the file
+// (a sharing or lock violation, or another process's lock marker), false when this user may not open
+// it so (a read-only file or share, missing permissions) or for any other failure.
+bool HeldByAnother();
+
 // The lock-owner identity of this process and whether an identity's process still runs.
 struct LockOwner {
     std::uint32_t pid = 0;

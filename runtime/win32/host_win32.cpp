@@ -2,6 +2,10 @@
 #include "runtime/win32/host_win32.h"
 
 #include <windows.h>
+
+#ifndef ERROR_ELEVATION_REQUIRED
+#define ERROR_ELEVATION_REQUIRED 740L  // not in every toolchain's headers
+#endif
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -39,6 +43,41 @@ bool SearchProgram(const std::string& name, std::string& found) {
 // names an existing file is the program, so "C:\Program Files\Way Ledger\wl.exe /x" finds wl.exe
 // and never C:\Program.exe; a bare name is looked up on the search path. False when the line names
 // no existing file.
+StartProgramCall& StartCall() {
+    static StartProgramCall call = nullptr;
+    return call;
+}
+
+// The real calls behind StartProgramCall. Nothing waits for the program: its handles go at once.
+bool StartProgram(const std::wstring& program, const std::wstring& commandLine, const std::wstring& arguments,
+                  bool throughShell, unsigned long& error) {
+    if (throughShell) {
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+        info.lpFile = program.c_str();
+        info.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
+        info.nShow = SW_SHOWNORMAL;
+        if (!ShellExecuteExW(&info)) {
+            error = GetLastError();
+            return false;
+        }
+        if (info.hProcess) CloseHandle(info.hProcess);
+        return true;
+    }
+    std::wstring buf = commandLine;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(program.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+        error = GetLastError();
+        return false;
+    }
+    win::UniqueHandle thread(pi.hThread), process(pi.hProcess);
+    return true;
+}
+
 bool SplitProgram(const std::string& line, std::string& program, std::string& arguments) {
     if (line.empty()) return false;
     if (line[0] == '"') {
@@ -342,18 +381,17 @@ class Win32Host final : public HostServices {
             return false;
         }
         std::string line = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
-        std::wstring buf = win::Wide(line);
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        if (!CreateProcessW(win::Wide(program).c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            nullptr, &si, &pi)) {
-            reason = SystemErrorText(GetLastError());
-            return false;
-        }
-        // Nothing waits for the program: both handles go at once.
-        win::UniqueHandle thread(pi.hThread), process(pi.hProcess);
-        return true;
+        const std::wstring wideProgram = win::Wide(program), wideLine = win::Wide(line),
+                           wideArguments = win::Wide(arguments);
+        StartProgramCall start = StartCall() ? StartCall() : StartProgram;
+        unsigned long error = 0;
+        if (start(wideProgram, wideLine, wideArguments, false, error)) return true;
+        // A program whose manifest requires elevation: CreateProcess refuses it without asking, the
+        // shell asks (the elevation prompt) and starts it.
+        if (error == ERROR_ELEVATION_REQUIRED && start(wideProgram, wideLine, wideArguments, true, error))
+            return true;
+        reason = SystemErrorText(error);
+        return false;
     }
 
     [[noreturn]] void Stop(std::string_view text) override {
@@ -370,6 +408,10 @@ class Win32Host final : public HostServices {
 };
 
 }  // namespace
+
+void SetStartProgramForTest(StartProgramCall call) {
+    StartCall() = call;
+}
 
 HostServices& ProductionHost() {
     static Win32Host host;

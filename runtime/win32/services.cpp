@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/secret.h"
+#include "base/win32/held_retry.h"
 #include "runtime/datetime.h"
+#include "runtime/paths.h"
 #include "runtime/text.h"
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/wide.h"
@@ -17,8 +19,10 @@
 namespace vk {
 namespace {
 
+using base::win::RetryWhileHeld;
 using win::Utf8;
 using win::Wide;
+using win::WidePath;
 
 // ---- command line ----
 
@@ -111,7 +115,7 @@ std::string TempNameIn(const std::string& folder) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string name = folder + "~vk" + std::to_string(GetCurrentProcessId()) + "_" +
                            std::to_string(GetTickCount()) + "_" + std::to_string(++counter) + ".tmp";
-        if (GetFileAttributesW(Wide(name).c_str()) == INVALID_FILE_ATTRIBUTES) return name;
+        if (GetFileAttributesW(WidePath(name).c_str()) == INVALID_FILE_ATTRIBUTES) return name;
     }
     return {};
 }
@@ -125,7 +129,7 @@ bool EndsWithSeparator(std::string_view s) {
 }
 
 DWORD Attributes(const std::string& path) {
-    return GetFileAttributesW(Wide(path).c_str());
+    return GetFileAttributesW(WidePath(path).c_str());
 }
 
 }  // namespace
@@ -213,7 +217,42 @@ std::string GetIni(std::string_view section, std::string_view key, std::string_v
 
 bool PutIni(std::string_view section, std::string_view key, std::string_view value, std::string_view file) {
     const std::wstring s = Wide(section), k = Wide(key), v = Wide(value), f = Wide(file);
+    CreateUnicodeIniFile(file);
     return WritePrivateProfileStringW(s.c_str(), k.c_str(), v.c_str(), f.c_str()) != FALSE;
+}
+
+std::string IniFilePath(std::string_view file) {
+    const std::string f = Clipped(file);
+    const bool full = (f.size() >= 3 && f[1] == ':' && (f[2] == '\\' || f[2] == '/')) ||
+                      (f.size() >= 2 && (f[0] == '\\' || f[0] == '/') && (f[1] == '\\' || f[1] == '/'));
+    if (full || f.empty()) return f;
+    wchar_t windows[MAX_PATH];
+    const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return f;
+    return AddBackslash(Utf8(std::wstring_view(windows, n))) + f;
+}
+
+IniEncoding IniFileEncoding(std::string_view file) {
+    win::UniqueHandle h(CreateFileW(WidePath(IniFilePath(file)).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return GetLastError() == ERROR_FILE_NOT_FOUND ? IniEncoding::Missing : IniEncoding::Unreadable;
+    unsigned char head[3] = {};
+    DWORD got = 0;
+    if (!ReadFile(h.Get(), head, sizeof head, &got, nullptr)) return IniEncoding::Unreadable;
+    if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE) return IniEncoding::Utf16;
+    if (got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return IniEncoding::Utf8Mark;
+    return IniEncoding::Plain;
+}
+
+bool CreateUnicodeIniFile(std::string_view file) {
+    // Made new only: an existing file keeps its own encoding (the profile calls keep it too).
+    win::UniqueHandle h(CreateFileW(WidePath(IniFilePath(file)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return false;
+    static const unsigned char kMark[2] = {0xFF, 0xFE};
+    DWORD wrote = 0;
+    return WriteFile(h.Get(), kMark, sizeof kMark, &wrote, nullptr) && wrote == sizeof kMark;
 }
 
 // ---- environment ----
@@ -242,7 +281,7 @@ void Directory(std::vector<FFRecord>& list, std::string_view pattern, std::uint8
     const bool hasWildcard = namePattern.find_first_of("*?") != std::string::npos;
     const std::wstring wideNamePattern = Wide(namePattern);
     WIN32_FIND_DATAW fd{};
-    HANDLE h = FindFirstFileW(Wide(p).c_str(), &fd);
+    HANDLE h = FindFirstFileW(WidePath(p).c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return;
     do {
         const bool folder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -284,7 +323,7 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
     }
 
     // Full sharing: the companion application may hold its files open (even for writing) while we copy.
-    win::UniqueHandle in(CreateFileW(Wide(src).c_str(), GENERIC_READ,
+    win::UniqueHandle in(CreateFileW(WidePath(src).c_str(), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!in) return false;
@@ -296,7 +335,8 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
         SetLastError(ERROR_FILE_EXISTS);
         return false;
     }
-    win::UniqueHandle out(CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const std::wstring wideTemp = WidePath(temp);
+    win::UniqueHandle out(CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!out) return false;
 
@@ -326,12 +366,16 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
     }
     out.Reset();
     in.Reset();
-    if (error == ERROR_SUCCESS && !MoveFileExW(Wide(temp).c_str(), Wide(dst).c_str(),
-                                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // A scanner may open the new file, or hold the target, for a moment: the move waits for it.
+    const std::wstring wideDst = WidePath(dst);
+    if (error == ERROR_SUCCESS && !RetryWhileHeld([&] {
+            return MoveFileExW(wideTemp.c_str(), wideDst.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        })) {
         error = GetLastError();
     }
     if (error != ERROR_SUCCESS) {
-        DeleteFileW(Wide(temp).c_str());
+        RetryWhileHeld([&] { return DeleteFileW(wideTemp.c_str()); });
         SetLastError(error);
         return false;
     }
@@ -340,7 +384,29 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
 
 bool RemoveFile(std::string_view path) {
     const std::string p = Clipped(path);
-    return !p.empty() && DeleteFileW(Wide(p).c_str()) != FALSE;
+    if (p.empty()) return false;
+    const std::wstring w = WidePath(p);
+    // Held by a scanner for a moment, or its deletion already pending: tried again for a while. A name
+    // that went meanwhile was removed by the pending deletion.
+    bool first = true;
+    const BOOL removed = RetryWhileHeld([&] {
+        if (DeleteFileW(w.c_str())) return TRUE;
+        const DWORD error = GetLastError();
+        if (!first && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) return TRUE;
+        first = false;
+        SetLastError(error);
+        return FALSE;
+    });
+    if (!removed) return false;
+    // Deleted while another program still holds it open, the name stays, "delete pending", until the
+    // last holder lets go; the caller may list the folder or make the name anew, so it waits for that.
+    (void)RetryWhileHeld([&] {
+        if (GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_ACCESS_DENIED)
+            return TRUE;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    });
+    return true;
 }
 
 bool Exists(std::string_view path) {
@@ -356,14 +422,14 @@ bool IsFolder(std::string_view path) {
 
 bool MakeFolder(std::string_view path) {
     const std::string p = Clipped(path);
-    return !p.empty() && CreateDirectoryW(Wide(p).c_str(), nullptr) != FALSE;
+    return !p.empty() && CreateDirectoryW(WidePath(p).c_str(), nullptr) != FALSE;
 }
 
 bool HeldOpen(std::string_view path) {
     const std::string p = Clipped(path);
     if (p.empty()) return false;
     // An open without sharing fails with a sharing violation while any other handle is open on it.
-    HANDLE h = CreateFileW(Wide(p).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(WidePath(p).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         CloseHandle(h);

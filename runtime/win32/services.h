@@ -25,8 +25,20 @@ std::string CommandLineParameters();
 // Profiles, through the Windows profile API: a file named without a folder lives in the Windows folder.
 std::string GetIni(std::string_view section, std::string_view key, std::string_view def,
                    std::string_view file);
+// A settings file that does not exist yet is made first in UTF-16LE with its byte-order mark, so
+// that the profile calls keep it in UTF-16 and values outside the ANSI code page (folders) survive.
 [[nodiscard]] bool PutIni(std::string_view section, std::string_view key, std::string_view value,
                           std::string_view file);
+// Where the profile calls keep `file`: a name that is not a full path lies in the Windows folder (as
+// the process sees it: a virtualised process may be given its own copy there).
+std::string IniFilePath(std::string_view file);
+// How the settings file begins. The profile calls read ANSI and UTF-16LE with its mark; a UTF-8 mark
+// (Notepad saves UTF-8 with or without one) is read as ANSI, and spoils the first section's name.
+enum class IniEncoding { Missing, Unreadable, Plain, Utf16, Utf8Mark };
+IniEncoding IniFileEncoding(std::string_view file);
+// Makes `file` (see IniFilePath) as an empty UTF-16LE file with its mark; false when it exists or
+// cannot be made.
+bool CreateUnicodeIniFile(std::string_view file);
 
 // Environment variables; blank when absent.
 std::string GetEnv(std::string_view name);

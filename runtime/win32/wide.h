@@ -1,36 +1,29 @@
 // Text at the edge of Win32: the program carries text as UTF-8 and hands it to the wide ("W") calls.
 // Text that is not valid UTF-8 is taken in the ANSI code page, so that text which still comes from an
-// ANSI source (a zip call, a test helper) keeps working.
+// ANSI source (a zip call, a test helper) keeps working. The conversion itself is the one the zip
+// library uses too (base/win32/wide.h).
 #pragma once
 #include <windows.h>
 
 #include <string>
 #include <string_view>
 
+#include "base/win32/wide.h"
+
 namespace vk::win {
 
 inline std::wstring Wide(std::string_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    for (UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
-        const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-        const int n = MultiByteToWideChar(page, flags, text.data(), size, nullptr, 0);
-        if (n <= 0) continue;
-        std::wstring wide(static_cast<std::size_t>(n), L'\0');
-        MultiByteToWideChar(page, flags, text.data(), size, wide.data(), n);
-        return wide;
-    }
-    return {};
+    return base::win::Wide(text);
 }
 
 inline std::string Utf8(std::wstring_view wide) {
-    if (wide.empty()) return {};
-    const int size = static_cast<int>(wide.size());
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return {};
-    std::string text(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), n, nullptr, nullptr);
-    return text;
+    return base::win::Utf8(wide);
+}
+
+// A path for the wide file calls: '/' as '\', and a full path in its long form ("\\?\C:\..."), so
+// that it may pass 260 characters.
+inline std::wstring WidePath(std::string_view path) {
+    return base::win::WidePath(path);
 }
 
 // For the calls whose text is in the ANSI code page. False when a character has no form there (no

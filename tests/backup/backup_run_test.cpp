@@ -206,6 +206,33 @@ TEST_F(BackupRunTest, SuccessShowsTheTickAndOffersTheNewSet) {
     EXPECT_EQ(ini.Get("VerifiedDate"), ini.Get("Date"));
 }
 
+// Without file virtualisation a standard user cannot write the settings file in the Windows folder:
+// the backup is good, but its moment is not recorded, and both runs say so instead of keeping quiet
+// (here the settings file is a folder's name, which the profile calls cannot write either).
+TEST_F(BackupRunTest, ASettingsFileThatCannotBeWrittenIsReported) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    const std::string folderAsIni = backups + "\\settings.ini";
+    ASSERT_TRUE(CreateDirectoryA(folderAsIni.c_str(), nullptr));
+    const std::string kept = GLO.INIFILE;
+    GLO.INIFILE = folderAsIni;
+    zip.executeResult = 3;
+    const BackupOutcome outcome = RunBackup(*window, false);
+    const std::string progress = window->Text(M::PROGRESSTEXT);
+    ASSERT_TRUE(SetPath(app.Root()));  // the window's run ends in the program folder
+    const QuietOutcome quiet = RunBackupQuietly(false, std::chrono::milliseconds(200));
+    GLO.INIFILE = kept;
+    EXPECT_EQ(outcome, BackupOutcome::Written);
+    EXPECT_EQ(progress, "Backup Successfully Completed (the settings file " + folderAsIni +
+                            " could not be written, so this backup was not recorded there)");
+    EXPECT_EQ(quiet.result, RUN_OK);
+    EXPECT_NE(quiet.text.find("the settings file " + folderAsIni + " could not be written"),
+              std::string::npos)
+        << quiet.text;
+    // A settings file that takes the writes says nothing.
+    EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Written);
+    EXPECT_EQ(window->Text(M::PROGRESSTEXT), "Backup Successfully Completed");
+}
+
 TEST_F(BackupRunTest, FailedWriteShowsTheCrossAndTheSignedCode) {
     ASSERT_TRUE(PutIni(settings::kSection, "VerifiedDate", "02/01/2026", GLO.INIFILE));
     ASSERT_TRUE(PutIni(settings::kSection, "VerifiedTime", "08:15", GLO.INIFILE));
@@ -409,6 +436,42 @@ TEST_F(BackupRunTest, FreeDiaryAsksNothing) {
     EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Written);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_NE(zip.Find("execute"), nullptr);
+}
+
+// A DIARY refused with access denied (a read-only file or share, a user without write permission) is
+// not another workstation holding it: each has its own words, and the run without a window its own
+// exit code. Wine, run as root, lets a read-only file be opened for writing, so the refusal here is
+// Windows' answer to opening a folder as a file: the same access denied.
+TEST_F(BackupRunTest, ADiaryRefusedWithAccessDeniedIsNotInUse) {
+    const std::string diary = app.PathOf("DATA\\Diary.wld");
+    ASSERT_TRUE(CreateDirectoryA(diary.c_str(), nullptr));
+    std::string detail;
+    const DataFiles state = TestFilesInUse(&detail);
+    std::vector<std::string> captions;
+    host.onMessage = [&](const test::ShownMessage& m) -> std::optional<int> {
+        captions.push_back(m.caption);
+        return BUTTON_NO;
+    };
+    const InUseAnswer answer = CheckFilesInUse();
+    const QuietOutcome out = RunBackupQuietly(false, std::chrono::milliseconds(200));
+    ASSERT_TRUE(RemoveDirectoryA(diary.c_str()));
+    EXPECT_EQ(state, DataFiles::Denied) << detail;
+    EXPECT_EQ(answer, InUseAnswer::Stop);
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_EQ(captions[0], "Access denied");
+    EXPECT_NE(host.messages.at(0).text.find("access is denied"), std::string::npos) << host.messages[0].text;
+    EXPECT_EQ(host.messages[0].text.find("in use by another workstation"), std::string::npos);
+    EXPECT_EQ(out.result, RUN_ACCESS_DENIED) << out.text;
+    EXPECT_NE(out.text.find("read-only"), std::string::npos) << out.text;
+    EXPECT_EQ(zip.Find("execute"), nullptr);
+    // Held by another program it is still in use.
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    HANDLE held = CreateFileA(diary.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(TestFilesInUse(), DataFiles::InUse);
+    CloseHandle(held);
+    EXPECT_EQ(TestFilesInUse(), DataFiles::Free);
 }
 
 // With "Keep" set, a run that wrote its archive removes the oldest sets beyond the newest few and says

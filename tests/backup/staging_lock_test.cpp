@@ -13,6 +13,7 @@
 
 #include "tests/zip/support/temp_folder.h"
 #include "zip/files.h"
+#include "zip/result.h"
 
 namespace vk {
 namespace {
@@ -104,6 +105,44 @@ TEST_F(StagingLockTest, AFolderThatCannotHoldTheLockFailsAtOnce) {
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 5.0)
             << c.what;
     }
+}
+
+// Windows keeps the name of a lock file that was deleted while another program (a scanner) still held
+// it, "delete pending": creating the name is denied, and so is asking for its attributes, until the
+// holder lets go. The fake answers so for its first tries.
+class PendingName : public files::ForwardingFileSystem {
+  public:
+    PendingName(const std::string& path, int tries)
+        : files::ForwardingFileSystem(files::SystemFiles()), path_(path), left_(tries) {}
+    std::unique_ptr<files::Lock> HoldLock(const std::string& path, int& result) override {
+        ++calls;
+        if (path == path_ && left_ > 0) {
+            --left_;
+            result = vkzip::VKZ_ERR_CREATE;
+            return nullptr;
+        }
+        return inner_.HoldLock(path, result);
+    }
+    files::PathKind Kind(const std::string& path) override {
+        return path == path_ && left_ > 0 ? files::PathKind::Missing : inner_.Kind(path);
+    }
+    int calls = 0;
+
+  private:
+    std::string path_;
+    int left_;
+};
+
+TEST_F(StagingLockTest, ALockFileWhoseDeletionIsPendingIsWaitedForNotCountedAsUnmakeable) {
+    PendingName pending(path, 8);
+    files::ScopedFiles scope(pending);
+    const auto began = std::chrono::steady_clock::now();
+    StagingLock mine = TakeStagingLock(path, 0ms);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ASSERT_EQ(mine.outcome, Outcome::Held) << mine.reason;
+    EXPECT_EQ(pending.calls, 9);
+    EXPECT_GE(took, 0.3) << "tried again without a pause";
+    EXPECT_LT(took, 5.0);
 }
 
 void SetVariable(const char* name, const char* value) {

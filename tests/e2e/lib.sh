@@ -100,22 +100,17 @@ vk_ini_write_wide() {
     } >"$path"
 }
 
-# The settings file as UTF-8 text, whichever of the two forms it is in.
-_vk_ini_text() {
-    local path="$1"
-    if [ "$(head -c 2 "$path" | od -An -tx1 | tr -d ' \n')" = fffe ]; then
-        tail -c +3 "$path" | iconv -f UTF-16LE -t UTF-8
-    else
-        cat "$path"
-    fi
+# The settings file as UTF-8 text: the program makes a new one in UTF-16LE with its byte-order mark.
+vk_ini_text() {
+    local path
+    path=$(vk_ini_path)
+    [ -f "$path" ] || return 0
+    if [ "$(head -c 2 "$path" | od -An -tx1 | tr -d ' \n')" = fffe ]; then iconv -f UTF-16 -t UTF-8 "$path"; else cat "$path"; fi
 }
 
 # A key of the settings file (blank when absent).
 vk_ini_get() {
-    local path
-    path=$(vk_ini_path)
-    [ -f "$path" ] || return 0
-    _vk_ini_text "$path" | sed 's/\r$//' | awk -F= -v key="$1" 'tolower($1) == tolower(key) { sub(/^[^=]*=/, ""); print; exit }'
+    vk_ini_text | sed 's/\r$//' | awk -F= -v key="$1" 'tolower($1) == tolower(key) { sub(/^[^=]*=/, ""); print; exit }'
 }
 
 _vk_cleanup() {

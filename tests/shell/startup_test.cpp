@@ -205,3 +205,116 @@ TEST_F(StartupTest, LastBackupLineComesFromTimeAndDate) {
 
 }  // namespace
 }  // namespace vk
+
+namespace vk {
+namespace {
+
+bool DriveZIsRemote(char drive) {
+    return drive == 'Z' || drive == 'z';
+}
+
+// What Windows does to the folders, from given facts: Wine has no file virtualisation and no mapped
+// drives that a task could miss.
+TEST(WindowsFindings, VirtualisedFoldersMappedDrivesAndAUtf8MarkAreEachSaid) {
+    const std::vector<std::string> roots = {"C:\\Program Files (x86)", "C:\\Program Files", "C:\\Windows"};
+    const std::vector<std::string> none;
+    struct Case {
+        const char* what;
+        const char* data;
+        const char* backup;
+        bool virtualised;
+        bool forTask;
+        bool utf8Mark;
+        std::vector<std::string> words;  // one piece of each finding, in order
+    } cases[] = {
+        {"nothing", "C:\\Wayledger\\DATA\\", "C:\\Wayledger\\Backups", true, true, false, {}},
+        {"not virtualised",
+         "C:\\Program Files (x86)\\Wayledger\\DATA\\",
+         "C:\\Program Files (x86)\\W\\B",
+         false,
+         true,
+         false,
+         {}},
+        {"data and backups under Program Files",
+         "c:\\program files (x86)\\Wayledger\\DATA\\",
+         "C:\\Program Files (x86)\\Wayledger\\Backups",
+         true,
+         false,
+         false,
+         {"Move the Wayledger folder out of C:\\Program Files (x86)", "Choose a backup folder elsewhere"}},
+        {"a name that only begins like a root",
+         "C:\\Program Files Extra\\DATA\\",
+         "C:\\WindowsBackups",
+         true,
+         false,
+         false,
+         {}},
+        {"backups in the Windows folder",
+         "D:\\W\\DATA\\",
+         "C:\\Windows\\Backups",
+         true,
+         false,
+         false,
+         {"Windows keeps the backups written to C:\\Windows\\Backups"}},
+        {"mapped drive, a task",
+         "C:\\W\\DATA\\",
+         "Z:\\Backups",
+         false,
+         true,
+         false,
+         {"mapped drive Z:, which a task"}},
+        {"mapped drive, the window", "C:\\W\\DATA\\", "Z:\\Backups", false, false, false, {}},
+        {"UNC backup folder", "C:\\W\\DATA\\", "\\\\server\\share\\Backups", false, true, false, {}},
+        {"UTF-8 mark",
+         "C:\\W\\DATA\\",
+         "C:\\W\\Backups",
+         false,
+         false,
+         true,
+         {"The settings file C:\\Windows\\VAULTKIT.INI begins with a UTF-8 byte-order mark"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> found =
+            WindowsFindingsOf(c.data, c.backup, c.virtualised ? roots : none, DriveZIsRemote, c.utf8Mark,
+                              "C:\\Windows\\VAULTKIT.INI", c.forTask);
+        ASSERT_EQ(found.size(), c.words.size()) << c.what << ": " << (found.empty() ? "" : found[0]);
+        for (std::size_t i = 0; i < found.size(); ++i)
+            EXPECT_NE(found[i].find(c.words[i]), std::string::npos) << c.what << ": " << found[i];
+    }
+}
+
+// The settings file the program makes is UTF-16LE with its mark, and values outside the ANSI code
+// page come back whole; a file that begins with a UTF-8 mark is told apart.
+TEST(SettingsFile, ANewOneIsUtf16AndAUtf8MarkIsSeen) {
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string path =
+        std::string(temp) + "vk-settings-" + std::to_string(GetCurrentProcessId()) + ".ini";
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(IniFileEncoding(path), IniEncoding::Missing);
+    const std::string folder =
+        "C:\\\xd0\x94\xd0\xb0\xd0\xbd\xd0\xbd\xd1\x8b \xce\xb1\xce\xb2 \xe6\x97\xa5 \xf0\x9f\x93\x93";
+    ASSERT_TRUE(PutIni(settings::kSection, "Folder", folder, path));
+    EXPECT_EQ(IniFileEncoding(path), IniEncoding::Utf16);
+    EXPECT_EQ(GetIni(settings::kSection, "Folder", "", path), folder);
+    ASSERT_TRUE(PutIni(settings::kSection, "Time", "09:05", path));
+    EXPECT_EQ(IniFileEncoding(path), IniEncoding::Utf16) << "an existing file keeps its encoding";
+    EXPECT_EQ(GetIni(settings::kSection, "Folder", "", path), folder);
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const char text[] = "\xEF\xBB\xBF[Copy Data Files]\r\nFolder=C:\\x\r\n";
+    DWORD wrote = 0;
+    WriteFile(h, text, sizeof text - 1, &wrote, nullptr);
+    CloseHandle(h);
+    EXPECT_EQ(IniFileEncoding(path), IniEncoding::Utf8Mark);
+    EXPECT_EQ(IniFilePath(path), path) << "a full path is the file itself";
+    char windows[MAX_PATH];
+    ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+    EXPECT_TRUE(EqualsNoCase(IniFilePath("VAULTKIT.INI"), AddBackslash(windows) + "VAULTKIT.INI"));
+    DeleteFileA(path.c_str());
+}
+
+}  // namespace
+}  // namespace vk

@@ -100,7 +100,7 @@ TEST(Crypto, AesFips197) {
         auto aes = crypto::AesEcb::Create(Hex(c.key));
         ASSERT_TRUE(aes);
         auto block = Hex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
-        aes->EncryptBlocks(block.data(), 2);
+        ASSERT_TRUE(aes->EncryptBlocks(block.data(), 2));
         EXPECT_EQ(ToHex(block.data(), 16), c.expected);
         EXPECT_EQ(ToHex(block.data() + 16, 16), c.expected);  // ECB: the same block twice
     }
@@ -143,7 +143,7 @@ TEST(WinZipAes, EncryptsWhatTheOtherProgramWrote) {
     EXPECT_EQ(ToHex(e->Header().data(), e->Header().size()), std::string(kSalt) + kVerifier);
     std::string text = "hello, removals";
     std::vector<std::uint8_t> data(text.begin(), text.end());
-    e->Encrypt(data.data(), data.size());
+    ASSERT_TRUE(e->Encrypt(data.data(), data.size()));
     EXPECT_EQ(ToHex(data.data(), data.size()), kCipher);
     std::uint8_t code[aes::kCodeLength];
     e->Finish(code);
@@ -160,7 +160,7 @@ TEST(WinZipAes, StreamsOfAnyLengthRoundTripAndTamperingFailsTheCode) {
         auto data = plain;
         // Uneven pieces that cross the key stream's internal buffer.
         for (std::size_t i = 0, step = 1; i < data.size(); i += step, step = step * 3 % 4999 + 1)
-            e->Encrypt(data.data() + i, std::min(step, data.size() - i));
+            ASSERT_TRUE(e->Encrypt(data.data() + i, std::min(step, data.size() - i)));
         std::uint8_t code[aes::kCodeLength];
         e->Finish(code);
         std::vector<std::uint8_t> header(e->Header().begin(), e->Header().end());

@@ -55,14 +55,17 @@ class OsslAes final : public AesEcb {
     ~OsslAes() override { EVP_CIPHER_CTX_free(ctx_); }
     OsslAes(const OsslAes&) = delete;
     OsslAes& operator=(const OsslAes&) = delete;
-    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override {
+    bool EncryptBlocks(std::uint8_t* data, std::size_t blocks) override {
         while (blocks > 0) {
             std::size_t n = blocks > 65536 ? 65536 : blocks;
             int outl = 0;
-            EVP_EncryptUpdate(ctx_, data, &outl, data, static_cast<int>(n * 16));
+            if (EVP_EncryptUpdate(ctx_, data, &outl, data, static_cast<int>(n * 16)) != 1 ||
+                outl != static_cast<int>(n * 16))
+                return false;
             data += n * 16;
             blocks -= n;
         }
+        return true;
     }
 
   private:

@@ -79,15 +79,18 @@ class CngAes final : public AesEcb {
     }
     CngAes(const CngAes&) = delete;
     CngAes& operator=(const CngAes&) = delete;
-    void EncryptBlocks(std::uint8_t* data, std::size_t blocks) override {
+    bool EncryptBlocks(std::uint8_t* data, std::size_t blocks) override {
         while (blocks > 0) {
             std::size_t n = blocks > 65536 ? 65536 : blocks;
             ULONG done = 0;
             ULONG bytes = static_cast<ULONG>(n * 16);
-            BCryptEncrypt(key_, data, bytes, nullptr, nullptr, 0, data, bytes, &done, 0);
+            if (!Ok(BCryptEncrypt(key_, data, bytes, nullptr, nullptr, 0, data, bytes, &done, 0)) ||
+                done != bytes)
+                return false;
             data += n * 16;
             blocks -= n;
         }
+        return true;
     }
 
   private:

@@ -1,30 +1,24 @@
-// The file system seam on Windows: UTF-8 paths converted for the wide-character calls.
+// The file system seam on Windows: UTF-8 paths converted for the wide-character calls, full paths in
+// their long form; renames, copies and removals wait a moment for a file that a scanner holds.
 #include "zip/files.h"
 
 #include <windows.h>
 
+#include "base/win32/held_retry.h"
+#include "base/win32/wide.h"
 #include "zip/result.h"
+#include "zip/win32/local_time.h"
 
 namespace vkzip::files {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-    for (auto& c : w)
-        if (c == L'/') c = L'\\';
-    return w;
-}
+using vk::base::win::RetryWhileHeld;
+using vk::base::win::Utf8;
 
-std::string Utf8(const wchar_t* w) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string s(static_cast<std::size_t>(n - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
-    return s;
+// A path for the wide calls, in its long form when it is a full one.
+std::wstring Wide(const std::string& utf8) {
+    return vk::base::win::WidePath(utf8);
 }
 
 bool IsDiskFull(DWORD e) {
@@ -144,6 +138,23 @@ class WinOut final : public OutFile {
     HANDLE h_;
 };
 
+// The names of `folder` ("" the current folder) that `take` takes; false when it cannot be read (a
+// missing folder gives true and no names).
+template <class Take>
+bool List(const std::string& folder, std::vector<std::string>& names, Take take) {
+    std::wstring pattern = Wide(folder);
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L':') pattern += L'\\';
+    pattern += L"*";
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if (take(fd)) names.push_back(Utf8(fd.cFileName));
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return true;
+}
+
 class WinFiles final : public FileSystem {
   public:
     std::unique_ptr<InFile> OpenRead(const std::string& path, Share share, int& result) override {
@@ -183,36 +194,17 @@ class WinFiles final : public FileSystem {
     }
 
     bool ListFiles(const std::string& folder, std::vector<std::string>& names) override {
-        std::wstring pattern = Wide(folder);
-        if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L':') pattern += L'\\';
-        pattern += L"*";
-        WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-        do {
-            if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) continue;
-            names.push_back(Utf8(fd.cFileName));
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
-        return true;
+        return List(folder, names, [](const WIN32_FIND_DATAW& fd) {
+            return !(fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+        });
     }
 
     bool ListFolders(const std::string& folder, std::vector<std::string>& names) override {
-        std::wstring pattern = Wide(folder);
-        if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L':') pattern += L'\\';
-        pattern += L"*";
-        WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-        do {
-            const std::wstring n = fd.cFileName;
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-                (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || n == L"." || n == L"..")
-                continue;
-            names.push_back(Utf8(fd.cFileName));
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
-        return true;
+        return List(folder, names, [](const WIN32_FIND_DATAW& fd) {
+            const std::wstring_view n = fd.cFileName;
+            return (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                   !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && n != L"." && n != L"..";
+        });
     }
 
     bool CanReplace(const std::string& path) override {
@@ -264,13 +256,15 @@ class WinFiles final : public FileSystem {
     }
 
     int RemoveFile(const std::string& path) override {
-        if (DeleteFileW(Wide(path).c_str())) return VKZ_OK;
+        const std::wstring w = Wide(path);
+        if (RetryWhileHeld([&] { return DeleteFileW(w.c_str()); })) return VKZ_OK;
         DWORD e = GetLastError();
         return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? VKZ_OK : VKZ_ERR_WRITE;
     }
 
     int RemoveFolder(const std::string& path) override {
-        return RemoveDirectoryW(Wide(path).c_str()) ? VKZ_OK : VKZ_ERR_WRITE;
+        const std::wstring w = Wide(path);
+        return RetryWhileHeld([&] { return RemoveDirectoryW(w.c_str()); }) ? VKZ_OK : VKZ_ERR_WRITE;
     }
 
     bool IsReadOnly(const std::string& path) override {
@@ -315,22 +309,26 @@ class WinFiles final : public FileSystem {
             if (GetFileAttributesW(f.c_str()) == INVALID_FILE_ATTRIBUTES)
                 return Kind(to) == PathKind::File ? VKZ_OK : VKZ_ERR_RENAME;
         }
-        return MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+        return RetryWhileHeld([&] {
+            return MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        })
                    ? VKZ_OK
                    : VKZ_ERR_RENAME;
     }
 
     int RenameNoReplace(const std::string& from, const std::string& to) override {
         // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
-        return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) ? VKZ_OK
-                                                                                         : VKZ_ERR_RENAME;
+        const std::wstring f = Wide(from), t = Wide(to);
+        return RetryWhileHeld([&] { return MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_WRITE_THROUGH); })
+                   ? VKZ_OK
+                   : VKZ_ERR_RENAME;
     }
 
     int KeepCopy(const std::string& path, const std::string& copy) override {
         std::wstring p = Wide(path), c = Wide(copy);
         if (CreateHardLinkW(c.c_str(), p.c_str(), nullptr)) return VKZ_OK;
         // Volumes without hard links (FAT): copy, failing when `copy` exists.
-        if (CopyFileW(p.c_str(), c.c_str(), TRUE)) return VKZ_OK;
+        if (RetryWhileHeld([&] { return CopyFileW(p.c_str(), c.c_str(), TRUE); })) return VKZ_OK;
         return WriteError(GetLastError());
     }
 
@@ -391,7 +389,7 @@ bool MemberNameToPath(const std::string& name, bool utf8, std::string& out) {
     if (wn <= 0) return false;
     std::wstring wide(static_cast<std::size_t>(wn), L'\0');
     MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, name.data(), n, wide.data(), wn);
-    out = Utf8(wide.c_str());
+    out = Utf8(wide);
     return !out.empty();
 }
 
@@ -430,16 +428,25 @@ std::size_t NameLength(std::string_view utf8) {
 }
 
 bool ToLocalTime(std::int64_t unixTime, format::CivilTime& out) {
+    return ToLocalTimeIn(nullptr, unixTime, out);
+}
+
+bool LocalTimeToUtc(const format::CivilTime& local, std::int64_t& utc) {
+    return LocalTimeToUtcIn(nullptr, local, utc);
+}
+
+bool ToLocalTimeIn(const TIME_ZONE_INFORMATION* zone, std::int64_t unixTime, format::CivilTime& out) {
     ULARGE_INTEGER u;
     u.QuadPart = static_cast<ULONGLONG>((unixTime + 11644473600LL) * 10000000LL);
-    FILETIME ft{u.LowPart, u.HighPart}, local;
-    SYSTEMTIME st;
-    if (!FileTimeToLocalFileTime(&ft, &local) || !FileTimeToSystemTime(&local, &st)) return false;
+    FILETIME ft{u.LowPart, u.HighPart};
+    SYSTEMTIME utc, st;
+    // The offset in force at that moment (summer or winter time), not today's.
+    if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(zone, &utc, &st)) return false;
     out = {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
     return true;
 }
 
-bool LocalTimeToUtc(const format::CivilTime& local, std::int64_t& utc) {
+bool LocalTimeToUtcIn(const TIME_ZONE_INFORMATION* zone, const format::CivilTime& local, std::int64_t& utc) {
     SYSTEMTIME lt{};
     lt.wYear = static_cast<WORD>(local.year);
     lt.wMonth = static_cast<WORD>(local.month);
@@ -449,7 +456,7 @@ bool LocalTimeToUtc(const format::CivilTime& local, std::int64_t& utc) {
     lt.wSecond = static_cast<WORD>(local.second);
     SYSTEMTIME st;
     FILETIME ft;
-    if (!TzSpecificLocalTimeToSystemTime(nullptr, &lt, &st) || !SystemTimeToFileTime(&st, &ft)) return false;
+    if (!TzSpecificLocalTimeToSystemTime(zone, &lt, &st) || !SystemTimeToFileTime(&st, &ft)) return false;
     std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
     utc = static_cast<std::int64_t>(ticks / 10000000ull) - 11644473600LL;
     return true;

@@ -1,6 +1,10 @@
 // The production host against real Win32 dialogs: a watcher thread finds the box or chooser the
 // host shows, reads it and presses a button, the way a user would.
 #include <windows.h>
+
+#ifndef ERROR_ELEVATION_REQUIRED
+#define ERROR_ELEVATION_REQUIRED 740L  // not in every toolchain's headers
+#endif
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +20,7 @@
 #include "runtime/text.h"
 #include "runtime/win32/host_win32.h"
 #include "runtime/win32/services.h"
+#include "runtime/win32/wide.h"
 #include "tests/support/companion_folder.h"
 #include "tests/support/test_env.h"
 
@@ -343,6 +348,63 @@ TEST_F(ChildProcessTest, RunStartsOnlyTheNamedProgramNotADecoyAtABlank) {
         const std::string report = App().ReadFile("marker.txt");
         EXPECT_TRUE(EqualsNoCase(report.substr(report.rfind('\n') + 1), real)) << report;
     }
+}
+
+// A CHAIN program whose manifest requires elevation: CreateProcess answers ERROR_ELEVATION_REQUIRED
+// without asking anyone, so the host starts it through the shell, which shows the elevation prompt.
+// The fake answers as Windows does for such a program.
+struct StartRecord {
+    std::vector<bool> throughShell;
+    std::wstring program, arguments;
+    unsigned long shellAnswer = 0;  // 0: the shell starts it
+};
+StartRecord g_starts;
+
+bool ElevatedProgram(const std::wstring& program, const std::wstring&, const std::wstring& arguments,
+                     bool throughShell, unsigned long& error) {
+    g_starts.throughShell.push_back(throughShell);
+    g_starts.program = program;
+    g_starts.arguments = arguments;
+    if (!throughShell) {
+        error = ERROR_ELEVATION_REQUIRED;
+        return false;
+    }
+    error = g_starts.shellAnswer;
+    return g_starts.shellAnswer == 0;
+}
+
+bool MissingProgram(const std::wstring&, const std::wstring&, const std::wstring&, bool throughShell,
+                    unsigned long& error) {
+    g_starts.throughShell.push_back(throughShell);
+    error = ERROR_FILE_NOT_FOUND;
+    return false;
+}
+
+TEST(HostRun, AProgramThatNeedsElevationIsStartedThroughTheShell) {
+    struct Reset {
+        ~Reset() { SetStartProgramForTest(nullptr); }
+    } reset;
+    SetStartProgramForTest(ElevatedProgram);
+    std::string reason;
+    g_starts = {};
+    // The program must exist (the host checks it before it starts anything); the fake never runs it.
+    const std::string program = ExecutablePath();
+    ASSERT_TRUE(ProductionHost().Run("\"" + program + "\" /open", reason)) << reason;
+    EXPECT_EQ(g_starts.throughShell, (std::vector<bool>{false, true}));
+    EXPECT_EQ(g_starts.program, win::Wide(program));
+    EXPECT_EQ(g_starts.arguments, L"/open");
+    // The user declines the prompt: the program is not started, and the reason says so.
+    g_starts = {};
+    g_starts.shellAnswer = ERROR_CANCELLED;
+    EXPECT_FALSE(ProductionHost().Run("\"" + program + "\"", reason));
+    EXPECT_EQ(g_starts.throughShell, (std::vector<bool>{false, true}));
+    EXPECT_EQ(reason, SystemErrorText(ERROR_CANCELLED));
+    // Any other failure is not tried again through the shell.
+    g_starts = {};
+    SetStartProgramForTest(MissingProgram);
+    EXPECT_FALSE(ProductionHost().Run("\"" + program + "\"", reason));
+    EXPECT_EQ(g_starts.throughShell, (std::vector<bool>{false}));
+    EXPECT_EQ(reason, SystemErrorText(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace

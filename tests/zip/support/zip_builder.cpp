@@ -70,7 +70,7 @@ Encoded Encode(const MemberSpec& m) {
         for (std::size_t i = 0; i < salt.size(); ++i) salt[i] = static_cast<std::uint8_t>(0xA0 + i);
         auto enc = aes::Encryptor::Create(m.password, m.aesStrength, salt);
         if (!enc) throw std::runtime_error("aes");
-        enc->Encrypt(e.payload.data(), e.payload.size());
+        if (!enc->Encrypt(e.payload.data(), e.payload.size())) throw std::runtime_error("aes");
         std::uint8_t code[aes::kCodeLength];
         enc->Finish(code);
         if (m.corruptAesCode) code[9] ^= 0x01;
