@@ -1,5 +1,5 @@
-// Staging speed: CopyFileTo (full sharing, temporary file, flush, rename) against the system's
-// CopyFileA on the same files, and the folder listing of a large folder.
+// Staging speed: CopyFileTo (full sharing, no flush, a temporary file only over an existing target)
+// against the system's CopyFileA on the same files, and the folder listing of a large folder.
 // Usage: vk_bench_copy [folder] [megabytes] [small files]
 #include <windows.h>
 
@@ -21,7 +21,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 bool WriteBlob(const std::string& path, std::size_t bytes) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
-    std::vector<char> block(1 << 20);
+    std::vector<char> block(std::min<std::size_t>(bytes ? bytes : 1, 1 << 20));
     unsigned x = 12345;
     for (char& c : block) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
     bool ok = true;

@@ -313,6 +313,9 @@ class ArchiveWriter {
         int checks = JoinChecks();  // always: the threads read the temporary file
         if (r == VKZ_OK) r = checks;
         checked_.resize(entries_.size(), 0);
+        // The verification needs only the CRCs and the marks of members checked already: the records
+        // of the members go before it, so that it does not add its own to them.
+        std::vector<Entry>().swap(entries_);
         if (r == VKZ_OK && o_.verify &&
             VerifyArchive(temp_, o_.password, &crcs_, o_.threads, &checked_) != VKZ_OK)
             r = VKZ_ERR_VERIFY;

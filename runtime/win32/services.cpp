@@ -315,11 +315,12 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    const DWORD targetAttrib = Attributes(dst);
+    DWORD targetAttrib = Attributes(dst);
     if (EndsWithSeparator(dst) ||
         (targetAttrib != INVALID_FILE_ATTRIBUTES && (targetAttrib & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
         if (!EndsWithSeparator(dst)) dst += '\\';
         dst += NameOf(src);
+        targetAttrib = Attributes(dst);
     }
 
     // Full sharing: the companion application may hold its files open (even for writing) while we copy.
@@ -330,15 +331,28 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
     FILETIME created{}, accessed{}, written{};
     GetFileTime(in.Get(), &created, &accessed, &written);
 
-    const std::string temp = TempNameIn(FolderOf(dst));
-    if (temp.empty()) {
-        SetLastError(ERROR_FILE_EXISTS);
-        return false;
+    // A new target is written under its own name and removed again when the copy fails. An existing
+    // one is replaced only by a finished copy: that is written under a temporary name and renamed.
+    // Copies are not flushed: they are working copies (the staged files), and what must reach the disk
+    // is made from them and flushed by whoever makes it.
+    std::string outName = dst;
+    win::UniqueHandle out;
+    if (targetAttrib == INVALID_FILE_ATTRIBUTES) {
+        out.Reset(CreateFileW(WidePath(dst).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!out && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
     }
-    const std::wstring wideTemp = WidePath(temp);
-    win::UniqueHandle out(CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!out) return false;
+    if (!out) {
+        outName = TempNameIn(FolderOf(dst));
+        if (outName.empty()) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return false;
+        }
+        out.Reset(CreateFileW(WidePath(outName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!out) return false;
+    }
 
     DWORD error = ERROR_SUCCESS;
     // Sized to the file (up to 1 MB) so that copying many small files does not clear megabytes each time.
@@ -360,22 +374,19 @@ bool CopyFileTo(std::string_view source, std::string_view target) {
             break;
         }
     }
-    if (error == ERROR_SUCCESS) {
-        SetFileTime(out.Get(), &created, &accessed, &written);
-        if (!FlushFileBuffers(out.Get())) error = GetLastError();
-    }
-    out.Reset();
+    if (error == ERROR_SUCCESS) SetFileTime(out.Get(), &created, &accessed, &written);
+    // A write the system could only report on closing fails the copy too.
+    if (!CloseHandle(out.Release()) && error == ERROR_SUCCESS) error = GetLastError();
     in.Reset();
     // A scanner may open the new file, or hold the target, for a moment: the move waits for it.
-    const std::wstring wideDst = WidePath(dst);
-    if (error == ERROR_SUCCESS && !RetryWhileHeld([&] {
-            return MoveFileExW(wideTemp.c_str(), wideDst.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        })) {
-        error = GetLastError();
+    if (error == ERROR_SUCCESS && outName != dst) {
+        const std::wstring from = WidePath(outName), to = WidePath(dst);
+        if (!RetryWhileHeld([&] { return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING); }))
+            error = GetLastError();
     }
     if (error != ERROR_SUCCESS) {
-        RetryWhileHeld([&] { return DeleteFileW(wideTemp.c_str()); });
+        const std::wstring gone = WidePath(outName);
+        RetryWhileHeld([&] { return DeleteFileW(gone.c_str()); });
         SetLastError(error);
         return false;
     }

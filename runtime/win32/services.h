@@ -48,7 +48,8 @@ std::string GetEnv(std::string_view name);
 // allowed); mask 0 lists plain files only, ff_DIRECTORY adds sub-folders ("." and ".." never).
 void Directory(std::vector<FFRecord>& list, std::string_view pattern, std::uint8_t attribMask);
 // Copies a file to a file, or into a folder when `target` is an existing folder or ends in '\'.
-// The source is read with full sharing, so another program may keep it open. False on failure.
+// The source is read with full sharing, so another program may keep it open. The copy is not flushed
+// (a working copy); an existing target is replaced only by a finished one. False on failure.
 [[nodiscard]] bool CopyFileTo(std::string_view source, std::string_view target);
 [[nodiscard]] bool RemoveFile(std::string_view path);
 [[nodiscard]] bool Exists(std::string_view path);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <thread>
 
+#include "tests/zip/support/zip_builder.h"
 #include "tests/zip/writer_fixture.h"
 
 namespace vkzip::test {
@@ -290,6 +292,68 @@ TEST(Writer, VerificationCatchesDamageInTheWrittenFile) {
             EXPECT_EQ(WriteArchive(zip, files, o), VKZ_ERR_VERIFY);
             EXPECT_FALSE(fs::exists(FromU8(zip)));
             EXPECT_TRUE(Leftovers(dir.path()).empty());
+        }
+    }
+}
+
+// The read-back takes runs of small members at a time, and leaves members of kinds the writer never
+// makes (AE-1, other AES strengths, ZipCrypto without a data descriptor, no CRC to compare) to the
+// reader: damage is caught either way, and only damage.
+TEST(Writer, ReadBackChecksEveryKindOfMember) {
+    namespace testzip = ::vkzip::testing;
+    using testzip::Crypt;
+    auto members = [] {
+        std::vector<testzip::MemberSpec> m;
+        for (int i = 0; i < 150; ++i)
+            m.push_back(
+                {.name = "DATA/T" + std::to_string(i) + ".TPS", .data = std::string(200 + i, 'a' + i % 26)});
+        m.push_back({.name = "aes1.tps",
+                     .data = "AE-1, 128 bits",
+                     .crypt = Crypt::Aes,
+                     .password = "pw",
+                     .aesStrength = 1,
+                     .aesVersion = 1});
+        m.push_back({.name = "aes2.tps", .data = "AE-2, 256 bits", .crypt = Crypt::Aes, .password = "pw"});
+        m.push_back({.name = "zc.tps",
+                     .data = "ZipCrypto, CRC in the header",
+                     .crypt = Crypt::ZipCrypto,
+                     .password = "pw"});
+        m.push_back({.name = "zcd.tps",
+                     .data = "ZipCrypto, descriptor",
+                     .crypt = Crypt::ZipCrypto,
+                     .password = "pw",
+                     .descriptor = true});
+        m.push_back({.name = "stored.tps", .data = "stored", .method = 0});
+        return m;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<testzip::MemberSpec>&)> damage;
+        bool good;
+    } cases[] = {
+        {"sound", [](auto&) {}, true},
+        {"a small member's CRC", [](auto& m) { m[75].crc = 0x12345678; }, false},
+        {"a small member's size", [](auto& m) { m[149].uncompressedSize = 9999; }, false},
+        {"the AE-2 member's code", [](auto& m) { m[151].corruptAesCode = true; }, false},
+        {"the AE-1 member's code", [](auto& m) { m[150].corruptAesCode = true; }, false},
+        {"a ZipCrypto member's data", [](auto& m) { m[152].crc = 1; }, false},
+    };
+    TempDir dir("readback");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testzip::ArchiveSpec spec;
+        spec.members = members();
+        c.damage(spec.members);
+        fs::path zip = dir.path() / "other.zip";
+        const auto bytes = testzip::Build(spec).bytes;
+        WriteBytes(zip, std::string(bytes.begin(), bytes.end()));
+        for (unsigned threads : {1u, 4u}) {
+            int r = VerifyArchive(U8(zip), "pw", nullptr, threads);
+            if (c.good) {
+                EXPECT_EQ(r, VKZ_OK) << threads;
+            } else {
+                EXPECT_NE(r, VKZ_OK) << threads;
+            }
         }
     }
 }
