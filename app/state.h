@@ -1,4 +1,5 @@
-// Values shared by the whole program, set once by the main window's preparation.
+// Values shared by the whole program. The run's values (GLO) and the main window's backup folder are
+// made once at start (app/startup_values.h); nothing outside app/ fills them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,11 +15,13 @@ class Table;
 namespace vk {
 
 struct GlobalValues {
+    std::string STARTPATH;          // the folder the program was started in, long form, ends in '\'
     std::string DATAPATH;           // data folder, ends in '\'
     std::string PROGRAMPATH;        // folder of the running executable, ends in '\'
     std::string TEMPPATH;           // temporary folder, long form, ends in '\'
     std::string PREFIX;             // archive-name prefix ("Wayledger")
     std::string INIFILE;            // "VAULTKIT.INI"
+    base::SecretText PASSWORD;      // Password parameter (100), wiped when replaced or at the end
     std::vector<FFRecord> DIRLIST;  // the directory list
     int DIARYOPENCOUNT = 0;
     std::int32_t ZIPRESULT = 0;
@@ -28,7 +31,6 @@ extern GlobalValues GLO;
 // Values held by the main window for the whole run.
 struct MainWindowValues {
     std::string DESTINATIONFOLDER;  // backup folder (255)
-    base::SecretText PASSWORD;      // Password parameter (100), wiped when replaced or at the end
     std::string LASTBACKUP;         // last-backup text (50)
     bool BACKUPDONE = false;
     std::string ARCHIVENAME;  // of the latest backup run (255)

@@ -64,7 +64,8 @@ std::string RecordProblem() {
 }
 
 int WriteArchiveQuietly(std::string_view password, std::string_view destination, std::string_view archiveName,
-                        std::string_view fileSpec) {
+                        std::string_view fileSpec, bool& ran) {
+    ran = false;
     const ZipWriterCalls& zip = ZipWriter();
     zip.reset();
     Problem().clear();
@@ -74,9 +75,8 @@ int WriteArchiveQuietly(std::string_view password, std::string_view destination,
         return vkzip::VKZ_ERR_ARGUMENT;
     }
     const int options = ApplyPassword(ArchivePassword(password));
-    const int result = ExecuteWrite(ArchivePath(destination, archiveName), options);
-    RecordRun(Cut(destination, 255), result >= 0);
-    return result;
+    ran = true;
+    return ExecuteWrite(ArchivePath(destination, archiveName), options);
 }
 
 }  // namespace vk

@@ -30,8 +30,9 @@ std::string RecordProblem();
 
 // The whole write without a window: reset, include `fileSpec` (relative to the current folder, the
 // staging folder), password, write. The members written, or a negative zip result code (a refused
-// include specification gives VKZ_ERR_ARGUMENT); the attempt is recorded when the write call ran.
+// include specification gives VKZ_ERR_ARGUMENT); `ran` tells whether the write call ran (the backup
+// run then records the attempt).
 int WriteArchiveQuietly(std::string_view password, std::string_view destination, std::string_view archiveName,
-                        std::string_view fileSpec);
+                        std::string_view fileSpec, bool& ran);
 
 }  // namespace vk

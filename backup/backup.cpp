@@ -3,20 +3,25 @@
 #include <windows.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings.h"
 #include "app/state.h"
 #include "backup/archive_write.h"
+#include "backup/backup_run.h"
 #include "backup/progress_window.h"
 #include "backup/retention.h"
 #include "backup/staging_lock.h"
 #include "filesvc/filesvc.h"
-#include "resources/main_window_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/host.h"
 #include "runtime/paths.h"
@@ -24,7 +29,6 @@
 #include "runtime/text.h"
 #include "runtime/win32/file_table.h"
 #include "runtime/win32/services.h"
-#include "runtime/win32/window.h"
 #include "zip/files.h"
 #include "zip/result.h"
 
@@ -32,21 +36,38 @@ namespace vk {
 
 namespace {
 
-using M = MainWindowCtl;
-
 constexpr std::string_view kLeftOut = "upg_backup.tps";
 constexpr std::size_t kMissingListed = 12;
 
-// What the window's run says when DIARY cannot be opened for sole use because access is denied.
-constexpr const char* kDataDeniedText =
-    "The data files cannot be opened for sole use: access is denied.|DIARY is read-only, on a read-only "
-    "share, or this user|may not change it (no other workstation need be using it).";
+// `folder` listed for each pattern in turn, into one directory list (plain files only).
+std::vector<FFRecord> Listed(const std::string& folder, std::initializer_list<std::string_view> patterns) {
+    std::vector<FFRecord> list;
+    for (std::string_view pattern : patterns) Directory(list, AddBackslash(folder) + std::string(pattern), 0);
+    return list;
+}
 
-// Lists `folder` for each pattern in turn, into one directory list (plain files only).
-void ListInto(const std::string& folder, std::initializer_list<std::string_view> patterns) {
-    GLO.DIRLIST.clear();
-    for (std::string_view pattern : patterns)
-        Directory(GLO.DIRLIST, AddBackslash(folder) + std::string(pattern), 0);
+// How far the staging has come: written by the thread that copies, read by the run's thread.
+struct StagingProgress {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string file;  // being copied, as it is named in the set; blank between files
+    std::uint64_t copied = 0, total = 0;
+    bool done = false;
+
+    void Begin(const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex);
+        file = name;
+    }
+    void End(std::uint64_t bytes) {
+        std::lock_guard<std::mutex> lock(mutex);
+        file.clear();
+        copied += bytes;
+    }
+    int Percent() const { return total == 0 ? 100 : static_cast<int>(copied * 100 / total); }
+};
+
+std::uint64_t SizeOf(const FFRecord& entry) {
+    return static_cast<std::uint32_t>(entry.FILESIZE);
 }
 
 bool IsHelpFile(const std::string& name) {
@@ -59,20 +80,25 @@ struct Staged {
     std::vector<std::string> missing;  // listed files that could not be copied, as in the archive
     std::vector<std::string> stale;    // files of an earlier run that could not be removed
 
-    void Copy(const std::string& source, const std::string& folder, const std::string& name, bool inData) {
+    void Copy(const std::string& source, const std::string& folder, const std::string& name, bool inData,
+              std::uint64_t bytes, StagingProgress& progress) {
+        const std::string named = (inData ? "DATA\\" : "") + name;
+        progress.Begin(named);
         if (CopyFileTo(source, AddBackslash(folder) + name)) {
             (inData ? data : root).insert(Lower(name));
         } else {
-            missing.push_back((inData ? "DATA\\" : "") + name);
+            missing.push_back(named);
         }
+        progress.End(bytes);
     }
     // Copies every listed file except the one always left out.
-    void CopyListed(const std::string& from, const std::string& folder, bool inData) {
-        for (const FFRecord& entry : GLO.DIRLIST) {
+    void CopyListed(const std::vector<FFRecord>& list, const std::string& from, const std::string& folder,
+                    bool inData, StagingProgress& progress) {
+        for (const FFRecord& entry : list) {
             std::string name = Clip(entry.FILENAME);
-            if (Lower(name) != kLeftOut) Copy(AddBackslash(from) + name, folder, name, inData);
+            if (Lower(name) != kLeftOut)
+                Copy(AddBackslash(from) + name, folder, name, inData, SizeOf(entry), progress);
         }
-        GLO.DIRLIST.clear();
     }
     // Anything else left in the staging folder (help files aside) would go into the set: a file of an
     // earlier run that could not be removed would come back on a restore.
@@ -98,32 +124,79 @@ void AppendList(std::string& text, std::string_view heading, const std::vector<s
 
 // Fills the staging folder for one run: the program files when asked, the data files, the program
 // folder's settings file. `inStaging`: the staging folder is the current folder afterwards (the
-// include specification is relative to it).
-Staged StageFiles(bool includeProgram, bool& inStaging) {
+// include specification is relative to it). `progress` follows the copying.
+Staged StageFiles(bool includeProgram, bool& inStaging, StagingProgress& progress) {
     const std::string staging = StagingFolder();
     const std::string stagingData = staging + "\\DATA";
     Staged staged;
 
     (void)MakeFolder(staging);
     EmptyFolder(staging);
-    if (includeProgram) {
-        ListInto(GLO.PROGRAMPATH, {"*.exe", "*.dll", "*.tps"});
-        staged.CopyListed(GLO.PROGRAMPATH, staging, false);
-    }
     (void)MakeFolder(stagingData);
     EmptyFolder(stagingData);
-    ListInto(GLO.DATAPATH, {"*.tps", "*.wld"});
-    staged.CopyListed(GLO.DATAPATH, stagingData, true);
-    if (!includeProgram) {
-        // The program folder's settings file is optional: without it the set holds the data files only.
-        std::string upg = AddBackslash(GLO.PROGRAMPATH) + "upg.tps";
-        if (Exists(upg)) staged.Copy(upg, stagingData, "upg_progpath.tps", true);
+    std::vector<FFRecord> programFiles;
+    if (includeProgram) programFiles = Listed(GLO.PROGRAMPATH, {"*.exe", "*.dll", "*.tps"});
+    const std::vector<FFRecord> dataFiles = Listed(GLO.DATAPATH, {"*.tps", "*.wld"});
+    // The program folder's settings file is optional: without it the set holds the data files only.
+    const std::vector<FFRecord> upg =
+        includeProgram ? std::vector<FFRecord>{} : Listed(GLO.PROGRAMPATH, {"upg.tps"});
+    {
+        std::lock_guard<std::mutex> lock(progress.mutex);
+        for (const std::vector<FFRecord>& list :
+             {std::cref(programFiles), std::cref(dataFiles), std::cref(upg)})
+            for (const FFRecord& entry : list) progress.total += SizeOf(entry);
     }
+    staged.CopyListed(programFiles, GLO.PROGRAMPATH, staging, false, progress);
+    staged.CopyListed(dataFiles, GLO.DATAPATH, stagingData, true, progress);
+    if (!upg.empty())
+        staged.Copy(AddBackslash(GLO.PROGRAMPATH) + "upg.tps", stagingData, "upg_progpath.tps", true,
+                    SizeOf(upg.front()), progress);
     staged.FindStale(staging, false);
     staged.FindStale(stagingData, true);
     // The include specification is relative to the current folder: outside the staging folder it
     // would archive whatever lies there.
     inStaging = SetPath(staging);
+    return staged;
+}
+
+// StageFiles on a thread of its own, so that the run's thread tells the observer how the copying
+// goes while one file takes long (a window keeps answering).
+Staged StageAndReport(bool includeProgram, bool& inStaging, BackupObserver& observer) {
+    StagingProgress progress;
+    Staged staged;
+    std::exception_ptr failure;
+    std::thread copier([&] {
+        try {
+            staged = StageFiles(includeProgram, inStaging, progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(progress.mutex);
+        progress.done = true;
+        progress.changed.notify_all();
+    });
+    // What the observer throws waits for the copying to end: the thread must not outlive the run.
+    std::exception_ptr told;
+    for (bool done = false; !done;) {
+        std::string file;
+        int percent = 0;
+        {
+            std::unique_lock<std::mutex> lock(progress.mutex);
+            progress.changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return progress.done; });
+            done = progress.done;
+            file = progress.file;
+            percent = progress.Percent();
+        }
+        if (told) continue;
+        try {
+            observer.Copying(file, percent);
+        } catch (...) {
+            told = std::current_exception();
+        }
+    }
+    copier.join();
+    if (failure) std::rethrow_exception(failure);
+    if (told) std::rethrow_exception(told);
     return staged;
 }
 
@@ -144,7 +217,7 @@ void NameArchive() {
     }
 }
 
-// Why a staged set is incomplete, as the failure message goes on after its first line.
+// Why a staged set is incomplete, as the failure message goes on after its first lines.
 std::string IncompleteText(const Staged& staged, bool inStaging, const std::string& staging) {
     std::string text;
     AppendList(text, "These files could not be copied and are not in a backup set:", staged.missing);
@@ -156,7 +229,7 @@ std::string IncompleteText(const Staged& staged, bool inStaging, const std::stri
     } else {
         text += "||Close the program that holds them and run the backup again.";
     }
-    return text;
+    return text.substr(2);  // the first "||" is the caller's to put
 }
 
 std::string LockTimeoutText(const std::string& staging, std::chrono::milliseconds wait) {
@@ -174,21 +247,6 @@ std::string LockTimeoutText(const std::string& staging, std::chrono::millisecond
 std::string LockFailedText(const std::string& staging, const std::string& reason) {
     return "The staging folder " + staging + " could not be opened (its lock could not be made: " + reason +
            "), so no backup was written.";
-}
-
-// Lets Windows see that the window still answers while the run waits for the lock.
-void PeekQueue() {
-    MSG msg;
-    (void)PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-}
-
-std::uint64_t FileBytes(const std::string& path) {
-    int result = 0;
-    std::unique_ptr<vkzip::files::InFile> in =
-        vkzip::files::Files().OpenRead(path, vkzip::files::Share::Everyone, result);
-    vkzip::files::FileInfo info;
-    if (!in || in->Info(info) != vkzip::VKZ_OK) return 0;
-    return info.size;
 }
 
 }  // namespace
@@ -237,23 +295,6 @@ DataFiles TestFilesInUse(std::string* detail) {
     return code == tables::ERR_AccessDenied && !held ? DataFiles::Denied : DataFiles::InUse;
 }
 
-InUseAnswer CheckFilesInUse() {
-    const DataFiles state = TestFilesInUse();
-    if (state != DataFiles::Free) {
-        Host().Play(Sound::Asterisk);
-        int answer = Host().Message(
-            state == DataFiles::Denied
-                ? std::string(kDataDeniedText) + "||Do you wish to perform a backup now?"
-                : "The data files are in use by another workstation.|You can backup these files, however, "
-                  "it is safer |to perform a backup when no-one else is using|the software.||Do you wish to "
-                  "perform a backup now?",
-            state == DataFiles::Denied ? "Access denied" : "Files in use", Icon::Information,
-            BUTTON_YES | BUTTON_NO, BUTTON_YES);
-        if (answer != BUTTON_YES) return InUseAnswer::Stop;
-    }
-    return InUseAnswer::GoOn;
-}
-
 void EmptyFolder(const std::string& path) {
     std::string folder = Clip(path);
     if (folder.empty() || folder == "\\") return;
@@ -269,173 +310,96 @@ void EmptyFolder(const std::string& path) {
     GLO.DIRLIST.clear();
 }
 
-BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
-    LOC.INCLUDEPROGRAM = includeProgram;
-    if (CheckFilesInUse() == InUseAnswer::Stop) return BackupOutcome::Stopped;
-
-    LOC.BACKUPDONE = false;
-    mainWindow.WaitCursor(true);
-    mainWindow.Disable(M::VIEWFOLDERBUTTON);
-    mainWindow.Disable(M::EXIT);
-    mainWindow.Disable(M::STARTBUTTON2);
-    mainWindow.Disable(M::STARTDROPBUTTON);
-    mainWindow.SetText(M::PROGRESSTEXT, "Creating backup...");
-    mainWindow.Repaint();
-
-    const std::string staging = StagingFolder();
-    // Another run (a scheduled one) may be filling the staging folder: this one waits its turn.
-    const std::chrono::milliseconds wait = StagingLockWait();
-    bool told = false;
-    StagingLock lock = TakeStagingLock(StagingLockPath(staging), wait, [&] {
-        if (!told) {
-            mainWindow.SetText(M::PROGRESSTEXT, "Waiting for another backup run to finish...");
-            mainWindow.Repaint();
-            told = true;
-        }
-        PeekQueue();
-    });
-    if (told && lock.outcome == StagingLock::Outcome::Held) {
-        mainWindow.SetText(M::PROGRESSTEXT, "Creating backup...");
-        mainWindow.Repaint();
-    }
-
-    Staged staged;
-    bool inStaging = false;
-    bool complete = false;
-    std::string problem;  // what the failure message says after its first two lines
-    if (lock.outcome == StagingLock::Outcome::Held) {
-        staged = StageFiles(includeProgram, inStaging);
-        NameArchive();
-        // A set that lacks a listed file would restore an inconsistent mix of old and new data, so
-        // no archive is written at all; nothing in the backup folder then looks like a good backup set.
-        complete = inStaging && staged.missing.empty() && staged.stale.empty();
-        if (complete) {
-            LOC.LASTRUNRESULT = ProgressWindow(LOC.PASSWORD, kBackupCaption, LOC.DESTINATIONFOLDER,
-                                               LOC.ARCHIVENAME, kBackupFileSpec, 1);
-        } else {
-            GLO.ZIPRESULT = vkzip::VKZ_ERR_OPEN_SOURCE;
-            LOC.LASTRUNRESULT = false;
-            problem = IncompleteText(staged, inStaging, staging);
-        }
-        (void)SetPath(GLO.PROGRAMPATH);
-    } else {
-        GLO.ZIPRESULT = vkzip::VKZ_ERR_CREATE;
-        LOC.LASTRUNRESULT = false;
-        problem = lock.outcome == StagingLock::Outcome::TimedOut
-                      ? "||" + LockTimeoutText(staging, wait)
-                      : "||" + LockFailedText(staging, lock.reason);
-    }
-    lock.lock.reset();
-
-    mainWindow.WaitCursor(false);
-    mainWindow.Enable(M::EXIT);
-    if (LOC.LASTRUNRESULT) {
-        std::string pruned = PruneOldSets().text;
-        if (!RecordProblem().empty()) pruned += (pruned.empty() ? "" : "; ") + RecordProblem();
-        const std::string outcome = pruned.empty() ? "Backup Successfully Completed"
-                                                   : "Backup Successfully Completed (" + pruned + ")";
-        mainWindow.SetText(M::PROGRESSTEXT, outcome);
-        mainWindow.Unhide(M::TICK);
-        Host().Play(Sound::Asterisk);
-        mainWindow.Enable(M::STARTBUTTON2);
-        mainWindow.SetText(M::STARTBUTTON2, "View Backup Set");
-        mainWindow.Disable(M::STARTDROPBUTTON);
-        mainWindow.Enable(M::VIEWFOLDERBUTTON);
-        LOC.BACKUPDONE = true;
-        // A reason longer than the progress text can show is shown whole in a message.
-        if (!mainWindow.TextWhole(M::PROGRESSTEXT))
-            (void)Host().Message(outcome, "Backup", Icon::Information, BUTTON_OK, BUTTON_OK);
-    } else {
-        mainWindow.SetText(M::PROGRESSTEXT, "There was a problem creating the backup file.");
-        mainWindow.Unhide(M::CROSS);
-        Host().Play(Sound::Exclamation);
-        const std::string text =
-            "There was a problem creating the backup file.|Error Code:" + std::to_string(GLO.ZIPRESULT) +
-            problem;
-        mainWindow.Repaint();
-        Host().Message(text, "Backup Error", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
-    }
-    return LOC.LASTRUNRESULT ? BackupOutcome::Written : BackupOutcome::Failed;
-}
-
-QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds lockWait) {
-    QuietOutcome out;
-    LOC.INCLUDEPROGRAM = includeProgram;
-    LOC.BACKUPDONE = false;
+BackupResult RunBackupSteps(const BackupRequest& request, BackupObserver& observer) {
+    BackupResult result;
+    auto finish = [&](BackupEnd end, RunResult code, std::string text) {
+        result.end = end;
+        result.code = code;
+        result.text = std::move(text);
+        observer.Finished(result);
+        return result;
+    };
+    LOC.INCLUDEPROGRAM = request.includeProgram;
     LOC.LASTRUNRESULT = false;
-    LOC.ARCHIVENAME.clear();
     const std::string diaryName = "DATA\\Diary.wld";
 
     std::string detail;
-    switch (TestFilesInUse(&detail)) {
-        case DataFiles::Free:
-            break;
-        case DataFiles::Missing:
-            out.result = RUN_DATA_MISSING;
-            out.text = diaryName + " was not found in " + Clip(GLO.DATAPATH) +
-                       " (is the task's \"Start in\" folder the Wayledger folder?), so no backup was made";
-            return out;
-        case DataFiles::Denied:
-            out.result = RUN_ACCESS_DENIED;
-            out.text = diaryName + " cannot be opened for sole use (" + detail +
-                       "): it is read-only, on a read-only share, or this user may not change it, so no "
-                       "backup was made";
-            return out;
-        case DataFiles::InUse:
-            // The window's run would ask whether to back up files in use; nobody is here to answer.
-            out.result = RUN_FILES_IN_USE;
-            out.text = diaryName + " is open in another program (" + detail +
-                       "): close Wayledger on every workstation; no backup was made";
-            return out;
+    const DataFiles files = TestFilesInUse(&detail);
+    if (files != DataFiles::Free && observer.FilesInUse(files, detail) == InUseAnswer::Stop) {
+        if (files == DataFiles::Missing)
+            return finish(
+                BackupEnd::DataMissing, RUN_DATA_MISSING,
+                diaryName + " was not found in " + Clip(GLO.DATAPATH) +
+                    " (is the task's \"Start in\" folder the Wayledger folder?), so no backup was made");
+        if (files == DataFiles::Denied)
+            return finish(BackupEnd::AccessDenied, RUN_ACCESS_DENIED,
+                          diaryName + " cannot be opened for sole use (" + detail +
+                              "): it is read-only, on a read-only share, or this user may not change it, so "
+                              "no backup was made");
+        return finish(BackupEnd::FilesInUse, RUN_FILES_IN_USE,
+                      diaryName + " is open in another program (" + detail +
+                          "): close Wayledger on every workstation; no backup was made");
     }
+    LOC.BACKUPDONE = false;
+    LOC.ARCHIVENAME.clear();
+    observer.Started();
 
+    // Another run (a scheduled one, or another window's) may be filling the staging folder: this one
+    // waits its turn.
     const std::string staging = StagingFolder();
-    StagingLock lock = TakeStagingLock(StagingLockPath(staging), lockWait);
-    out.waited = lock.waited;
-    if (lock.outcome == StagingLock::Outcome::TimedOut) {
-        out.result = RUN_LOCK_TIMEOUT;
-        out.text = LockTimeoutText(staging, lockWait);
-        return out;
-    }
+    bool waited = false;
+    StagingLock lock = TakeStagingLock(StagingLockPath(staging), request.lockWait, [&] {
+        waited = true;
+        observer.Waiting();
+    });
+    result.waited = lock.waited;
+    if (waited) observer.WaitOver(lock.outcome == StagingLock::Outcome::Held);
     if (lock.outcome != StagingLock::Outcome::Held) {
-        out.result = RUN_STAGING_FAILED;
-        out.text = LockFailedText(staging, lock.reason);
-        return out;
+        GLO.ZIPRESULT = vkzip::VKZ_ERR_CREATE;
+        if (lock.outcome == StagingLock::Outcome::TimedOut)
+            return finish(BackupEnd::LockTimedOut, RUN_LOCK_TIMEOUT,
+                          LockTimeoutText(staging, request.lockWait));
+        return finish(BackupEnd::LockFailed, RUN_STAGING_FAILED, LockFailedText(staging, lock.reason));
     }
 
+    // The run ends in the folder it started in: relative paths keep their meaning after it.
     const std::string before = Path();
+    observer.StagingStarted();
     bool inStaging = false;
-    const Staged staged = StageFiles(includeProgram, inStaging);
+    const Staged staged = StageAndReport(request.includeProgram, inStaging, observer);
     NameArchive();
-    out.archive = Clip(LOC.ARCHIVENAME);
+    result.archive = Clip(LOC.ARCHIVENAME);
+    // A set that lacks a listed file would restore an inconsistent mix of old and new data, so no
+    // archive is written at all; nothing in the backup folder then looks like a good backup set.
     if (!inStaging || !staged.missing.empty() || !staged.stale.empty()) {
         (void)SetPath(before);
-        out.result = RUN_STAGING_FAILED;
-        out.text = IncompleteText(staged, inStaging, staging);
-        return out;
+        GLO.ZIPRESULT = vkzip::VKZ_ERR_OPEN_SOURCE;
+        return finish(BackupEnd::StagingFailed, RUN_STAGING_FAILED,
+                      IncompleteText(staged, inStaging, staging));
     }
-    const int written =
-        WriteArchiveQuietly(LOC.PASSWORD, LOC.DESTINATIONFOLDER, LOC.ARCHIVENAME, kBackupFileSpec);
-    GLO.ZIPRESULT = written;
+
+    const WriteOutcome written =
+        observer.Write({GLO.PASSWORD, LOC.DESTINATIONFOLDER, LOC.ARCHIVENAME, kBackupFileSpec});
+    GLO.ZIPRESULT = written.result;
     (void)SetPath(before);
-    if (written < 0) {
-        out.result = WriteFailureResult(written);
-        out.text =
-            out.archive + ": " + vkzip::ResultText(written) + " (code " + std::to_string(written) + ")";
-        if (!RecordProblem().empty()) out.text += "; " + RecordProblem();
-        return out;
-    }
+    if (written.ran) RecordRun(Cut(LOC.DESTINATIONFOLDER, 255), written.result >= 0);
     lock.lock.reset();
+    // A settings file that could not be written is said wherever the run ends.
+    const std::string unrecorded = RecordProblem();
+    if (written.result < 0) {
+        std::string text = result.archive + ": " + vkzip::ResultText(written.result) + " (code " +
+                           std::to_string(written.result) + ")";
+        if (!unrecorded.empty()) text += "; " + unrecorded;
+        return finish(BackupEnd::WriteFailed, WriteFailureResult(written.result), text);
+    }
 
     LOC.LASTRUNRESULT = true;
     LOC.BACKUPDONE = true;
-    out.members = written;
-    out.bytes = FileBytes(ArchivePath(LOC.DESTINATIONFOLDER, LOC.ARCHIVENAME));
+    result.members = written.result;
     const Pruned pruned = PruneOldSets();
-    out.text = pruned.text;
-    if (!RecordProblem().empty()) out.text += (out.text.empty() ? "" : "; ") + RecordProblem();
-    out.result = pruned.complete ? RUN_OK : RUN_NOT_PRUNED;
-    return out;
+    std::string notes = pruned.text;
+    if (!unrecorded.empty()) notes += (notes.empty() ? "" : "; ") + unrecorded;
+    return finish(BackupEnd::Written, pruned.complete ? RUN_OK : RUN_NOT_PRUNED, notes);
 }
 
 }  // namespace vk

@@ -20,11 +20,10 @@ enum class InUseAnswer { GoOn, Stop };
 // main window then closes and the program ends (the shell does that).
 enum class BackupOutcome { Written, Failed, Stopped };
 
-// One backup run; besides the outcome, the result is shown in the main window's controls and kept in
-// LOC. A stopped run leaves the main window as it was.
+// One backup run of the main window's buttons (backup/backup_run.h, told to the main window's
+// observer); besides the outcome, the result is shown in the main window's controls and kept in LOC.
+// The progress window shows the staging and the write. A stopped run leaves the main window as it was.
 [[nodiscard]] BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram);
-// Asks whether to go on when DIARY cannot be opened for sole use.
-[[nodiscard]] InUseAnswer CheckFilesInUse();
 
 // The files-in-use test without a question: DIARY opened for sole use and closed again. Missing:
 // DIARY (or the data folder) is not there; Denied: this user may not open it so (a read-only file or
@@ -42,9 +41,8 @@ struct QuietOutcome {
     std::uint64_t bytes = 0;
     double waited = 0;  // seconds spent waiting for another run's staging lock
 };
-// The backup run of the main window's buttons with no window and no message: the files-in-use test
-// (files in use: no backup), the staging lock (waiting up to `lockWait`), staging, the verified
-// archive, "Date"/"Time" and old sets removed by "Keep". Uses GLO and LOC as the window's run does.
+// The same backup run with no window and no message, told to the quiet observer: files in use give
+// no backup; the staging lock is waited for up to `lockWait`. Uses GLO and LOC as the window's run does.
 [[nodiscard]] QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds lockWait);
 // Deletes the plain files of a folder, except help files (.CHM) and never at a drive root.
 void EmptyFolder(const std::string& path);

@@ -68,92 +68,157 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
-// The zip run: include, password, write. Returns the success flag; false without reaching the write
-// call only when the zip path does not fit.
-bool ZipRun(ui::Window& window, std::string_view password, std::string_view destination,
-            std::string_view archiveName, std::string_view fileSpec) {
-    const ZipWriterCalls& zip = ZipWriter();
-    const std::string zipPath = ArchivePath(destination, archiveName);
-    std::string include = Cut(fileSpec, kIncludeMax);
-
-    if (zip.include(include.c_str()) == 0) {
-        Host().Message("FileSpec ERROR", "", Icon::None, BUTTON_OK, BUTTON_OK);
-        Host().Exit(0);
-    }
-    window.SetText(C::PROGRESS_FILENAME, "Preparing files - please wait ....");
-    window.WaitCursor(true);
-    window.Repaint();
-    const int options = ApplyPassword(ArchivePassword(password));
-    {
-        ui::InputBlocked blocked(window);
-        GLO.ZIPRESULT = ExecuteWrite(zipPath, options);
-    }
-    window.WaitCursor(false);
-    return GLO.ZIPRESULT >= 0;
-}
-
 }  // namespace
 
 void SetProgressObserverForTest(std::function<void(ui::Window&, int)> observer) {
     g_observer = std::move(observer);
 }
 
+struct BackupProgress::Impl {
+    theming::WindowTheming theming;
+    std::unique_ptr<ui::Window> window;
+    std::string destination, fileSpec;
+    std::unique_ptr<ProgressSink> sink;
+    win::Subclass subclass;
+    std::unique_ptr<ui::InputBlocked> copying;  // input off while the staging is shown
+    std::string copyingFile;
+    bool closed = false;
+
+    // The zip run: include, password, write. Returns the success flag; false without reaching the
+    // write call only when the zip path does not fit.
+    bool ZipRun(std::string_view password, std::string_view archiveName) {
+        copying.reset();
+        const ZipWriterCalls& zip = ZipWriter();
+        const std::string zipPath = ArchivePath(destination, archiveName);
+        std::string include = Cut(fileSpec, kIncludeMax);
+
+        if (zip.include(include.c_str()) == 0) {
+            Host().Message("FileSpec ERROR", "", Icon::None, BUTTON_OK, BUTTON_OK);
+            Host().Exit(0);
+        }
+        window->SetText(C::PROGRESS_FILENAME, "Preparing files - please wait ....");
+        window->WaitCursor(true);
+        window->Repaint();
+        const int options = ApplyPassword(ArchivePassword(password));
+        {
+            ui::InputBlocked blocked(*window);
+            GLO.ZIPRESULT = ExecuteWrite(zipPath, options);
+        }
+        window->WaitCursor(false);
+        subclass.Reset();
+        return GLO.ZIPRESULT >= 0;
+    }
+
+    void Close() {
+        if (closed || !window) return;
+        closed = true;
+        copying.reset();
+        subclass.Reset();
+        window->Close();
+        while (window->Accept()) {
+        }
+        theming.Close();
+    }
+};
+
+BackupProgress::BackupProgress() : impl_(std::make_unique<Impl>()) {}
+
+BackupProgress::~BackupProgress() {
+    impl_->Close();
+}
+
+std::unique_ptr<BackupProgress> BackupProgress::Open(std::string_view caption, std::string_view destination,
+                                                     std::string_view fileSpec) {
+    std::unique_ptr<BackupProgress> progress(new BackupProgress());
+    Impl& d = *progress->impl_;
+    d.window = ui::Window::Open(kProgressWindowLayout);
+    if (!d.window) return nullptr;
+    ui::Window& window = *d.window;
+    (void)d.theming.Opened(window);
+
+    d.destination = Cut(destination, 255);
+    d.fileSpec = Cut(fileSpec, 255);
+    window.Bind(C::LOC_DESTINATIONFOLDER, &d.destination, 255);
+    window.Bind(C::LOC_FILESPEC, &d.fileSpec, 255);
+    window.SetCaption(caption);
+    window.Hide(C::LOOKUPFILE);
+    window.Hide(C::STARTBUTTON2);
+    window.Disable(C::LOC_DESTINATIONFOLDER);
+    window.Display();
+
+    d.sink = std::make_unique<ProgressSink>(window);
+    d.sink->percentMsg = RegisterWindowMessageA("LSZP");
+    d.sink->fileMsg = RegisterWindowMessageA("LSZI");
+    ZipWriter().reset();
+    // The frame's messages go through ProgressProc until the write has ended; the subclass is removed
+    // while the window still exists, on every exit path.
+    d.subclass =
+        win::Subclass(window.Handle(), ProgressProc, kSubclassId, reinterpret_cast<DWORD_PTR>(d.sink.get()));
+    if (ZipWriter().init(reinterpret_cast<std::uintptr_t>(window.Handle())) != 1) {
+        Host().Message("Could not initialize zip message pump", "", Icon::None, BUTTON_OK, BUTTON_OK);
+    }
+    window.Repaint();
+    return progress;
+}
+
+const std::string& BackupProgress::Destination() const {
+    return impl_->destination;
+}
+
+void BackupProgress::Copying(std::string_view file, int percent) {
+    Impl& d = *impl_;
+    if (!d.copying) d.copying = std::make_unique<ui::InputBlocked>(*d.window);
+    d.sink->display.Percent(percent);
+    if (file != d.copyingFile) {
+        d.copyingFile = std::string(file);
+        d.sink->display.File(file.empty() ? std::string() : "Copying " + d.copyingFile);
+    }
+    d.sink->display.Repaint();
+    // Another program's questions (a text read, a message sent) are answered at every report.
+    MSG msg;
+    (void)PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+bool BackupProgress::Write(std::string_view password, std::string_view archiveName) {
+    const bool success = impl_->ZipRun(password, archiveName);
+    impl_->Close();
+    return success;
+}
+
+bool BackupProgress::WriteOnStart(std::string_view password, std::string_view archiveName, bool& wrote) {
+    Impl& d = *impl_;
+    ui::Window& window = *d.window;
+    bool success = false;
+    wrote = false;
+    window.Unhide(C::STARTBUTTON2);
+    while (window.Accept()) {
+        if (window.Event() != ui::EVENT_Accepted) continue;
+        if (window.Field() == C::STARTBUTTON2 && !wrote) {
+            window.Disable(C::STARTBUTTON2);
+            success = d.ZipRun(password, archiveName);
+            wrote = true;
+            window.Close();
+        } else if (window.Field() == C::EXIT) {
+            window.Close();
+        }
+    }
+    d.Close();
+    return success;
+}
+
 bool ProgressWindow(std::string_view password, std::string_view caption, std::string_view destination,
                     std::string_view archiveName, std::string_view fileSpec, std::uint8_t automatic) {
-    theming::WindowTheming theming;
-    std::unique_ptr<ui::Window> window = ui::Window::Open(kProgressWindowLayout);
-    if (!window) {  // the backup run reports the failure with this code
+    std::unique_ptr<BackupProgress> progress = BackupProgress::Open(caption, destination, fileSpec);
+    if (!progress) {  // the backup run reports the failure with this code
         GLO.ZIPRESULT = vkzip::VKZ_ERR_ARGUMENT;
         return false;
     }
-    (void)theming.Opened(*window);
-
-    std::string destinationValue = Cut(destination, 255);
-    std::string fileSpecValue = Cut(fileSpec, 255);
-    window->Bind(C::LOC_DESTINATIONFOLDER, &destinationValue, 255);
-    window->Bind(C::LOC_FILESPEC, &fileSpecValue, 255);
-    window->SetCaption(caption);
-    window->Hide(C::LOOKUPFILE);
-    window->Hide(C::STARTBUTTON2);
-    window->Disable(C::LOC_DESTINATIONFOLDER);
-    window->Display();
-
-    ProgressSink sink(*window);
-    sink.percentMsg = RegisterWindowMessageA("LSZP");
-    sink.fileMsg = RegisterWindowMessageA("LSZI");
-    ZipWriter().reset();
-    // The frame's messages go through ProgressProc for the length of the write; the subclass is
-    // removed while the window still exists, on every exit path.
-    win::Subclass subclass(window->Handle(), ProgressProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&sink));
-    if (ZipWriter().init(reinterpret_cast<std::uintptr_t>(window->Handle())) != 1) {
-        Host().Message("Could not initialize zip message pump", "", Icon::None, BUTTON_OK, BUTTON_OK);
-    }
-    window->Repaint();
-
-    bool success = false;
-    bool wrote = false;
-    if (automatic) {
-        success = ZipRun(*window, password, destinationValue, archiveName, fileSpecValue);
-        wrote = true;
-        subclass.Reset();
-        window->Close();
-    } else {
-        window->Unhide(C::STARTBUTTON2);
-    }
-    while (window->Accept()) {
-        if (automatic || window->Event() != ui::EVENT_Accepted) continue;
-        if (window->Field() == C::STARTBUTTON2 && !wrote) {
-            window->Disable(C::STARTBUTTON2);
-            success = ZipRun(*window, password, destinationValue, archiveName, fileSpecValue);
-            wrote = true;
-            subclass.Reset();
-            window->Close();
-        } else if (window->Field() == C::EXIT) {
-            window->Close();
-        }
-    }
-    if (wrote) RecordRun(destinationValue, success);
-    theming.Close();
+    const std::string recorded = progress->Destination();
+    bool wrote = true;
+    const bool success = automatic ? progress->Write(password, archiveName)
+                                   : progress->WriteOnStart(password, archiveName, wrote);
+    progress.reset();
+    if (wrote) RecordRun(recorded, success);
     return success;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/startup_values.h"
 #include "app/state.h"
 #include "filesvc/filesvc.h"
 #include "resources/restore_window_layout.h"
@@ -151,7 +152,7 @@ class RestoreWindowRun {
         surface_.Attach(window_.get());
         // The themed look gives the list's highlight bar a colour of its own.
         if (theming.Opened(*window_)) window_->SetProp(C::LIST, ui::Prop::ListColor, "11913158");
-        BACKUPFOLDER_ = settings::BackupFolder();
+        BACKUPFOLDER_ = Cut(InStartFolder(settings::BackupFolder()), 255);
         window_->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
         window_->Bind(C::LOC_BACKUPFOLDER, &BACKUPFOLDER_, 255);
         window_->SetStatus(1, "Browsing Records");
@@ -254,7 +255,7 @@ class RestoreWindowRun {
         ExtractionRequest request;
         request.archivePath = Cut(AddBackslash(BACKUPFOLDER_) + Clip(t.GetString(tables::BAC_FILENAME)), 255);
         request.destination = Clip(GLO.DATAPATH);
-        request.password = LOC.PASSWORD;
+        request.password = GLO.PASSWORD;
         request.zipCrypto = settings::Encryption() == ZipEncryption::ZipCrypto;
         request.backupFolder = Clip(BACKUPFOLDER_);
         request.defaultFolder = DefaultBackupFolder();

@@ -26,22 +26,6 @@ namespace vk {
 
 namespace {
 
-// The three refusals end the program: the message first, then the stop.
-void Refused(const std::string& text) {
-    Host().Message(text, "", Icon::None, BUTTON_OK, BUTTON_OK);
-    Host().Stop("");
-}
-
-// The number first, as the program has always shown it, then the reason in words: which member and
-// what is wrong with it where the zip layer knows (a method it does not read, an unsafe name).
-void ExtractError(int result, const std::string& note = {}) {
-    std::string reason = vkzip::LsuzLastReason();
-    if (reason.empty()) reason = vkzip::ResultText(result);
-    if (reason.back() != '.') reason += '.';
-    Host().Message("Error extracting data - ERROR #: " + std::to_string(result) + "|" + reason + note, "",
-                   Icon::None, BUTTON_OK, BUTTON_OK);
-}
-
 // The path of `target` below `folder` ('/' separators), or empty when it does not lie below it.
 std::string RelativeTo(const std::string& folder, const std::string& target) {
     if (target.size() <= folder.size() || !EqualsNoCase(target.substr(0, folder.size()), folder)) return {};
@@ -59,7 +43,7 @@ constexpr std::size_t kArchivePathCapacity = 255;
 // restoring it puts them back. Returns a zip result; `name` and `path` receive the archive's name.
 int WriteSafetyArchive(const ExtractionRequest& request, const std::string& folderText,
                        const std::vector<std::string>& targets, std::string& name, std::string& path,
-                       RestoreProgress* progress) {
+                       ExtractionObserver& observer) {
     const std::string folder = AddBackslash(folderText);
     std::int32_t date = 0, time = 0;
     Now(date, time);
@@ -80,10 +64,9 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::string& fold
         files.push_back({target, "DATA/" + rel});  // UTF-8, as the writer takes them
     }
     vkzip::WriteOptions options;
-    if (progress)
-        options.progress = [progress](int percent, std::string_view member) {
-            (void)progress->Report(percent, member);
-        };
+    options.progress = [&observer](int percent, std::string_view member) {
+        (void)observer.Progress(percent, member);
+    };
     if (!ArchivePassword(request.password).empty()) {
         // Protected as the backup run protects its archives.
         options.protection = request.zipCrypto ? vkzip::Protection::ZipCrypto : vkzip::Protection::Aes256;
@@ -107,13 +90,6 @@ std::string FirstHeldOpen(const std::vector<std::string>& targets) {
     return {};
 }
 
-void HeldOpenError(const ExtractionRequest& request, const std::string& target) {
-    Host().Message("Error extracting data - ERROR #: " + std::to_string(vkzip::VKZ_ERR_REPLACE) + "|" +
-                       DataName(request, target) + " is open in another program: close " +
-                       Clip(request.prefix) + " on every workstation and try again.",
-                   "", Icon::None, BUTTON_OK, BUTTON_OK);
-}
-
 // Where the safety archive went, or that the restore goes on without one.
 struct Safety {
     bool proceed = false;  // false: the user chose not to restore
@@ -121,9 +97,9 @@ struct Safety {
     bool inDefaultFolder = false;
 };
 
-// `progress` shows the writing; `beforeQuestion` closes it before the question below.
+// `observer` shows the writing; `beforeQuestion` closes its display before the question below.
 Safety SaveReplacedFiles(const ExtractionRequest& request, const std::vector<std::string>& targets,
-                         RestoreProgress* progress, const std::function<void()>& beforeQuestion) {
+                         ExtractionObserver& observer, const std::function<void()>& beforeQuestion) {
     Safety safety;
     if (targets.empty()) {
         safety.proceed = true;
@@ -136,17 +112,13 @@ Safety SaveReplacedFiles(const ExtractionRequest& request, const std::vector<std
     for (std::size_t i = 0; i < folders.size(); ++i) {
         if (i > 0) (void)MakeFolder(folders[i]);
         std::string name, path;
-        if (WriteSafetyArchive(request, folders[i], targets, name, path, progress) >= 0) {
+        if (WriteSafetyArchive(request, folders[i], targets, name, path, observer) >= 0) {
             safety = {true, name, path, folders[i], i > 0};
             return safety;
         }
     }
     beforeQuestion();
-    Host().Play(Sound::Exclamation);
-    const int answer = Host().Message(
-        "The files that this restore replaces cannot be saved first.|Restore without a safety copy?",
-        "Restore Data", Icon::Exclamation, BUTTON_YES | BUTTON_NO, BUTTON_NO);
-    safety.proceed = answer == BUTTON_YES;
+    safety.proceed = observer.RestoreWithoutSafetyCopy();
     return safety;
 }
 
@@ -204,33 +176,124 @@ std::string RoomProblem(const ExtractionRequest& request, const std::string& des
            ", and " + Megabytes(dataFree) + " is free.";
 }
 
-}  // namespace
+// The restore window's observer: the progress window while the steps run, then the messages.
+class WindowObserver : public ExtractionObserver {
+  public:
+    void Opened(const std::string& archive, const std::string& destination) override {
+        // Input stays off in the restore window while the progress window shows the steps.
+        if (ui::Window* owner = ui::CurrentWindow()) blocked = std::make_unique<ui::InputBlocked>(*owner);
+        progress = RestoreProgress::Open(archive, destination);
+    }
+    void Step(std::string_view title) override {
+        if (progress) progress->Step(title);
+    }
+    bool Progress(int percent, std::string_view name) override {
+        return progress ? progress->Report(percent, name) : true;
+    }
+    void Closing() override {  // the progress window goes before any message
+        progress.reset();
+        blocked.reset();
+    }
 
-std::string SafetyArchiveName(const std::string& prefix, int date, int time) {
-    return Clip(prefix) + " Before Restore_" + Format(date, "D12") + "_" + Format(time, "T05") + ".zip";
-}
-
-ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
-    ExtractionOutcome outcome;
-    const std::string archive = Cut(Clip(request.archivePath), 255);
-    const std::string destination = Cut(Clip(request.destination), 255);
-    // The extracting calls take text in the ANSI code page; a name without a form there cannot be opened.
-    std::string ansiArchive, ansiDestination, ansiPassword;
-    if (!win::ToAnsi(archive, ansiArchive) || LSUZ_ZIPNAME(ansiArchive.c_str()) == 0) {
+    void CannotOpen(const std::string& archive) override {
         // A name the list offers but that cannot be opened (moved since, or not representable in
         // the calls' code page): the user chooses another.
         Host().Message("ArchiveName ERROR: " + archive +
                            "||This backup cannot be opened: it is not a file, or it was moved, renamed or "
                            "deleted, or its name cannot be used. Choose another backup.",
                        "", Icon::None, BUTTON_OK, BUTTON_OK);
+    }
+    // The three refusals end the program: the message first, then the stop.
+    void Refused(const std::string& text) override {
+        Host().Message(text, "", Icon::None, BUTTON_OK, BUTTON_OK);
+        Host().Stop("");
+    }
+    // The number first, as the program has always shown it, then the reason in words: which member
+    // and what is wrong with it where the zip layer knows (a method it does not read, an unsafe name).
+    void ExtractFailed(int result) override { ExtractFailed(result, {}); }
+    void ExtractFailed(int result, const std::string& note) {
+        std::string reason = vkzip::LsuzLastReason();
+        if (reason.empty()) reason = vkzip::ResultText(result);
+        if (reason.back() != '.') reason += '.';
+        Host().Message("Error extracting data - ERROR #: " + std::to_string(result) + "|" + reason + note, "",
+                       Icon::None, BUTTON_OK, BUTTON_OK);
+    }
+    void NotPutBack(int result, const std::string& safetyPath) override {
+        ExtractFailed(
+            result,
+            "|Close every program that uses the data files and start VaultKit again: it then finishes "
+            "putting them back." +
+                (safetyPath.empty() ? std::string()
+                                    : "|The files this restore replaced are saved in " + safetyPath));
+    }
+    void HeldOpen(const std::string& dataName, const std::string& prefix) override {
+        Host().Message("Error extracting data - ERROR #: " + std::to_string(vkzip::VKZ_ERR_REPLACE) + "|" +
+                           dataName + " is open in another program: close " + Clip(prefix) +
+                           " on every workstation and try again.",
+                       "", Icon::None, BUTTON_OK, BUTTON_OK);
+    }
+    void NoRoom(const std::string& text) override {
+        Host().Play(Sound::Exclamation);
+        Host().Message(text, "Restore Data", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
+    }
+    bool RestoreWithoutSafetyCopy() override {
+        Host().Play(Sound::Exclamation);
+        const int answer = Host().Message(
+            "The files that this restore replaces cannot be saved first.|Restore without a safety copy?",
+            "Restore Data", Icon::Exclamation, BUTTON_YES | BUTTON_NO, BUTTON_NO);
+        return answer == BUTTON_YES;
+    }
+    void Restored(const std::string& safetyPath, bool inDefaultFolder) override {
+        Host().Play(Sound::Asterisk);
+        Host().Message("The data has been restored.|Press OK to continue", "Data Restored", Icon::Information,
+                       BUTTON_OK, BUTTON_OK);
+        if (inDefaultFolder)
+            Host().Message(
+                "The backup folder cannot take the copy of the files that this restore replaced, so "
+                "it was saved in the default backup folder:|" +
+                    safetyPath,
+                "Restore Data", Icon::Information, BUTTON_OK, BUTTON_OK);
+    }
+
+  private:
+    std::unique_ptr<ui::InputBlocked> blocked;
+    std::unique_ptr<RestoreProgress> progress;
+};
+
+}  // namespace
+
+std::string SafetyArchiveName(const std::string& prefix, int date, int time) {
+    return Clip(prefix) + " Before Restore_" + Format(date, "D12") + "_" + Format(time, "T05") + ".zip";
+}
+
+std::unique_ptr<ExtractionObserver> RestoreWindowObserver() {
+    return std::make_unique<WindowObserver>();
+}
+
+ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
+    WindowObserver observer;
+    return ExtractionRun(request, observer);
+}
+
+ExtractionOutcome ExtractionRun(const ExtractionRequest& request, ExtractionObserver& observer) {
+    ExtractionOutcome outcome;
+    const ExtractionSteps& steps = request.steps;
+    const std::string archive = Cut(Clip(request.archivePath), 255);
+    const std::string destination = Cut(Clip(request.destination), 255);
+    // The extracting calls take text in the ANSI code page; a name without a form there cannot be opened.
+    std::string ansiArchive, ansiDestination, ansiPassword;
+    if (!win::ToAnsi(archive, ansiArchive) || LSUZ_ZIPNAME(ansiArchive.c_str()) == 0) {
+        observer.CannotOpen(archive);
         return outcome;
     }
     if (LSUZ_INCLUDE("*.*") == 0) {
-        Refused("FileSpec ERROR: *.*");
+        observer.Refused("FileSpec ERROR: *.*");
+        LSUZ_RESET();
         return outcome;
     }
     if (!win::ToAnsi(destination, ansiDestination) || LSUZ_EXTRACTTO(ansiDestination.c_str()) == 0) {
-        Refused("Destination ERROR: " + destination);
+        observer.Refused("Destination ERROR: " + destination);
+        LSUZ_RESET();
         return outcome;
     }
     const base::SecretText password = ArchivePassword(request.password);
@@ -241,29 +304,24 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
     }
     // A restore that an earlier run left half done is finished first: the files this one would
     // replace and save must be a whole set.
-    if (!RecoverInterruptedRestore(destination)) {
+    if (steps.recover && !RecoverInterruptedRestore(destination)) {
         LSUZ_RESET();
         return outcome;
     }
     RemoveStaleTemporaries(Clip(request.backupFolder));
     RemoveStaleTemporaries(Clip(request.defaultFolder));
 
-    // Input stays off in the restore window while the progress window shows the steps.
-    std::unique_ptr<ui::InputBlocked> blocked;
-    if (ui::Window* owner = ui::CurrentWindow()) blocked = std::make_unique<ui::InputBlocked>(*owner);
-    std::unique_ptr<RestoreProgress> progress = RestoreProgress::Open(archive, destination);
-    if (progress)
-        vkzip::LsuzProgress(
-            [p = progress.get()](int percent, const std::string& name) { return p->Report(percent, name); });
-    auto done = [&] {  // the progress window goes before any message
+    observer.Opened(archive, destination);
+    vkzip::LsuzProgress(
+        [&observer](int percent, const std::string& name) { return observer.Progress(percent, name); });
+    auto done = [&] {  // the progress display goes before any outcome is told
         vkzip::LsuzProgress({});
-        progress.reset();
-        blocked.reset();
+        observer.Closing();
     };
 
     constexpr int kTestOnly = 1, kReplace = 3, kDataFolder = 2;
     // Every member is checked and verified before the safety archive is written or a file replaced.
-    if (progress) progress->Step("Restore: checking the archive");
+    observer.Step("Restore: checking the archive");
     int result = LSUZ_EXECUTE(kTestOnly, kDataFolder);
     std::vector<std::string> targets;
     std::uint64_t bytes = 0;
@@ -271,28 +329,35 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
     for (std::string& target : targets) target = vkzip::CallTextToUtf8(target);
     if (result < 0) {
         done();
-        ExtractError(result);
+        observer.ExtractFailed(result);
+        LSUZ_RESET();
+        return outcome;
+    }
+    outcome.checked = true;
+    if (!steps.extract) {
+        done();
+        observer.Checked();
         LSUZ_RESET();
         return outcome;
     }
     // A file the companion application holds open cannot be replaced: say so before anything is written.
     if (const std::string held = FirstHeldOpen(targets); !held.empty()) {
         done();
-        HeldOpenError(request, held);
+        observer.HeldOpen(DataName(request, held), request.prefix);
         LSUZ_RESET();
         return outcome;
     }
-    const std::string room = RoomProblem(request, destination, targets, bytes);
+    const std::vector<std::string> saved = steps.saveReplaced ? targets : std::vector<std::string>{};
+    const std::string room = RoomProblem(request, destination, saved, bytes);
     if (!room.empty()) {
         done();
-        Host().Play(Sound::Exclamation);
-        Host().Message(room, "Restore Data", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
+        observer.NoRoom(room);
         LSUZ_RESET();
         return outcome;
     }
 
-    if (progress && !targets.empty()) progress->Step("Restore: saving the files it replaces");
-    const Safety safety = SaveReplacedFiles(request, targets, progress.get(), done);
+    if (!saved.empty()) observer.Step("Restore: saving the files it replaces");
+    const Safety safety = SaveReplacedFiles(request, saved, observer, done);
     if (!safety.proceed) {
         LSUZ_RESET();
         return outcome;
@@ -300,7 +365,7 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
     outcome.safetyArchive = safety.name;
     outcome.safetyFolder = safety.folder;
 
-    if (progress) progress->Step("Restore: writing the files");
+    observer.Step("Restore: writing the files");
     result = LSUZ_EXECUTE(kReplace, kDataFolder);
     done();
     if (result < 0) {
@@ -315,28 +380,15 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request) {
         const std::string held = result == vkzip::VKZ_ERR_REPLACE ? FirstHeldOpen(targets) : std::string();
         if (vkzip::LsuzLastReplacedAny()) {
             // Not every file could be put back: the journal stays and the next start finishes it.
-            ExtractError(
-                result,
-                "|Close every program that uses the data files and start VaultKit again: it "
-                "then finishes putting them back." +
-                    (safety.path.empty() ? std::string()
-                                         : "|The files this restore replaced are saved in " + safety.path));
+            observer.NotPutBack(result, safety.path);
         } else if (!held.empty()) {
-            HeldOpenError(request, held);
+            observer.HeldOpen(DataName(request, held), request.prefix);
         } else {
-            ExtractError(result);
+            observer.ExtractFailed(result);
         }
     } else {
         outcome.restored = true;
-        Host().Play(Sound::Asterisk);
-        Host().Message("The data has been restored.|Press OK to continue", "Data Restored", Icon::Information,
-                       BUTTON_OK, BUTTON_OK);
-        if (safety.inDefaultFolder)
-            Host().Message(
-                "The backup folder cannot take the copy of the files that this restore replaced, so "
-                "it was saved in the default backup folder:|" +
-                    safety.path,
-                "Restore Data", Icon::Information, BUTTON_OK, BUTTON_OK);
+        observer.Restored(safety.path, safety.inDefaultFolder);
     }
     LSUZ_RESET();
     return outcome;

@@ -6,6 +6,7 @@
 
 #include "app/reminder.h"
 #include "app/settings.h"
+#include "app/startup_values.h"
 #include "app/state.h"
 #include "backup/backup.h"
 #include "resources/main_window_layout.h"
@@ -191,23 +192,15 @@ void HandleControlEvent(ui::Window& window, int event, int control) {
     }
 }
 
-// Opens DIARY and the window and fills the shared values, in the order the rest of the program
-// relies on (the folders are worked out from the current folder at this moment).
+// Opens DIARY and the window, makes the temporary folder and binds the start-up values (made by
+// RunProgram before anything changed the current folder).
 std::unique_ptr<ui::Window> Prepare(theming::WindowTheming& theming) {
     OpenDiary();
     std::unique_ptr<ui::Window> window = ui::Window::Open(kMainWindowLayout);
     if (!window) Host().Stop("The main window could not be opened.");
     (void)theming.Opened(*window);
-    GLO.DATAPATH = DataFolder();
-    GLO.PROGRAMPATH = ProgramFolder();
-    GLO.TEMPPATH = TemporaryFolder();
-    GLO.PREFIX = "Wayledger";
-    GLO.INIFILE = "VAULTKIT.INI";
-    LOC.DESTINATIONFOLDER = BackupFolder();
+    MakeTemporaryFolder();
     window->SetCaption("Backup/Restore Data Files");
-    std::string password = Command("Password");
-    if (password.size() > 100) password.resize(100);
-    LOC.PASSWORD = base::SecretText::Taking(password);
     LOC.BACKUPDONE = false;
     window->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
     window->Bind(C::LOC_DESTINATIONFOLDER, &LOC.DESTINATIONFOLDER, 255);

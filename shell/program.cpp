@@ -4,11 +4,11 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "app/startup_values.h"
 #include "app/state.h"
 #include "restore/restore_recovery.h"
 #include "shell/check.h"
 #include "shell/main_window.h"
-#include "shell/startup.h"
 #include "shell/unattended.h"
 #include "theming/hooks.h"
 
@@ -43,12 +43,11 @@ int RunProgram() {
     InitCommonControlsEx(&icc);
     OleScope ole;
 
-    GLO = GlobalValues{};
-    LOC = MainWindowValues{};
+    MakeStartupValues();
 
     theming::StartEngine();
     // A restore that the last run left half done is finished before anything opens the data files.
-    (void)RecoverInterruptedRestore(DataFolder());
+    (void)RecoverInterruptedRestore(GLO.DATAPATH);
     // When the main window closes through CloseMainWindow the program exits inside it, without
     // coming back here: nothing is left to release then, since the process ends.
     MainWindow();

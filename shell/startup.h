@@ -1,4 +1,5 @@
-// The start-up work of the main window: folders, settings, the DIARY table, the last-backup line.
+// The start-up work of the main window: the last-backup line. The folders and the other values a run
+// starts from are made in app/startup_values.h.
 #pragma once
 #include <string>
 #include <string_view>
@@ -8,16 +9,6 @@
 
 namespace vk {
 
-// Current folder (long form) + "\DATA\".
-std::string DataFolder();
-// Folder of the running executable, ending in '\'; empty when its path holds no '\'.
-std::string ProgramFolder();
-// The scratch folder from TEMP, TMP or the fallback folder, long form, ending in '\'. Shows the
-// "Error creating temporary folder" message and stops the program when none can be had.
-std::string TemporaryFolder();
-// The backup folder of the settings (missing or blank: the default under the current folder);
-// created (one level) when missing.
-std::string BackupFolder();
 // The main window's last-backup line from the settings file (the last verified backup, else the last
 // attempt) at the moment `today`/`now`, reminding after `remindDays` (0: never).
 LastBackupLine LastBackupLineAt(int remindDays, Date today, Time now);
@@ -38,8 +29,5 @@ std::vector<std::string> WindowsFindingsOf(std::string_view dataFolder, std::str
                                            bool utf8Mark, std::string_view iniPath, bool forTask);
 // Shows the findings (not for a task) at the start of the main window.
 void WarnOfWindowsFindings();
-
-// Tests: the parent of the fallback scratch folder ("c:\temp" unless set; empty view restores it).
-void SetTempFallbackForTest(std::string_view parent);
 
 }  // namespace vk

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/settings.h"
+#include "app/startup_values.h"
 #include "app/state.h"
 #include "backup/backup.h"
 #include "backup/staging_lock.h"
@@ -21,7 +21,6 @@
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/wide.h"
-#include "shell/startup.h"
 
 namespace vk {
 
@@ -66,7 +65,7 @@ int Report(Run& run, int result, std::string_view text) {
     run.record.text = std::string(text);
     run.record.end = NowOnTheLocalClock();
     run.record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.began).count();
-    const std::string line = LogLine(run.record, LOC.PASSWORD) + "\r\n";
+    const std::string line = LogLine(run.record, GLO.PASSWORD) + "\r\n";
     return run.log.Append(line) ? result : RUN_LOG_UNWRITABLE;
 }
 
@@ -109,27 +108,20 @@ int RunUnattended() {
     Run run;
     run.record.start = NowOnTheLocalClock();
 
-    GLO = GlobalValues{};
-    LOC = MainWindowValues{};
-    GLO.DATAPATH = DataFolder();
-    GLO.PROGRAMPATH = ProgramFolder();
-    GLO.PREFIX = "Wayledger";
-    GLO.INIFILE = "VAULTKIT.INI";
     // Without DATA\ here (a task without "Start in" starts in the system folder, SysWOW64 for this
     // program) nothing is backed up, and no backup folder or log is made under this folder.
+    MakeStartupValues(false);
     const bool dataHere = IsFolder(GLO.DATAPATH);
     if (!dataHere && !HasCommand("Log")) return RUN_DATA_MISSING;
-    LOC.DESTINATIONFOLDER = dataHere ? BackupFolder() : settings::BackupFolder();
-    std::string password = Command("Password");
-    if (password.size() > 100) password.resize(100);
-    LOC.PASSWORD = base::SecretText::Taking(password);
+    if (dataHere) (void)MakeFolder(LOC.DESTINATIONFOLDER);
 
     // The log first: a run whose outcome cannot be recorded does nothing, and a log named wrongly is
-    // never replaced by another file.
+    // never replaced by another file. A relative name is taken in the folder the task started in.
     std::string logPath = AddBackslash(LOC.DESTINATIONFOLDER) + std::string(kDefaultLogName);
     if (HasCommand("Log")) {
         logPath = Clip(Command("Log"));
         if (logPath.empty()) return RUN_BAD_PARAMETER;
+        logPath = InStartFolder(logPath);
     }
     if (!run.log.Open(logPath)) return RUN_LOG_UNWRITABLE;
     RunScope scope(run);
@@ -146,7 +138,7 @@ int RunUnattended() {
                           " is longer than " + std::to_string(tables::kDiaryOwnerMax) +
                           " characters, so nothing was backed up");
 
-    GLO.TEMPPATH = TemporaryFolder();
+    MakeTemporaryFolder();
     // A restore that was interrupted is finished first, as at every start; the data folder is
     // backed up only when it holds one whole set again.
     const std::size_t keptBefore = quiet.quiet.Kept().size();

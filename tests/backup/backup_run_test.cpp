@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -176,8 +177,8 @@ TEST_F(BackupRunTest, StagesTheFilesOfEachKindOfRun) {
                 EXPECT_EQ(stagedBytes["DATA\\" + f], "data " + f) << f;
             }
         }
-        EXPECT_EQ(currentDuringWrite, Staging());  // the temporary folder in lower case
-        EXPECT_TRUE(EqualsNoCase(Path(), program)) << Path();
+        EXPECT_EQ(currentDuringWrite, Staging());                 // the temporary folder in lower case
+        EXPECT_TRUE(EqualsNoCase(Path(), app.Root())) << Path();  // back in the folder it started in
         EXPECT_EQ(zipPath, backups + "\\" + LOC.ARCHIVENAME);
         EXPECT_EQ(LOC.ARCHIVENAME.rfind("Wayledger Backup_", 0), 0u) << LOC.ARCHIVENAME;
         EXPECT_EQ(LOC.INCLUDEPROGRAM, c.includeProgram);
@@ -304,7 +305,7 @@ TEST_F(BackupRunTest, IncompleteSetFailsTheRunAndNamesTheFile) {
         EXPECT_NE(m.text.find(c.named), std::string::npos) << m.text;
         EXPECT_NE(m.text.find("DATA\\" + std::string(c.file).substr(5)), std::string::npos) << m.text;
         EXPECT_EQ(m.text.find("Diary.wld"), std::string::npos) << m.text;
-        EXPECT_TRUE(EqualsNoCase(Path(), program));
+        EXPECT_TRUE(EqualsNoCase(Path(), app.Root()));
         EXPECT_EQ(ini.Get("Time"), "");
     }
 }
@@ -609,6 +610,88 @@ TEST_F(BackupRunTest, TheWindowsRunGoesOnWhenTheOtherRunEndsDuringTheWait) {
     EXPECT_EQ(outcome, BackupOutcome::Written);
     EXPECT_EQ(progressWhileWaiting, "Waiting for another backup run to finish...");
     EXPECT_TRUE(host.messages.empty());
+}
+
+// The run ends in the folder it started in, so that what is named relative to it keeps its meaning:
+// DIARY ("DATA\Diary.wld") is found by the next run, which asks nothing.
+TEST_F(BackupRunTest, ASecondRunFindsTheDataFilesOfTheFirst) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    ASSERT_FALSE(EqualsNoCase(program, app.Root()));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Written);
+        EXPECT_TRUE(host.messages.empty()) << host.messages.front().caption;
+        EXPECT_TRUE(EqualsNoCase(Path(), app.Root())) << Path();
+    }
+}
+
+// A window's text as the system holds it (no message is sent).
+std::string HeldText(HWND hwnd) {
+    wchar_t buf[512] = {};
+    InternalGetWindowText(hwnd, buf, 512);
+    return win::Utf8(buf);
+}
+
+// A window's text read the way another program reads it: the answer needs the window's thread to
+// serve its messages (1 s at most). Empty when it does not answer.
+std::optional<std::string> AnsweredText(HWND hwnd) {
+    wchar_t buf[512] = {};
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 1000,
+                             &got))
+        return std::nullopt;
+    return win::Utf8(buf);
+}
+
+struct ControlSearch {
+    std::string caption, prefix;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindControl(HWND child, LPARAM p) {
+    auto* search = reinterpret_cast<ControlSearch*>(p);
+    if (HeldText(child).rfind(search->prefix, 0) != 0) return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
+BOOL CALLBACK FindInWindow(HWND hwnd, LPARAM p) {
+    auto* search = reinterpret_cast<ControlSearch*>(p);
+    if (HeldText(hwnd) == search->caption) EnumChildWindows(hwnd, FindControl, p);
+    return search->found ? FALSE : TRUE;
+}
+
+// The control of one of `thread`'s windows captioned `caption` whose text begins with `prefix`.
+HWND ControlShowing(DWORD thread, const std::string& caption, const std::string& prefix) {
+    ControlSearch search{caption, prefix, nullptr};
+    EnumThreadWindows(thread, FindInWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The progress window is up from the start of the staging: it names the file being copied, and the
+// program answers another program's questions while it copies.
+TEST_F(BackupRunTest, TheProgressWindowShowsTheStagingAndAnswersMeanwhile) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    const std::string block(256 * 1024, 'x');
+    for (int i = 0; i < 240; ++i)
+        ASSERT_TRUE(app.WriteFile("DATA\\job" + std::to_string(1000 + i) + ".tps", block));
+    const DWORD uiThread = GetCurrentThreadId();
+    std::atomic<bool> stop{false};
+    std::string answered;
+    std::thread watcher([&] {
+        while (!stop && answered.empty()) {
+            if (HWND file = ControlShowing(uiThread, std::string(kBackupCaption), "Copying DATA\\")) {
+                const std::optional<std::string> text = AnsweredText(file);
+                if (text && text->rfind("Copying DATA\\job", 0) == 0) answered = *text;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    zip.duringExecute = [&](const test::ZipCall&) { stop = true; };
+    EXPECT_EQ(RunBackup(*window, false), BackupOutcome::Written);
+    stop = true;
+    watcher.join();
+    EXPECT_NE(answered, "") << "no file being copied was shown, or the window did not answer";
 }
 
 // The run without a window: every ending has its code and its words, and nothing is ever shown.

@@ -240,6 +240,79 @@ TEST_F(ExtractionRunTest, BrokenAndHostileArchivesChangeNothing) {
     }
 }
 
+// An observer that writes down what the run tells it, in order, and answers nothing on screen.
+struct RecordingObserver : ExtractionObserver {
+    std::vector<std::string> told;
+    void Step(std::string_view title) override { told.push_back("step " + std::string(title)); }
+    void CannotOpen(const std::string&) override { told.push_back("cannot open"); }
+    void Refused(const std::string& text) override { told.push_back("refused " + text); }
+    void ExtractFailed(int result) override { told.push_back("failed " + std::to_string(result)); }
+    void HeldOpen(const std::string& name, const std::string&) override { told.push_back("held " + name); }
+    void NoRoom(const std::string&) override { told.push_back("no room"); }
+    bool RestoreWithoutSafetyCopy() override {
+        told.push_back("asked");
+        return false;
+    }
+    void Restored(const std::string&, bool) override { told.push_back("restored"); }
+    void Checked() override { told.push_back("checked"); }
+};
+
+// The same run with steps switched off: a check reads every member back and writes nothing; an
+// extraction without the safety step replaces the files without saving them. Only the observer
+// hears of it: nothing is shown.
+TEST_F(ExtractionRunTest, StepsSwitchedOffAreLeftOutOfTheSameRun) {
+    using Told = std::vector<std::string>;
+    const std::string good = RawZip({{"DATA/diary.wld", "diary as backed up"}, {"DATA/jobs.tps", "jobs"}});
+    const std::string damaged =
+        RawZip({{"DATA/diary.wld", "diary as backed up"}, {"DATA/jobs.tps", "jobs", true}});
+    struct Case {
+        const char* what;
+        const std::string& bytes;
+        ExtractionSteps steps;
+        Told told;
+        bool checked, restored, safety;
+    } cases[] = {
+        {"check",
+         good,
+         {true, true, false},
+         {"step Restore: checking the archive", "checked"},
+         true,
+         false,
+         false},
+        {"check of a damaged archive",
+         damaged,
+         {true, true, false},
+         {"step Restore: checking the archive", "failed -24"},
+         false,
+         false,
+         false},
+        {"no safety archive",
+         good,
+         {true, false, true},
+         {"step Restore: checking the archive", "step Restore: writing the files", "restored"},
+         true,
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(App().WriteFile("DATA\\diary.wld", "diary as it is now"));
+        ASSERT_TRUE(WriteBytes(App().PathOf("Backups\\Wayledger steps.zip"), c.bytes));
+        ExtractionRequest request = Request("Wayledger steps.zip");
+        request.steps = c.steps;
+        RecordingObserver observer;
+        const ExtractionOutcome outcome = ExtractionRun(request, observer);
+        EXPECT_EQ(observer.told, c.told);
+        EXPECT_EQ(outcome.checked, c.checked);
+        EXPECT_EQ(outcome.restored, c.restored);
+        EXPECT_EQ(!outcome.safetyArchive.empty(), c.safety);
+        EXPECT_EQ(App().ReadFile("DATA\\diary.wld"),
+                  c.restored ? "diary as backed up" : "diary as it is now");
+        EXPECT_TRUE(SafetyArchives().empty());
+        EXPECT_TRUE(host_.messages.empty()) << host_.messages.front().text;
+    }
+}
+
 // Names outside ASCII: the data folder's names are in the ANSI code page, the archive's in UTF-8.
 TEST_F(ExtractionRunTest, TheSafetyArchiveKeepsAFileWhoseNameIsOutsideAscii) {
     const std::string utf8 = "caf\xC3\xA9.tps";  // "cafe" with an acute e

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "app/startup_values.h"
 #include "app/state.h"
 #include "ini_guard.h"
 #include "runtime/paths.h"
@@ -170,6 +171,36 @@ TEST_F(StartupTest, BackupFolderFromTheSettingsFile) {
 TEST_F(StartupTest, BlankFolderInTheSettingsFileMeansTheDefault) {
     ASSERT_TRUE(PutIni(settings::kSection, "Folder", "   ", "VAULTKIT.INI"));
     EXPECT_EQ(BackupFolder(), AddBackslash(LongPath(App().Root())) + "Backups");
+}
+
+// A relative "Folder" (and any relative path of the start-up values) is taken in the folder the
+// program was started in, once, whatever the current folder is later; the window shows it whole.
+TEST_F(StartupTest, RelativeFoldersAreTakenInTheStartFolder) {
+    const std::string root = AddBackslash(LongPath(App().Root()));
+    const std::string drive = root.substr(0, 2);
+    struct Case {
+        const char* folder;
+        std::string expected;
+    } cases[] = {
+        {"relbk", root + "relbk"},
+        {".\\rel bk\\", root + "rel bk\\"},
+        {"sub\\..\\up", root + "up"},
+        {"\\vk-rooted-bk", drive + "\\vk-rooted-bk"},
+        {"C:\\vk-whole\\bk", "C:\\vk-whole\\bk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_TRUE(PutIni(settings::kSection, "Folder", c.folder, "VAULTKIT.INI"));
+        MakeStartupValues();
+        EXPECT_EQ(GLO.STARTPATH, root);
+        EXPECT_EQ(LOC.DESTINATIONFOLDER, c.expected);
+        // Later, in another current folder, a path is still taken in the start folder.
+        ASSERT_TRUE(SetPath(GLO.TEMPPATH.empty() ? GetEnv("TEMP") : GLO.TEMPPATH));
+        EXPECT_EQ(InStartFolder(c.folder), c.expected);
+        EXPECT_EQ(InStartFolder("vk.log"), root + "vk.log");
+        ASSERT_TRUE(SetPath(App().Root()));
+    }
+    RemoveDirectoryA((drive + "\\vk-rooted-bk").c_str());  // made at the drive's root
 }
 
 TEST_F(StartupTest, LastBackupLineComesFromTimeAndDate) {
