@@ -375,7 +375,8 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
         if (!e.utf8 && attributes == Attributes::Unix && IsUtf8(e.name)) e.utf8 = true;
         // The name in messages: as the archive gives it, read as a restore would read it.
         std::string shown = named;
-        if (std::string native; !e.utf8 && files::MemberNameToPath(named, false, native)) shown = native;
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        if (std::string native; !e.utf8 && files::MemberNameToPath(shown, false, native)) shown = native;
         auto damaged = [&](const std::string& what) {
             return Refuse(VKZ_ERR_CORRUPT, "The member \"" + shown + "\" is damaged: " + what);
         };
