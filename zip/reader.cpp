@@ -284,7 +284,10 @@ int ZipReader::OpenSource(std::unique_ptr<ByteSource> source, const ReaderLimits
                               std::to_string(cdEnd) + ")");
         }
     }
-    if (count > limits.maxMembers) return VKZ_ERR_TOO_LARGE;
+    if (count > limits.maxMembers)
+        return Refuse(VKZ_ERR_TOO_LARGE, "The archive counts " + std::to_string(count) +
+                                             " members, more than the " + std::to_string(limits.maxMembers) +
+                                             " it may hold");
     if (count * kCentralHeaderSize > cdSize) {
         return Refuse(VKZ_ERR_CORRUPT, "The archive is damaged: its end record counts " +
                                            std::to_string(count) + " members, more than its directory of " +
@@ -337,7 +340,9 @@ std::string Normalised(std::string name) {
 
 int ZipReader::ReadCentral(const ReaderLimits& limits) {
     std::vector<std::uint8_t> cd;
-    if (centralSize_ > (std::uint64_t{1} << 30)) return VKZ_ERR_TOO_LARGE;
+    if (centralSize_ > (std::uint64_t{1} << 30))
+        return Refuse(VKZ_ERR_TOO_LARGE, "The archive's directory claims " + std::to_string(centralSize_) +
+                                             " bytes, more than the 1 GiB it may take");
     cd.resize(static_cast<std::size_t>(centralSize_));
     if (!ReadExact(*source_, centralOffset_, cd.data(), cd.size())) return VKZ_ERR_READ;
 
@@ -375,7 +380,8 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
         if (!e.utf8 && attributes == Attributes::Unix && IsUtf8(e.name)) e.utf8 = true;
         // The name in messages: as the archive gives it, read as a restore would read it.
         std::string shown = named;
-        if (std::string native; !e.utf8 && files::MemberNameToPath(named, false, native)) shown = native;
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        if (std::string native; !e.utf8 && files::MemberNameToPath(shown, false, native)) shown = native;
         auto damaged = [&](const std::string& what) {
             return Refuse(VKZ_ERR_CORRUPT, "The member \"" + shown + "\" is damaged: " + what);
         };
@@ -485,13 +491,21 @@ int ZipReader::ReadCentral(const ReaderLimits& limits) {
         if (e.folder && e.uncompressedSize != 0)
             return damaged("it is a folder, yet the directory gives it " +
                            std::to_string(e.uncompressedSize) + " bytes");
-        if (e.uncompressedSize > limits.maxMemberSize) return VKZ_ERR_TOO_LARGE;
+        if (e.uncompressedSize > limits.maxMemberSize)
+            return Refuse(VKZ_ERR_TOO_LARGE, shown,
+                          "claims " + std::to_string(e.uncompressedSize) + " bytes, more than the " +
+                              std::to_string(limits.maxMemberSize) + " a member may hold");
         total += e.uncompressedSize;
-        if (total > limits.maxTotalSize) return VKZ_ERR_TOO_LARGE;
+        if (total > limits.maxTotalSize)
+            return Refuse(VKZ_ERR_TOO_LARGE, "The archive's members claim more than " +
+                                                 std::to_string(limits.maxTotalSize) + " bytes in all");
+        const std::uint64_t maxRatio = method->longReach ? limits.maxRatioDeflate64 : limits.maxRatio;
         if (e.uncompressedSize > limits.ratioFloor &&
-            e.uncompressedSize / std::max<std::uint64_t>(payload, 1) >
-                (method->longReach ? limits.maxRatioDeflate64 : limits.maxRatio))
-            return VKZ_ERR_TOO_LARGE;
+            e.uncompressedSize / std::max<std::uint64_t>(payload, 1) > maxRatio)
+            return Refuse(VKZ_ERR_TOO_LARGE, shown,
+                          "claims " + std::to_string(e.uncompressedSize) + " bytes from " +
+                              std::to_string(payload) + " bytes of data, more than " + method->name +
+                              " can expand (" + std::to_string(maxRatio) + " to 1)");
 
         std::uint64_t end = 0;
         int rc = CheckLocal(e, h, shown, zip64Sizes, end);

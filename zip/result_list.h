@@ -86,7 +86,8 @@
       "Members overlap: two members' ranges (local header, data, data descriptor) share bytes, or a " \
       "member runs into the central directory — how overlapping zip bombs multiply their output.") \
     X(VKZ_ERR_TOO_LARGE, -31, "Sizes exceed the limits", \
-      "Sizes beyond the limits below.") \
+      "Sizes beyond the limits below; the reason names the member (or the archive), its claim and " \
+      "the limit.") \
     X(VKZ_ERR_DECOMPRESS, -32, "A member's compressed data is invalid", \
       "A member's deflate or Deflate64 data is invalid or cut short.") \
     X(VKZ_ERR_EXTRACT_WRITE, -33, "A restored file could not be written", \

@@ -110,6 +110,8 @@ const Decision kDecisions[] = {
     {"testmake_ppmd.zip", VKZ_ERR_UNSUPPORTED, "PPMd"},
     {"test_read_format_zip_7z_lzma.zip", VKZ_ERR_SYMLINK, "symbolic links (and LZMA)"},
     {"test_read_format_zip_encryption_data.zip", VKZ_ERR_UNSUPPORTED, "PKWARE strong encryption"},
+    // Refused by every peer; not supported rather than damaged.
+    {"test_read_format_zip_encryption_header.zip", VKZ_ERR_UNSUPPORTED, "an encrypted directory"},
     {"test_read_format_zip_encryption_partially.zip", VKZ_ERR_UNSUPPORTED, "PKWARE strong encryption"},
     {"test_read_format_zip_lzma.zipx", VKZ_ERR_UNSUPPORTED, "LZMA"},
     {"test_read_format_zip_lzma_multi.zipx", VKZ_ERR_UNSUPPORTED, "LZMA"},
@@ -244,6 +246,10 @@ TEST(Corpora, RestoreAsThePeersDoOrAsDecided) {
         }
         if (rc != VKZ_OK) {
             EXPECT_TRUE(restored.empty()) << "a refused archive wrote files";
+            // Damage and what is not supported are told in words: the record or member, what is wrong.
+            if (rc == VKZ_ERR_CORRUPT || rc == VKZ_ERR_UNSUPPORTED) {
+                EXPECT_NE(reason, ResultText(rc)) << "no reason given";
+            }
             EXPECT_FALSE(reason.empty());
             continue;
         }

@@ -341,6 +341,20 @@ TEST(ZipReader, SaysWhatIsDamaged) {
     }
 }
 
+TEST(ZipReader, SaysWhichLimitAClaimPasses) {
+    auto built = Build(ArchiveSpec{.members = {MemberSpec{.name = "a.tps", .data = Text(100), .method = 0},
+                                               MemberSpec{.name = "b.tps", .data = "b"}}});
+    ReaderLimits member;
+    member.maxMemberSize = 10;
+    ReaderLimits count;
+    count.maxMembers = 1;
+    ZipReader r;
+    EXPECT_EQ(r.OpenMemory(built.bytes, member), VKZ_ERR_TOO_LARGE);
+    EXPECT_EQ(r.Reason(), "The member \"a.tps\" claims 100 bytes, more than the 10 a member may hold");
+    EXPECT_EQ(r.OpenMemory(built.bytes, count), VKZ_ERR_TOO_LARGE);
+    EXPECT_EQ(r.Reason(), "The archive counts 2 members, more than the 1 it may hold");
+}
+
 TEST(SafeNames, AcceptsOrdinaryNames) {
     for (const char* n : {"diary.tps", "DATA/diary.tps", "DATA/", "a b/c.d.tps", "CONFIG.tps", "console.tps",
                           "com10.tps", "nul_backup.tps", ".hidden",
