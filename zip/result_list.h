@@ -66,8 +66,10 @@
       "ending in a dot or blank, a control character or one of `<>:\"|?*`, or a device name (CON, " \
       "PRN, AUX, NUL, COM0–9, LPT0–9, CONIN$, CONOUT$, CLOCK$, also with an extension), or a name " \
       "that cannot be read exactly (flagged as UTF-8 but not valid UTF-8; on Windows also an " \
-      "unflagged name that the DOS code page cannot read). Backslashes in names are read as " \
-      "separators.") \
+      "unflagged name that the DOS code page cannot read), or a name the destination's disk cannot " \
+      "hold (a component longer than the volume allows, or a whole path, with the temporary name " \
+      "that stands in for the file while it is written, longer than the long form of Windows paths " \
+      "or the system's limit). Backslashes in names are read as separators.") \
     X(VKZ_ERR_SYMLINK, -29, "The archive holds a symbolic link", \
       "A symbolic link member (version made by Unix and the mode's type bits, `mode & 0170000`, " \
       "equal to `0120000`; a mode with no type bits, or another type such as a pipe that a writer " \
@@ -91,8 +93,10 @@
     X(VKZ_ERR_CANCELLED, -36, "Cancelled", \
       "Cancelled through the progress callback; nothing was replaced.") \
     X(VKZ_ERR_DUPLICATE, -37, "Two members would become the same file", \
-      "Two members would become the same file (names compared without regard to case, as Windows " \
-      "does), or one member's file is another's folder.") \
+      "Two members would become the same file (names compared as Windows' file systems compare them: " \
+      "each letter in upper case by the system's mapping, with no linguistic folding, so `Ä`/`ä`, " \
+      "`Ω`/`ω` and `Я`/`я` are one name and `ß`/`SS`, `σ`/`ς` are two), or one member's file is " \
+      "another's folder. Refused before anything is written, in the test pass too.") \
     X(VKZ_ERR_DESTINATION, -38, "The destination folder is missing or not a folder", \
       "The destination folder is missing or not a folder.") \
     X(VKZ_ERR_EXISTS, -39, "A file with the archive's name already exists", \
@@ -101,8 +105,9 @@
       "Another run is extracting into the destination now (its lock is held): its journal and files are " \
       "left alone.") \
     X(VKZ_ERR_RECOVER, -41, "An interrupted restore could not be completed or undone yet", \
-      "An interrupted extraction could not be completed or undone yet (a file held by another program); " \
-      "its journal is kept for the next try.") \
+      "An interrupted extraction could not be completed or undone yet: forward failed and putting the " \
+      "old files back failed too (a file held by another program, a file that may not be changed); its " \
+      "journal is kept for the next try, and the report names the file it stopped on.") \
     X(VKZ_ERR_NO_ROOM, -42, "There is not enough room on the disk", \
       "The destination's volume has less free space than the new files need; nothing was written.")
 // clang-format on
