@@ -45,7 +45,7 @@ std::vector<std::string> VirtualisedRoots() {
     for (const char* variable :
          {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "ProgramData", "SystemRoot"}) {
         const std::string value = Clip(GetEnv(variable));
-        if (!value.empty()) roots.push_back(LongForm(value));
+        if (!value.empty()) roots.push_back(Clip(LongPath(value)));
     }
     return roots;
 }

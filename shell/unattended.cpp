@@ -13,6 +13,7 @@
 #include "backup/staging_lock.h"
 #include "backup/unattended.h"
 #include "restore/restore_recovery.h"
+#include "shell/startup.h"
 #include "runtime/host.h"
 #include "runtime/paths.h"
 #include "runtime/quiet_host.h"

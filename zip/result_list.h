@@ -101,8 +101,10 @@
     X(VKZ_ERR_CANCELLED, -36, "Cancelled", \
       "Cancelled through the progress callback; nothing was replaced.") \
     X(VKZ_ERR_DUPLICATE, -37, "Two members would become the same file", \
-      "Two members would become the same file (names compared without regard to case, as Windows " \
-      "does), or one member's file is another's folder.") \
+      "Two members would become the same file (names compared as Windows' file systems compare them: " \
+      "each letter in upper case by the system's mapping, with no linguistic folding, so `Ä`/`ä`, " \
+      "`Ω`/`ω` and `Я`/`я` are one name and `ß`/`SS`, `σ`/`ς` are two), or one member's file is " \
+      "another's folder. Refused before anything is written, in the test pass too.") \
     X(VKZ_ERR_DESTINATION, -38, "The destination folder is missing or not a folder", \
       "The destination folder is missing or not a folder.") \
     X(VKZ_ERR_EXISTS, -39, "A file with the archive's name already exists", \
@@ -111,8 +113,9 @@
       "Another run is extracting into the destination now (its lock is held): its journal and files are " \
       "left alone.") \
     X(VKZ_ERR_RECOVER, -41, "An interrupted restore could not be completed or undone yet", \
-      "An interrupted extraction could not be completed or undone yet (a file held by another program); " \
-      "its journal is kept for the next try.") \
+      "An interrupted extraction could not be completed or undone yet: forward failed and putting the " \
+      "old files back failed too (a file held by another program, a file that may not be changed); its " \
+      "journal is kept for the next try, and the report names the file it stopped on.") \
     X(VKZ_ERR_NO_ROOM, -42, "There is not enough room on the disk", \
       "The destination's volume has less free space than the new files need; nothing was written.")
 // clang-format on

@@ -453,11 +453,11 @@ TEST_F(BackupRunTest, ADiaryRefusedWithAccessDeniedIsNotInUse) {
         captions.push_back(m.caption);
         return BUTTON_NO;
     };
-    const InUseAnswer answer = CheckFilesInUse();
+    const BackupOutcome answer = RunBackup(*window, false);
     const QuietOutcome out = RunBackupQuietly(false, std::chrono::milliseconds(200));
     ASSERT_TRUE(RemoveDirectoryA(diary.c_str()));
     EXPECT_EQ(state, DataFiles::Denied) << detail;
-    EXPECT_EQ(answer, InUseAnswer::Stop);
+    EXPECT_EQ(answer, BackupOutcome::Stopped);
     ASSERT_EQ(captions.size(), 1u);
     EXPECT_EQ(captions[0], "Access denied");
     EXPECT_NE(host.messages.at(0).text.find("access is denied"), std::string::npos) << host.messages[0].text;
