@@ -1,8 +1,8 @@
 #include "theming/button.h"
 
 #include "runtime/layout.h"
+#include "runtime/text.h"
 #include "runtime/win32/window.h"
-#include "theming/sheet.h"
 #include "theming/ux_api.h"
 
 namespace vk::theming {
@@ -38,7 +38,7 @@ std::uint8_t ThemedButton::Init(std::int32_t control) {
 }
 
 void ThemedButton::Kill() {
-    if (PSHEET) PSHEET->ForgetButton(this);
+    if (PSHEET) PSHEET->ForgetPart(this);
     PSHEET = nullptr;
     ThemedControl::Kill();
 }
@@ -155,6 +155,25 @@ void ThemedButton::Paint() {
            0, SRCCOPY);
     ReleaseBuffers(b);
     ValidateRect(HWND, nullptr);
+}
+
+void ButtonsOnSheet(ThemedWindow& manager, ui::Window& window, ThemedControl* object, std::int32_t control) {
+    auto* sheet = dynamic_cast<ThemedSheet*>(object);
+    if (!sheet || !sheet->Attached()) return;
+    const int last = window.ControlCount();
+    for (int n = 1; n <= last; ++n) {
+        const int type = window.PropInt(n, P::Type);
+        if (type != static_cast<int>(ui::Kind::Check) && type != static_cast<int>(ui::Kind::Radio)) continue;
+        if (!OnSheetTabs(window, n, control) || window.PropInt(n, P::Flat) == 1 ||
+            !Clip(window.Prop(n, P::Icon)).empty() || manager.FindControl(n))
+            continue;
+        auto* button = new ThemedButton();
+        button->PSHEET = sheet;
+        button->UIWINDOW = &window;
+        (void)button->Init(n);
+        sheet->AddPart(button);
+        manager.RegisterControl(button, n, static_cast<std::uint8_t>(type));
+    }
 }
 
 }  // namespace vk::theming

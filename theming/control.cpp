@@ -8,13 +8,14 @@
 #include "runtime/win32/window.h"
 #include "theming/engine.h"
 #include "theming/ux_api.h"
-#include "theming/window.h"
 
 namespace vk::theming {
 
 namespace {
 
 int g_live = 0;
+int g_buffersMade = 0;
+long long g_keptBytes = 0;
 
 constexpr UINT kDefaultFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;  // 0x8025
 
@@ -37,10 +38,31 @@ int ThemedControl::LiveCount() {
     return g_live;
 }
 
+int ThemedControl::BuffersMade() {
+    return g_buffersMade;
+}
+
+long long ThemedControl::KeptBytes() {
+    return g_keptBytes;
+}
+
+void KeptBuffer::Drop() {
+    dc.Reset();
+    bitmap.Reset();
+    width = height = 0;
+    g_keptBytes -= bytes;
+    bytes = 0;
+}
+
 void DestroyObject(ThemedControl* object) {
     if (!object) return;
     object->Kill();
     delete object;
+}
+
+void ThemedControl::DestroyWithControl() {
+    if (KEEPER) KEEPER->Forget(this);
+    DestroyObject(this);
 }
 
 ui::Window* ThemedControl::RuntimeWindow() const {
@@ -129,8 +151,7 @@ LRESULT ThemedControl::WindowProc(::HWND hwnd, UINT message, WPARAM wParam, LPAR
             if (AUTOCLEANUP == 1) {
                 // The old procedure does not see this message, and the object is gone afterwards;
                 // the controls keep their own state until WM_NCDESTROY, so nothing leaks.
-                if (PWINDOW) PWINDOW->Forget(this);
-                DestroyObject(this);
+                DestroyWithControl();
                 return 1;
             }
             break;
@@ -260,6 +281,7 @@ HDC ThemedControl::Reuse(KeptBuffer& kept, HDC reference, const RECT& size) {
     kept.Drop();
     kept.dc.Reset(CreateCompatibleDC(reference));
     kept.bitmap.Reset(CreateCompatibleBitmap(reference, w, h));
+    ++g_buffersMade;
     if (!kept.dc || !kept.bitmap) {
         kept.Drop();
         return nullptr;
@@ -268,6 +290,8 @@ HDC ThemedControl::Reuse(KeptBuffer& kept, HDC reference, const RECT& size) {
     SaveDC(kept.dc.Get());
     kept.width = w;
     kept.height = h;
+    kept.bytes = static_cast<long long>(w) * h * std::max(GetDeviceCaps(reference, BITSPIXEL), 8) / 8;
+    g_keptBytes += kept.bytes;
     return kept.dc.Get();
 }
 
@@ -275,6 +299,7 @@ HDC ThemedControl::CreateBuffer(PaintBuffers& b, HDC reference, const RECT& size
     if (!reference) return nullptr;
     b.bufferDC.Reset(CreateCompatibleDC(reference));
     b.bufferBitmap.Reset(CreateCompatibleBitmap(reference, size.right - size.left, size.bottom - size.top));
+    ++g_buffersMade;
     if (!b.bufferDC || !b.bufferBitmap) return nullptr;
     SelectObject(b.bufferDC.Get(), b.bufferBitmap.Get());
     return b.bufferDC.Get();

@@ -17,7 +17,18 @@ class Window;
 namespace vk::theming {
 
 class ThemeEngine;
+class ThemedControl;
 class ThemedWindow;
+
+// What keeps themed objects in its lists (the themed-window manager): told when an object destroys
+// itself with its control, so that it is not freed twice.
+class ObjectKeeper {
+  public:
+    virtual void Forget(ThemedControl* object) = 0;
+
+  protected:
+    ~ObjectKeeper() = default;
+};
 
 inline constexpr char kControlProp[] = "PXPControlClassAddr";
 inline constexpr UINT kHoverTimerMs = 100;
@@ -39,45 +50,17 @@ struct KeptBuffer {
     win::UniqueBitmap bitmap;
     win::UniqueDC dc;
     int width = 0, height = 0;
-    void Drop() {
-        dc.Reset();
-        bitmap.Reset();
-        width = height = 0;
-    }
+    long long bytes = 0;  // the bitmap's pixels
+    void Drop();
 };
 
 class ThemedControl {
   public:
-    struct OrgState {
-        std::uint8_t BTRN = 0;
-        std::uint8_t BFLAT = 0;
-        std::uint8_t BBOXED = 0;
-    };
-
-    std::int32_t NCONTROL = 0;
-    std::uint8_t ISVISIBLE = 0;
+    // Read or set from outside the object: by the manager, the factory and tests.
     std::uint8_t ISENABLED = 0;
     std::uint8_t ISREADONLY = 0;
-    std::uint8_t ISHOVERED = 0;
     std::uint8_t ISEIP = 0;
-    std::uint8_t HASFOCUS = 0;  // declared; nothing reads it
-    std::uint8_t HASVSCROLL = 0;
-    std::uint8_t HASHSCROLL = 0;
-    std::uint8_t LAYOUT = 0;
-    std::int32_t BGCOLOR = -1;
-    std::string FONTNAME;  // 254 characters at most
-    std::uint8_t FONTSIZE = 0;
-    std::uint32_t FONTCOLOR = 0;
-    std::int32_t FONTSTYLE = 0;
-    std::uint8_t ALIGN = 0;
-    std::string ICONNAME;  // declared; nothing reads it
-    std::int32_t ICONW = 0;
     std::string CAPTION;  // 255 characters at most
-    std::uint8_t PROPBUFFER = 0;
-    OrgState ORGSTATE;
-    std::string BTHEMENAME;  // 254 characters at most
-    HANDLE HTHEME = nullptr;
-    ::HICON HICON = nullptr;  // declared; nothing reads it
     UINT_PTR HTIMER = 0;
     ::HWND HWND = nullptr;
     ::HWND HPARENTWND = nullptr;
@@ -85,8 +68,8 @@ class ThemedControl {
     std::int32_t STATE = 0;
     std::uint8_t NOLIB = 1;
     std::uint8_t AUTOCLEANUP = 0;
-    ThemeEngine* PGLOBAL = nullptr;
     ThemedWindow* PWINDOW = nullptr;
+    ObjectKeeper* KEEPER = nullptr;  // the manager whose lists hold the object, while they do
     // The runtime window whose control this is: where the control's properties are read and set.
     ui::Window* UIWINDOW = nullptr;
 
@@ -141,13 +124,45 @@ class ThemedControl {
 
     // Objects alive now (tests: every object is destroyed exactly once).
     static int LiveCount();
+    // Off-screen buffers (a memory DC and its bitmap) made so far, kept or per paint (tests).
+    static int BuffersMade();
+    // The bytes of the bitmaps kept between paints by the objects alive now (tests).
+    static long long KeptBytes();
 
   protected:
+    // What the object read of its control and uses in its own drawing.
+    std::int32_t NCONTROL = 0;
+    std::uint8_t ISVISIBLE = 0;
+    std::uint8_t ISHOVERED = 0;
+    std::uint8_t HASVSCROLL = 0;
+    std::uint8_t HASHSCROLL = 0;
+    std::uint8_t LAYOUT = 0;
+    std::int32_t BGCOLOR = -1;
+    std::string FONTNAME;  // 254 characters at most
+    std::uint8_t FONTSIZE = 0;
+    std::uint32_t FONTCOLOR = 0;
+    std::int32_t FONTSTYLE = 0;
+    std::uint8_t ALIGN = 0;
+    std::uint8_t PROPBUFFER = 0;
+    HANDLE HTHEME = nullptr;
+
     LRESULT CallOld(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Its control is being destroyed and the object cleans up after itself: it leaves its
+    // manager's lists and is freed.
+    void DestroyWithControl();
     UINT_PTR TimerId() const { return reinterpret_cast<UINT_PTR>(this); }
     ui::Window* RuntimeWindow() const;
 
   private:
+    // The transparent, flat and boxed settings found at attach, given back by Detach.
+    struct OrgState {
+        std::uint8_t BTRN = 0;
+        std::uint8_t BFLAT = 0;
+        std::uint8_t BBOXED = 0;
+    };
+    OrgState ORGSTATE;
+    std::string BTHEMENAME;  // 254 characters at most
+
     static HDC Reuse(KeptBuffer& kept, HDC reference, const RECT& size);
     KeptBuffer keptBuffer_;
     KeptBuffer keptCopy_;

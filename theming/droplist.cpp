@@ -269,7 +269,7 @@ void ThemedDropList::Paint() {
     }
 
     RECT d{a.right - 2 - BTNWIDTH, 1, a.right - 1, a.bottom - 1};
-    if (ISCOMBO == 0 && ISFLAT == 0) {
+    if (ISCOMBO == 0) {
         RECT white = d;
         white.left += 1;
         FillRect(buffer, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));

@@ -21,13 +21,11 @@ class ThemedDropList : public ThemedControl {
   public:
     std::int32_t BTNSTATE = 0;
     std::int32_t DROPSTATE = 0;
-    HANDLE HTHEME2 = nullptr;  // "Combobox": the drop-down button
     ::HWND HBUTTONWND = nullptr;
     std::int32_t NBUTTONFEQ = 0;
     ::HWND HLISTWND = nullptr;
     std::int32_t NLISTFEQ = 0;
     std::uint8_t ISCOMBO = 0;
-    std::uint8_t ISFLAT = 0;  // no white under the button; nothing sets it
     std::int32_t BTNWIDTH = 0;
     WNDPROC OLDBTNWNDPROCADDR = nullptr;
     WNDPROC OLDLISTWNDPROCADDR = nullptr;
@@ -48,6 +46,8 @@ class ThemedDropList : public ThemedControl {
     static LRESULT CALLBACK ChildSubclassProc(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   private:
+    HANDLE HTHEME2 = nullptr;  // "Combobox": the drop-down button
+
     // The button width (and a combo's button) read again, in pixels.
     void MeasureButton(ui::Window& w);
     // Whether the drop-down list is open now, asked of the window that answers for it.

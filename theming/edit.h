@@ -2,7 +2,6 @@
 // visual style's edit frame one pixel outside the client area around that image.
 #pragma once
 #include <cstdint>
-#include <string>
 
 #include "theming/control.h"
 
@@ -14,9 +13,6 @@ inline constexpr int kEditStateDisabled = 4;
 
 class ThemedEdit : public ThemedControl {
   public:
-    std::uint32_t PARENTUSERDATA = 0;  // declared; nothing reads it
-    std::string SAVEDTEXT;             // declared; nothing reads it
-
     std::uint8_t Init(std::int32_t control) override;
     void Paint() override;
 };

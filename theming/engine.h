@@ -14,8 +14,6 @@ class ThemeEngine {
   public:
     std::uint8_t LUNACOLORS = 0;
     std::uint8_t HASLIB = 0;
-    std::uint8_t BVISTA = 0;     // nothing sets it
-    std::int32_t LWNDCLASS = 0;  // nothing sets it
     std::unique_ptr<std::recursive_mutex> CRIT;
 
     // Creates the lock and loads the library once (every entry point found: HASLIB = 1).

@@ -4,6 +4,7 @@
 
 #include "runtime/layout.h"
 #include "runtime/win32/window.h"
+#include "theming/button.h"
 #include "theming/droplist.h"
 #include "theming/edit.h"
 #include "theming/list.h"
@@ -55,6 +56,14 @@ ThemedControl* MakeDropList(ThemedWindow&, ui::Window& window, std::int32_t cont
     return new ThemedDropList();
 }
 
+// A sheet once registered: its erase hooks and transparent labels, then its themed check boxes and
+// radio buttons.
+void SheetWithButtons(ThemedWindow& manager, ui::Window& window, ThemedControl* object,
+                      std::int32_t control) {
+    SheetRegistered(manager, window, object, control);
+    ButtonsOnSheet(manager, window, object, control);
+}
+
 // type, drop-down (-1 any), registered as, maker, after registration
 const FactoryRow kRows[] = {
     // entry
@@ -74,7 +83,7 @@ const FactoryRow kRows[] = {
     // spin box
     {T(Kind::Spin), -1, 16, &MakeSpin, nullptr},
     // sheet with a body
-    {T(Kind::Sheet), -1, 37, &MakeSheet, &SheetRegistered},
+    {T(Kind::Sheet), -1, 37, &MakeSheet, &SheetWithButtons},
     // tab: no object of its own (the sheet collects its tabs)
     {T(Kind::Tab), -1, 0, &TabToSheet, nullptr},
 };

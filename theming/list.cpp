@@ -526,8 +526,7 @@ void ThemedList::Paint() {
                 if (GRPHASLASTONLINE == 1 && NUMLASTONLINE == 2) item.right = openGroupEnd;
                 ux::DrawBackground(HTHEMEHDR, buffer, kHeaderItemPart, kHeaderItemNormal, &item, &item);
             }
-            if (separator != CLR_INVALID)
-                DrawLine(buffer, e.left, e.top + (e.bottom - e.top) / 2, separator, e.bottom - 1, e.left);
+            const int separatorX = e.left;
             previousBorder = border;
             // 12-13: the group's titles, the sort marker.
             if (GROUPMODE && GROUPHEADERS.size() < kGroupHeadersMax)
@@ -600,6 +599,10 @@ void ThemedList::Paint() {
                     e.left = FIRSTGRPCOLX;
                 }
             }
+            // Drawn last, so that a hot item does not cover it either.
+            if (separator != CLR_INVALID)
+                DrawLine(buffer, separatorX, e.top + (e.bottom - e.top) / 2, separator, e.bottom - 1,
+                         separatorX);
             // 21: columns of a group overlap by one pixel.
             if (GROUPMODE) COLWIDTH -= 1;
             e.left += COLWIDTH;

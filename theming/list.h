@@ -39,34 +39,11 @@ using HeaderRecorder = std::function<void(const HeaderDrawing&)>;
 
 class ThemedList : public ThemedControl {
   public:
-    HANDLE HTHEMEHDR = nullptr;
-    std::int32_t HDRHEIGHT = 0;
-    std::uint8_t BHOVER = 0;
-    ::HBITMAP HBITMAP = nullptr;
-    std::int32_t NLASTHEADERHEIGHT = 0;
-    std::uint8_t BWASHOVERED = 0;
-    std::int32_t NDEFAULTLINEHEIGHT = 0;
-    std::uint8_t BTRN = 0;
-    std::int32_t NSCROLLBARW = 0;
+    std::int32_t NDEFAULTLINEHEIGHT = 0;  // given by the factory
+    // Read by tests.
     std::int32_t KEYBOARDSCROLL = 0;
     std::int32_t MAXSCROLL = 0;
-    // The working values of one header paint.
-    std::int32_t NUMCOLS = 0;
-    std::uint8_t SCROLLPOS = 0;
-    std::int32_t GROUPNUM = 0;
-    std::uint8_t NUMFIXED = 0;
-    std::int32_t COLWIDTH = 0;
-    std::uint8_t GROUPMODE = 0;
     std::int32_t LFONTSIZE = 0;
-    std::int32_t NLINEHEIGHT = 0;
-    std::int32_t NUMLASTONLINE = 0;
-    std::uint8_t GRPHASLASTONLINE = 0;
-    std::string GROUPHEADERS;
-    std::int32_t FIRSTGRPCOLX = 0;
-    std::int32_t FIRSTGRPCOL = 0;
-    std::int32_t GROUPCOLUMNS = 0;
-    std::int32_t GROUPWIDTH = 0;
-    std::uint8_t SORTORDER = 0;
 
     ThemedList();
     ~ThemedList() override;
@@ -92,6 +69,31 @@ class ThemedList : public ThemedControl {
     static void SetGlyphFace(std::string face);
 
   private:
+    HANDLE HTHEMEHDR = nullptr;
+    std::int32_t HDRHEIGHT = 0;
+    std::uint8_t BHOVER = 0;
+    ::HBITMAP HBITMAP = nullptr;
+    std::int32_t NLASTHEADERHEIGHT = 0;
+    std::uint8_t BWASHOVERED = 0;
+    std::uint8_t BTRN = 0;
+    std::int32_t NSCROLLBARW = 0;
+    // The working values of one header paint.
+    std::int32_t NUMCOLS = 0;
+    std::uint8_t SCROLLPOS = 0;
+    std::int32_t GROUPNUM = 0;
+    std::uint8_t NUMFIXED = 0;
+    std::int32_t COLWIDTH = 0;
+    std::uint8_t GROUPMODE = 0;
+    std::int32_t NLINEHEIGHT = 0;
+    std::int32_t NUMLASTONLINE = 0;
+    std::uint8_t GRPHASLASTONLINE = 0;
+    std::string GROUPHEADERS;
+    std::int32_t FIRSTGRPCOLX = 0;
+    std::int32_t FIRSTGRPCOL = 0;
+    std::int32_t GROUPCOLUMNS = 0;
+    std::int32_t GROUPWIDTH = 0;
+    std::uint8_t SORTORDER = 0;
+
     struct PaintFonts;
     std::string HeaderInputs() const;
     bool IsCurrent() const;

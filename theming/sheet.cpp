@@ -5,7 +5,6 @@
 #include "runtime/layout.h"
 #include "runtime/text.h"
 #include "runtime/win32/window.h"
-#include "theming/button.h"
 #include "theming/ux_api.h"
 
 namespace vk::theming {
@@ -134,7 +133,6 @@ std::uint8_t ThemedSheet::Refresh() {
     if (!IsCurrentWindow()) return ThemedControl::Refresh();
     ui::Window* w = ui::CurrentWindow();
     ACTIVETAB = w->PropInt(NCONTROL, P::Selected);
-    HASSHEET = w->PropInt(NCONTROL, P::Sheet3) == 1 ? 0 : 1;
     // Looked up each time: the enclosing sheet's object may have gone with a theme change.
     LPPARENTSHEET =
         PARENTSHEET && PWINDOW ? dynamic_cast<ThemedSheet*>(PWINDOW->FindControl(PARENTSHEET)) : nullptr;
@@ -531,8 +529,8 @@ void ThemedSheet::ThemeChanged() {
     HTHEME2 = ux::Open(HWND, "Scrollbar");
 }
 
-void ThemedSheet::ForgetButton(ThemedButton* button) {
-    BUTTONS.erase(std::remove(BUTTONS.begin(), BUTTONS.end(), button), BUTTONS.end());
+void ThemedSheet::ForgetPart(SheetPart* part) {
+    BUTTONS.erase(std::remove(BUTTONS.begin(), BUTTONS.end(), part), BUTTONS.end());
 }
 
 void ThemedSheet::Kill() {
@@ -542,9 +540,9 @@ void ThemedSheet::Kill() {
         LTIMER = 0;
     }
     // The buttons paint this sheet's pane: they let go first.
-    const std::vector<ThemedButton*> buttons = std::move(BUTTONS);
+    const std::vector<SheetPart*> parts = std::move(BUTTONS);
     BUTTONS.clear();
-    for (ThemedButton* b : buttons) b->SheetGone();
+    for (SheetPart* p : parts) p->SheetGone();
     ThemedControl::Kill();
     if (HWND && IsWindow(HWND)) RemovePropA(HWND, kSheetProp);
     if (attached && HWND && IsWindow(HWND)) {
@@ -678,8 +676,7 @@ LRESULT CALLBACK ThemedSheet::SheetSubclassProc(::HWND hwnd, UINT message, WPARA
             break;
         case WM_DESTROY:
             if (self->AUTOCLEANUP == 1) {
-                if (self->PWINDOW) self->PWINDOW->Forget(self);
-                DestroyObject(self);
+                self->DestroyWithControl();
                 return 1;
             }
             break;
@@ -700,6 +697,15 @@ ThemedControl* TabToSheet(ThemedWindow& manager, ui::Window& window, std::int32_
     return nullptr;
 }
 
+bool OnSheetTabs(ui::Window& window, std::int32_t control, std::int32_t sheet) {
+    // The sheet is the grandparent or higher.
+    int depth = 1;
+    for (int p = window.PropInt(control, P::Parent); p != 0 && depth < kMaxDepth;
+         p = window.PropInt(p, P::Parent), ++depth)
+        if (depth >= 2 && p == sheet) return true;
+    return false;
+}
+
 void SheetRegistered(ThemedWindow& manager, ui::Window& window, ThemedControl* object, std::int32_t control) {
     auto* sheet = dynamic_cast<ThemedSheet*>(object);
     if (!sheet) return;
@@ -709,30 +715,10 @@ void SheetRegistered(ThemedWindow& manager, ui::Window& window, ThemedControl* o
     if (!sheet->Attached()) return;
     const int last = window.ControlCount();
     for (int n = 1; n <= last; ++n) {
-        // On one of the sheet's tabs, at any depth: the sheet is the grandparent or higher.
-        bool onSheet = false;
-        int depth = 1;
-        for (int p = window.PropInt(n, P::Parent); p != 0 && depth < kMaxDepth;
-             p = window.PropInt(p, P::Parent), ++depth) {
-            if (depth >= 2 && p == control) {
-                onSheet = true;
-                break;
-            }
-        }
-        if (!onSheet) continue;
+        if (!OnSheetTabs(window, n, control)) continue;
         const int type = window.PropInt(n, P::Type);
-        if (type == T(Kind::Check) || type == T(Kind::Radio)) {
-            if (window.PropInt(n, P::Flat) == 1 || !Clip(window.Prop(n, P::Icon)).empty() ||
-                manager.FindControl(n))
-                continue;
-            auto* button = new ThemedButton();
-            button->PSHEET = sheet;
-            button->UIWINDOW = &window;
-            (void)button->Init(n);
-            sheet->BUTTONS.push_back(button);
-            manager.RegisterControl(button, n, static_cast<std::uint8_t>(type));
-        } else if (type == T(Kind::Group) || type == T(Kind::OptionGroup) || type == T(Kind::Prompt) ||
-                   type == T(Kind::String) || type == T(Kind::StringAlt)) {
+        if (type == T(Kind::Group) || type == T(Kind::OptionGroup) || type == T(Kind::Prompt) ||
+            type == T(Kind::String) || type == T(Kind::StringAlt)) {
             if (window.PropInt(n, P::Background) == -1 && window.PropInt(n, P::Transparent) != 1) {
                 window.SetProp(n, P::Transparent, "1");
                 sheet->MADETRANSPARENT.push_back(n);

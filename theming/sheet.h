@@ -15,9 +15,17 @@
 
 namespace vk::theming {
 
-class ThemedButton;
-
 inline constexpr char kSheetProp[] = "PXP:ClassAddr";
+
+// What a sheet paints its pane under besides itself (the check boxes and radio buttons on its
+// tabs): told when the sheet lets go, before the pane goes.
+class SheetPart {
+  public:
+    virtual void SheetGone() = 0;
+
+  protected:
+    ~SheetPart() = default;
+};
 
 // Parts and states of the "Tab" and "Scrollbar" classes the sheet draws.
 inline constexpr int kTabItemBothEdge = 4;  // TABP_TABITEMBOTHEDGE
@@ -33,12 +41,9 @@ inline constexpr int kLeftNormal = 9, kLeftHot = 10, kLeftDisabled = 12;
 inline constexpr int kRightNormal = 13, kRightHot = 14, kRightDisabled = 16;
 
 struct TabRecord {
-    std::int32_t HWND = 0;  // declared; not used
     std::int32_t NFEQ = 0;
-    std::int32_t NTYPE = 0;       // declared; not used
-    std::int32_t OLDWNDPROC = 0;  // declared; not used
-    std::string STEXT;            // 255 characters at most
-    RECT RMOUSE{-1, 0, 0, 0};     // where the last PaintTabs drew it; LEFT -1 = not drawn
+    std::string STEXT;         // 255 characters at most
+    RECT RMOUSE{-1, 0, 0, 0};  // where the last PaintTabs drew it; LEFT -1 = not drawn
     std::uint8_t ISVISIBLE = 1;
     std::uint8_t ISENABLED = 1;
     std::string SZFONT;
@@ -48,35 +53,17 @@ struct TabRecord {
 
 class ThemedSheet : public ThemedControl, public SheetEraseHooks {
   public:
+    // Read by tests and the sheet's parts.
     std::int32_t HOVEREDTAB = 0;
     std::int32_t ACTIVETAB = 0;
-    std::uint8_t ISWIZARD = 0;
-    std::uint8_t HASSHEET = 0;
     std::int32_t SCROLLPOS = 0;
-    std::int32_t MAXSCROLL = 0;  // declared; not used
-    std::uint8_t DRAWBACKGROUND = 0;
-    std::int32_t NUMVISIBLE = 0;
-    std::int32_t NUMMAXVISIBLE = 0;
     std::uint8_t SCROLLING = 0;
-    std::uint8_t FIRSTPAINT = 0;
-    std::int32_t PARENTSHEET = 0;
-    HANDLE HTHEME2 = nullptr;
-    std::int32_t LWNDCLASS = 0;  // declared; not used
     std::int32_t LTABHEIGHT = 0;
     UINT_PTR LTIMER = 0;
-    std::uint32_t CBGCOLOR = 0;
     RECT RSCROLLLEFT{};
     RECT RSCROLLRIGHT{};
-    std::int32_t SCROLLLEFTSTATE = 0;
-    std::int32_t SCROLLRIGHTSTATE = 0;
     ThemedSheet* LPPARENTSHEET = nullptr;
     std::vector<TabRecord> TABQ;
-    // Ours: what Init changed on the sheet window, put back when the sheet lets go, and the
-    // check boxes and radio buttons painted over this sheet's pane.
-    std::uint8_t FORCEDWIZARD = 0;
-    std::uint8_t ADDEDCLIPCHILDREN = 0;
-    std::vector<ThemedButton*> BUTTONS;
-    std::vector<std::int32_t> MADETRANSPARENT;  // labels, prompts and group boxes on its tabs
 
     ThemedSheet();  // DRAWBACKGROUND 1, FIRSTPAINT 0
     ~ThemedSheet() override;
@@ -100,9 +87,30 @@ class ThemedSheet : public ThemedControl, public SheetEraseHooks {
     void HandleClick(POINT point);
     static LRESULT CALLBACK SheetSubclassProc(::HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-    void ForgetButton(ThemedButton* button);
+    void AddPart(SheetPart* part) { BUTTONS.push_back(part); }
+    void ForgetPart(SheetPart* part);
 
   private:
+    friend void SheetRegistered(ThemedWindow& manager, ui::Window& window, ThemedControl* object,
+                                std::int32_t control);
+
+    std::uint8_t ISWIZARD = 0;
+    std::uint8_t DRAWBACKGROUND = 0;
+    std::int32_t NUMVISIBLE = 0;
+    std::int32_t NUMMAXVISIBLE = 0;
+    std::uint8_t FIRSTPAINT = 0;
+    std::int32_t PARENTSHEET = 0;
+    HANDLE HTHEME2 = nullptr;
+    std::uint32_t CBGCOLOR = 0;
+    std::int32_t SCROLLLEFTSTATE = 0;
+    std::int32_t SCROLLRIGHTSTATE = 0;
+    // Ours: what Init changed on the sheet window, put back when the sheet lets go, and the
+    // check boxes and radio buttons painted over this sheet's pane.
+    std::uint8_t FORCEDWIZARD = 0;
+    std::uint8_t ADDEDCLIPCHILDREN = 0;
+    std::vector<SheetPart*> BUTTONS;
+    std::vector<std::int32_t> MADETRANSPARENT;  // labels, prompts and group boxes on its tabs
+
     bool TabPass(HDC dc, bool draw);  // one layout of the row; true when it scrolled forward
     bool Selectable(std::int32_t tab) const;
     // The sheet has the focus and its window shows keyboard cues.
@@ -115,9 +123,11 @@ class ThemedSheet : public ThemedControl, public SheetEraseHooks {
     void OnTabKey(bool shift, bool control);
 };
 
-// The factory's step for a sheet once registered: the sheet's erase hooks, themed check boxes and
-// radio buttons on its tabs, transparent labels, prompts and group boxes there.
+// The factory's step for a sheet once registered: the sheet's erase hooks, and transparent labels,
+// prompts and group boxes on its tabs (the check boxes and radio buttons there: ButtonsOnSheet).
 void SheetRegistered(ThemedWindow& manager, ui::Window& window, ThemedControl* object, std::int32_t control);
+// Whether the control lies on one of the sheet's tabs, at any depth.
+bool OnSheetTabs(ui::Window& window, std::int32_t control, std::int32_t sheet);
 // A tab handed to the factory: its sheet, when themed, takes it.
 ThemedControl* TabToSheet(ThemedWindow& manager, ui::Window& window, std::int32_t control);
 

@@ -16,7 +16,6 @@ inline constexpr int kSpinDisabled = 4;
 
 class ThemedSpin : public ThemedControl {
   public:
-    HANDLE HTHEMESPIN = nullptr;
     std::int32_t UPBTNSTATE = 0;
     std::int32_t DOWNBTNSTATE = 0;
 
@@ -29,6 +28,8 @@ class ThemedSpin : public ThemedControl {
     void ThemeChanged() override;
 
   private:
+    HANDLE HTHEMESPIN = nullptr;
+
     // Both arrows back to normal; a repaint only when one of them changes.
     void ArrowsNormal();
 };

@@ -5,7 +5,6 @@
 #include "runtime/layout.h"
 #include "runtime/text.h"
 #include "runtime/win32/window.h"
-#include "theming/control.h"
 #include "theming/engine.h"
 
 namespace vk::theming {
@@ -119,7 +118,6 @@ void ThemedWindow::AddControl(std::int32_t control, std::uint8_t autoCleanup, st
     ThemedControl* object = row->make(*this, *w, control);
     if (!object) return;
     object->AUTOCLEANUP = autoCleanup;
-    object->PGLOBAL = PGLOBAL;
     object->PWINDOW = this;
     object->ISEIP = isEip;
     object->UIWINDOW = w;
@@ -130,6 +128,7 @@ void ThemedWindow::AddControl(std::int32_t control, std::uint8_t autoCleanup, st
 
 void ThemedWindow::RegisterControl(ThemedControl* object, std::int32_t control, std::uint8_t type) {
     if (!object) return;
+    object->KEEPER = this;
     CONTROLSQ.push_back({object, control, object->AUTOCLEANUP, type});
     if (object->HPARENTWND && !WNDPROCADDR) Subclass(object->HPARENTWND);
 }
@@ -193,6 +192,7 @@ void ThemedWindow::CloseThemedWindow() {
             DestroyObject(object);
         } else {
             object->PWINDOW = nullptr;  // it outlives its manager until its control goes
+            object->KEEPER = nullptr;
         }
         r.PCLASS = nullptr;
     }

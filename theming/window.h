@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "theming/control.h"
+
 namespace vk::ui {
 class Window;
 }
@@ -16,8 +18,6 @@ class Window;
 namespace vk::theming {
 
 class ThemeEngine;
-class ThemedControl;
-class ThemedWindow;
 
 inline constexpr char kWindowProp[] = "XPT:WClassAddr";
 
@@ -52,7 +52,7 @@ struct FactoryRow {
 };
 std::span<const FactoryRow> FactoryTable();
 
-class ThemedWindow {
+class ThemedWindow : public ObjectKeeper {
   public:
     std::vector<ControlRecord> CONTROLSQ;
     std::vector<ControlRecord> EXCLUDEQ;
@@ -95,7 +95,7 @@ class ThemedWindow {
     // True while attached: the client area carries the manager's procedure.
     bool Attached() const { return WNDPROCADDR != nullptr; }
     // An object that destroyed itself with its control leaves the lists.
-    void Forget(ThemedControl* object);
+    void Forget(ThemedControl* object) override;
 
   private:
     void Subclass(::HWND hwnd);

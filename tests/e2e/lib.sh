@@ -22,11 +22,16 @@ VK_MAIN="Backup/Restore Data Files"
 
 vk_log() { printf 'e2e: %s\n' "$*" >&2; }
 
-# The Windows form of a Unix path (Wine maps / to Z:).
+# The Windows form of a Unix path (Wine maps / to Z:, and the prefix's drive_c to C:).
 vk_winpath() {
-    local p
+    local p c
     p=$(realpath -m "$1")
-    printf 'Z:%s' "${p//\//\\}"
+    c=$(realpath -m "${WINEPREFIX:-$HOME/.wine}/drive_c")
+    case "$p" in
+        "$c") printf 'C:\\' ;;
+        "$c"/*) p=${p#"$c"}; printf 'C:%s' "${p//\//\\}" ;;
+        *) printf 'Z:%s' "${p//\//\\}" ;;
+    esac
 }
 
 # One vkdrive command; its output without carriage returns.

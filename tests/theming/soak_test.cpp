@@ -1,8 +1,12 @@
-// Each of the program's three windows opened and closed fifty times in the themed look: nothing
-// stays behind (GDI objects, window properties, themed objects, theme handles).
+// Each of the program's three windows opened and closed two hundred times in the themed look:
+// nothing stays behind (GDI objects, window properties, themed objects, theme handles), and every
+// off-screen buffer the themed controls made (a memory DC and its bitmap, kept between paints or
+// made for one) was deleted: the GDI headroom after the last cycle is what it was after the first.
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,7 +34,7 @@
 namespace vk::theming::test {
 namespace {
 
-constexpr int kCycles = 50;
+constexpr int kCycles = 200;
 
 // Every client area being destroyed: what theming properties it still carries (there must be none:
 // the closing hook runs before the window goes).
@@ -75,7 +79,10 @@ class Soak : public vk::test::CompanionFolderTest {
     // Runs `open` (which opens a window and returns when it has closed) kCycles times, closing the
     // window at its first idle moment; checks what is left after the first and the last cycle.
     void Cycle(const std::function<void()>& open) {
+        static long long kept = 0;
+        kept = 0;
         ui::SetIdleHook([](ui::Window& w) {
+            kept = std::max(kept, ThemedControl::KeptBytes());
             if (w.Caption() == "Backup/Restore Data Files")
                 SendMessageA(w.ControlHandle(MainWindowCtl::EXIT), BM_CLICK, 0, 0);
             else
@@ -83,12 +90,21 @@ class Soak : public vk::test::CompanionFolderTest {
         });
         open();
         const int gdi = vk::test::LiveGdiObjects();
+        const int made = ThemedControl::BuffersMade();
         for (int i = 1; i < kCycles; ++i) {
             open();
             ASSERT_EQ(ThemedControl::LiveCount(), 0) << "cycle " << i;  // each object destroyed once
             ASSERT_EQ(fake_.OpenBalance(), 0) << "cycle " << i;
         }
-        EXPECT_LE(vk::test::LiveGdiObjects(), gdi);
+        const int after = vk::test::LiveGdiObjects();
+        EXPECT_LE(after, gdi);
+        const int buffers = ThemedControl::BuffersMade() - made;
+        EXPECT_GT(buffers, 0);
+        std::printf(
+            "soak: %d cycles after the first, %d buffers (DC and bitmap) made, live GDI objects %d -> %d, "
+            "%lld bytes kept by the open window's controls\n",
+            kCycles - 1, buffers, gdi, after, kept);
+        EXPECT_EQ(ThemedControl::KeptBytes(), 0);
         EXPECT_EQ(g_clientsDestroyed, kCycles);
         EXPECT_TRUE(left_.empty()) << left_.front();
         EXPECT_GT(fake_.Count(Fn::DrawThemeBackground), 0);  // themed indeed
