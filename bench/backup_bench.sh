@@ -8,6 +8,7 @@
 # Usage: VK_VAULTKIT_EXE=... VK_VKDRIVE_EXE=... VK_CREATE_EXE=... VK_GEN=... \
 #        bash bench/backup_bench.sh [MEGABYTES] [RUNS]
 #   VK_CREATE_EXE: build/win32/bench/vk_bench_create.exe; VK_GEN: a native build's vk_bench_gen.
+#   VK_BENCH_DEBUG=1: also when the window's run staged its first and last file, after the press.
 #   Pin it to a few processors with taskset (e.g. taskset -c 10-14 bash bench/backup_bench.sh).
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../tests/e2e/lib.sh"

@@ -33,8 +33,14 @@ void ProgressDisplay::File(std::string_view name) {
 }
 
 void ProgressDisplay::Repaint() {
-    window_.Repaint();
     DWORD now = GetTickCount();
+    // A themed window takes milliseconds to paint, and a long call reports hundreds of steps: what
+    // changed is painted at most every kPaintEveryMs, the first and the last step (100 %) always.
+    if (!painted_ || percent_ >= 100 || now - lastPaint_ >= kPaintEveryMs) {
+        window_.Repaint();
+        lastPaint_ = now;
+        painted_ = true;
+    }
     if (now - lastPeek_ > 500) {
         MSG peeked;
         PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);

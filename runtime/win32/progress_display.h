@@ -1,8 +1,9 @@
 // Progress shown in a window while one long call runs on the user-interface thread: a bar, a percentage
 // line ("N3" then "%") and the name of the file being handled. The window's own loop does not run
-// meanwhile, so every change is painted at once, input is kept off for the length of the call, and the
-// queue is peeked now and then (nothing removed) so that Windows does not mark the window as not
-// responding. The backup's progress window and the restore's use it, so both look alike.
+// meanwhile, so changes are painted by the display itself (up to ten times a second), input is kept
+// off for the length of the call, and the queue is peeked now and then (nothing removed) so that
+// Windows does not mark the window as not responding. The backup's progress window and the
+// restore's use it, so both look alike.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -17,17 +18,20 @@ class ProgressDisplay {
     ProgressDisplay(Window& window, int bar, int percentLine, int fileLine);
     void Percent(int percent);  // 0-100, bar and percentage line
     void File(std::string_view name);
-    // Paints what changed now, and keeps the window responsive.
+    // Paints what changed (at most every kPaintEveryMs, 100 % at once), and keeps the window responsive.
     void Repaint();
     Window& Owner() { return window_; }
 
     static constexpr std::size_t kFileNameShown = 126;
+    static constexpr std::uint32_t kPaintEveryMs = 100;
 
   private:
     Window& window_;
     int bar_, percentLine_, fileLine_;
     int percent_ = -1;
     std::uint32_t lastPeek_ = 0;
+    std::uint32_t lastPaint_ = 0;
+    bool painted_ = false;
 };
 
 // Keeps a window's frame disabled for input for its lifetime.
