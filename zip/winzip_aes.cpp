@@ -35,9 +35,14 @@ bool DeriveKeys(std::string_view password, int strength, std::span<const std::ui
 }
 
 bool CtrStream::Init(std::span<const std::uint8_t> key) {
-    aes_ = crypto::AesEcb::Create(key);
+    return InitWith(crypto::AesEcb::Create(key));
+}
+
+bool CtrStream::InitWith(std::unique_ptr<crypto::AesEcb> aes) {
+    aes_ = std::move(aes);
     std::memset(counter_, 0, sizeof counter_);
     used_ = sizeof stream_;
+    failed_ = false;
     return aes_ != nullptr;
 }
 

@@ -38,6 +38,8 @@ struct Keys {
 class CtrStream {
   public:
     [[nodiscard]] bool Init(std::span<const std::uint8_t> key);
+    // The same with a cipher of the caller's (a test's cipher that fails).
+    [[nodiscard]] bool InitWith(std::unique_ptr<crypto::AesEcb> aes);
     // False once the cipher has failed: from then on nothing is applied, and the data must not be used.
     [[nodiscard]] bool Apply(std::uint8_t* data, std::size_t n);
     [[nodiscard]] bool Failed() const { return failed_; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,4 +209,42 @@ TEST(ZipCrypto, RoundTripsAndChecksTheHeaderByte) {
 }
 
 }  // namespace
+// A cipher whose platform call fails (BCryptEncrypt's status, EVP's return): the key stream must
+// never be the counter blocks themselves, which would leave the data readable.
+class FailingAes final : public crypto::AesEcb {
+  public:
+    explicit FailingAes(int goodCalls) : good_(goodCalls) {}
+    bool EncryptBlocks(std::uint8_t* data, std::size_t blocks) override {
+        if (good_-- > 0) {
+            for (std::size_t i = 0; i < blocks * 16; ++i) data[i] ^= 0xA5;
+            return true;
+        }
+        return false;  // the data stays as it came: the counter blocks
+    }
+
+  private:
+    int good_;
+};
+
+TEST(WinZipAes, AFailingCipherStopsTheStreamInsteadOfApplyingTheCounter) {
+    for (int goodCalls : {0, 1}) {
+        aes::CtrStream ctr;
+        ASSERT_TRUE(ctr.InitWith(std::make_unique<FailingAes>(goodCalls)));
+        std::vector<std::uint8_t> data(10000, 0);
+        EXPECT_FALSE(ctr.Apply(data.data(), data.size())) << goodCalls;
+        EXPECT_TRUE(ctr.Failed());
+        std::uint8_t more[16] = {};
+        EXPECT_FALSE(ctr.Apply(more, sizeof more)) << "a failed stream stays failed";
+        // What was applied before the failure is the good key stream; nothing after it is a counter.
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            const bool good = goodCalls > 0 && i < 4096;
+            if (!good && data[i] != 0) {
+                ADD_FAILURE() << "byte " << i << " was changed by a failed cipher (goodCalls " << goodCalls
+                              << ")";
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace vkzip::test

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/datetime.h"
 #include "runtime/text.h"
+#include "runtime/win32/wide.h"
 #include "tests/support/companion_folder.h"
 #include "tests/support/test_env.h"
 
@@ -277,6 +280,31 @@ TEST_F(CompanionFolderTest, FoldersPathsAndRemoval) {
     EXPECT_FALSE(Exists("gone.txt"));
     EXPECT_FALSE(RemoveFile("gone.txt"));
     EXPECT_FALSE(SetPath("nothing here"));
+}
+
+// A file that a scanner holds (sharing deletion) when it is removed keeps its name until the scanner
+// lets go ("delete pending"); the emptying of the staging folder then lists it as a stale file and a
+// new file of that name cannot be made. The removal waits for the name to go.
+TEST_F(CompanionFolderTest, ARemovalWaitsForTheNameOfAFileAScannerHolds) {
+    // Named in Cyrillic, made with the wide call (the fixture's helpers take ANSI names).
+    const std::string name = "DATA\\\xd0\x96\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb.tps";
+    HANDLE scanner =
+        CreateFileW(win::WidePath(name).c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        CloseHandle(scanner);
+    });
+    const bool removed = RemoveFile(name);
+    const bool stillThere = Exists(name);
+    letGo.join();
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(stillThere) << "the name was still there when the removal returned";
+    HANDLE anew = CreateFileW(win::WidePath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    EXPECT_NE(anew, INVALID_HANDLE_VALUE) << "the name can be made anew";
+    if (anew != INVALID_HANDLE_VALUE) CloseHandle(anew);
+    EXPECT_TRUE(RemoveFile(name));
 }
 
 TEST(PathTest, RootKeepsItsBackslash) {
