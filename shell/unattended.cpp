@@ -13,7 +13,6 @@
 #include "backup/staging_lock.h"
 #include "backup/unattended.h"
 #include "restore/restore_recovery.h"
-#include "shell/startup.h"
 #include "runtime/host.h"
 #include "runtime/paths.h"
 #include "runtime/quiet_host.h"
@@ -22,6 +21,7 @@
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/services.h"
 #include "runtime/win32/wide.h"
+#include "shell/startup.h"
 
 namespace vk {
 
