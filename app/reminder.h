@@ -8,6 +8,8 @@
 namespace vk {
 
 inline constexpr std::size_t kLastBackupLineMax = 50;
+// The main window's second line under it: what the last scheduled run did not do.
+inline constexpr std::size_t kScheduledNoteMax = 80;
 // RGB(170, 0, 0): a dark red that keeps a contrast of at least 4.5 to 1 on the sheet's white of the
 // themed look and on the button face of the plain one.
 inline constexpr std::uint32_t kReminderColor = 0x0000AA;

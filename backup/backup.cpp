@@ -19,6 +19,7 @@
 #include "backup/archive_write.h"
 #include "backup/backup_run.h"
 #include "backup/progress_window.h"
+#include "backup/prune_guard.h"
 #include "backup/retention.h"
 #include "backup/staging_lock.h"
 #include "filesvc/filesvc.h"
@@ -262,9 +263,29 @@ Pruned PruneOldSets() {
     const std::string folder = AddBackslash(Clip(LOC.DESTINATIONFOLDER));
     std::vector<FFRecord> listing;
     Directory(listing, folder + Clip(GLO.PREFIX) + " Backup_*.zip", 0);
+    const std::vector<std::string> prune = SetsToPrune(GLO.PREFIX, listing, Clip(LOC.ARCHIVENAME), *keep);
+    // A set that differs sharply from the one before it (the data folder emptied, its files encrypted)
+    // never makes the run remove the good sets before it: nor from any set it would remove, so that a
+    // bad set after another bad one (emptied, then encrypted) cannot remove the good ones either.
+    std::vector<SetMember> mine;
+    if (!prune.empty() && ReadSetMembers(folder + Clip(LOC.ARCHIVENAME), mine)) {
+        std::vector<std::string> compared;
+        const std::string newest = Lower(Clip(LOC.ARCHIVENAME));
+        for (const std::string& name : SetsNewestFirst(GLO.PREFIX, listing)) {
+            if (Lower(name) == newest) continue;
+            compared.push_back(name);  // the newest older set
+            break;
+        }
+        compared.insert(compared.end(), prune.begin(), prune.end());
+        for (const std::string& name : compared) {
+            std::vector<SetMember> theirs;
+            if (!ReadSetMembers(folder + name, theirs)) continue;
+            GuardVerdict guard = CompareWithLastSet(mine, theirs);
+            if (guard.sharp) return {std::move(guard.text), false, true};
+        }
+    }
     int removed = 0, failed = 0;
-    for (const std::string& name : SetsToPrune(GLO.PREFIX, listing, Clip(LOC.ARCHIVENAME), *keep))
-        ++(RemoveFile(folder + name) ? removed : failed);
+    for (const std::string& name : prune) ++(RemoveFile(folder + name) ? removed : failed);
     std::string text;
     if (removed) text = std::to_string(removed) + (removed == 1 ? " old set removed" : " old sets removed");
     if (failed) {
@@ -324,8 +345,12 @@ BackupResult RunBackupSteps(const BackupRequest& request, BackupObserver& observ
     const std::string diaryName = "DATA\\Diary.wld";
 
     std::string detail;
-    const DataFiles files = TestFilesInUse(&detail);
-    if (files != DataFiles::Free && observer.FilesInUse(files, detail) == InUseAnswer::Stop) {
+    DataFiles files = TestFilesInUse(&detail);
+    InUseAnswer answer = InUseAnswer::GoOn;
+    while (files != DataFiles::Free &&
+           (answer = observer.FilesInUse(files, detail)) == InUseAnswer::TestAgain)
+        files = TestFilesInUse(&detail);
+    if (files != DataFiles::Free && answer == InUseAnswer::Stop) {
         if (files == DataFiles::Missing)
             return finish(
                 BackupEnd::DataMissing, RUN_DATA_MISSING,
@@ -399,7 +424,11 @@ BackupResult RunBackupSteps(const BackupRequest& request, BackupObserver& observ
     const Pruned pruned = PruneOldSets();
     std::string notes = pruned.text;
     if (!unrecorded.empty()) notes += (notes.empty() ? "" : "; ") + unrecorded;
-    return finish(BackupEnd::Written, pruned.complete ? RUN_OK : RUN_NOT_PRUNED, notes);
+    return finish(BackupEnd::Written,
+                  pruned.sharp      ? RUN_SHARP_CHANGE
+                  : pruned.complete ? RUN_OK
+                                    : RUN_NOT_PRUNED,
+                  notes);
 }
 
 }  // namespace vk

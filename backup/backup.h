@@ -14,8 +14,9 @@ class Window;
 
 namespace vk {
 
-// The user's answer when the data files are in use elsewhere (no question when they are free).
-enum class InUseAnswer { GoOn, Stop };
+// The user's answer when the data files are in use elsewhere (no question when they are free);
+// TestAgain: test them once more (a run without a window that waits for them to be closed).
+enum class InUseAnswer { GoOn, Stop, TestAgain };
 // How a backup run ended. Stopped: the data files were in use and the user chose not to go on; the
 // main window then closes and the program ends (the shell does that).
 enum class BackupOutcome { Written, Failed, Stopped };
@@ -43,7 +44,14 @@ struct QuietOutcome {
 };
 // The same backup run with no window and no message, told to the quiet observer: files in use give
 // no backup; the staging lock is waited for up to `lockWait`. Uses GLO and LOC as the window's run does.
-[[nodiscard]] QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds lockWait);
+// With `retryMinutes` above 0, data files in use are tested again every `retryPause` (a minute) until
+// that many minutes have passed; the text then says how long the run waited and what was held last.
+[[nodiscard]] QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds lockWait,
+                                            int retryMinutes = 0,
+                                            std::chrono::milliseconds retryPause = std::chrono::minutes(1));
+// The pause between the tests of data files in use: a minute, or VAULTKIT_RETRY_MINUTE_MS (0 to
+// 600000) for tests.
+std::chrono::milliseconds RetryPause();
 // Deletes the plain files of a folder, except help files (.CHM) and never at a drive root.
 void EmptyFolder(const std::string& path);
 
@@ -54,6 +62,7 @@ void EmptyFolder(const std::string& path);
 struct Pruned {
     std::string text;
     bool complete = true;
+    bool sharp = false;  // nothing removed: the new set differs sharply from the newest older one
 };
 Pruned PruneOldSets();
 

@@ -60,8 +60,8 @@ struct WriteOutcome {
 class BackupObserver {
   public:
     virtual ~BackupObserver() = default;
-    // DIARY cannot be opened for sole use (`state` InUse or Missing; `detail` the table's error
-    // text): go on with the backup or stop.
+    // DIARY cannot be opened for sole use (`state` InUse, Missing or Denied; `detail` the table's
+    // error text): go on with the backup, stop, or test again (after a pause of the observer's own).
     virtual InUseAnswer FilesInUse(DataFiles state, const std::string& detail) = 0;
     // The run has begun its work (after the files-in-use test).
     virtual void Started() {}

@@ -86,6 +86,8 @@ struct Failure {
 constexpr Failure kFailures[] = {
     {RUN_BAD_PARAMETER, "a parameter of the scheduled task is not valid", "a parameter is not valid",
      "Correct the scheduled task's parameters."},
+    {RUN_ACCESS_DENIED, "DIARY could not be opened: access is denied", "access denied",
+     "Ask whoever looks after this PC to let the task's user change the data files."},
     {RUN_FILES_IN_USE, "DIARY was open on another workstation", "files in use",
      "Close Wayledger on every workstation at the end of the day."},
     {RUN_DATA_MISSING, "the data files were not found", "data files missing",
@@ -232,7 +234,7 @@ LogRead ReadLogTail(const std::string& path, std::string& text) {
 }
 
 bool RunBackedUp(int result) {
-    return result == RUN_OK || result == RUN_NOT_PRUNED;
+    return result == RUN_OK || result == RUN_NOT_PRUNED || result == RUN_SHARP_CHANGE;
 }
 
 std::optional<LocalMoment> MomentFromSettings(std::string_view date, std::string_view time) {

@@ -1,7 +1,12 @@
 // The backup run without a window: its observer answers the files-in-use question with No, writes
 // without progress messages and leaves the outcome to the log line.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/state.h"
 #include "backup/archive_write.h"
@@ -16,14 +21,42 @@ namespace {
 
 class QuietObserver : public BackupObserver {
   public:
-    // Nobody is here to answer whether to back up files in use.
-    InUseAnswer FilesInUse(DataFiles, const std::string&) override { return InUseAnswer::Stop; }
+    QuietObserver(int retryMinutes, std::chrono::milliseconds pause)
+        : retry_(std::chrono::duration_cast<std::chrono::milliseconds>(pause * retryMinutes)),
+          pause_(pause) {}
+
+    // Nobody is here to answer whether to back up files in use: with Retry= the run tests them again,
+    // a minute apart, for as long as it was told; then it does not back up.
+    InUseAnswer FilesInUse(DataFiles state, const std::string& detail) override {
+        if (state != DataFiles::InUse || waited_ >= retry_) return InUseAnswer::Stop;
+        held_ = detail;
+        const auto pause = std::min(pause_, retry_ - waited_);
+        std::this_thread::sleep_for(pause);
+        waited_ += pause;
+        return InUseAnswer::TestAgain;
+    }
+    // How long the run waited for the data files, and what was held at the last test that found them in
+    // use; blank when it did not wait.
+    std::string Waited(bool backedUp) const {
+        if (waited_.count() == 0) return {};
+        char minutes[32];
+        std::snprintf(minutes, sizeof minutes, "%.1f",
+                      static_cast<double>(waited_.count()) /
+                          static_cast<double>(std::max<long long>(pause_.count(), 1)));
+        std::string text = "waited " + std::string(minutes) + " minutes for the data files to be closed";
+        if (!backedUp) text += " (DATA\\Diary.wld was still open at the last test: " + held_ + ")";
+        return text;
+    }
     WriteOutcome Write(const StagedArchive& a) override {
         WriteOutcome out;
         out.result = WriteArchiveQuietly(a.password, a.destination, a.archiveName, a.fileSpec, out.ran);
         return out;
     }
     void Finished(const BackupResult&) override {}
+
+  private:
+    std::chrono::milliseconds retry_, pause_, waited_{0};
+    std::string held_;
 };
 
 std::uint64_t FileBytes(const std::string& path) {
@@ -37,9 +70,19 @@ std::uint64_t FileBytes(const std::string& path) {
 
 }  // namespace
 
-QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds lockWait) {
+std::chrono::milliseconds RetryPause() {
+    const char* value = std::getenv("VAULTKIT_RETRY_MINUTE_MS");
+    if (!value || !*value) return std::chrono::minutes(1);
+    char* end = nullptr;
+    const long ms = std::strtol(value, &end, 10);
+    if (*end != '\0' || ms < 0 || ms > 600000) return std::chrono::minutes(1);
+    return std::chrono::milliseconds(ms);
+}
+
+QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds lockWait, int retryMinutes,
+                              std::chrono::milliseconds retryPause) {
     LOC.ARCHIVENAME.clear();
-    QuietObserver observer;
+    QuietObserver observer(retryMinutes, retryPause);
     BackupRequest request;
     request.includeProgram = includeProgram;
     request.lockWait = lockWait;
@@ -47,6 +90,8 @@ QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds loc
     QuietOutcome out;
     out.result = result.code;
     out.text = result.text;
+    const std::string waited = observer.Waited(result.end != BackupEnd::FilesInUse);
+    if (!waited.empty()) out.text = waited + (out.text.empty() ? "" : "; ") + out.text;
     out.archive = result.archive;
     out.waited = result.waited;
     if (result.end == BackupEnd::Written) {

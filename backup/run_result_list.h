@@ -47,5 +47,10 @@
     X(RUN_ACCESS_DENIED, 13, "The data files cannot be opened", \
       "DIARY (`DATA\\Diary.wld`) could not be opened for sole use because access is denied (a " \
       "read-only file or share, or a user without permission to change it), not because another " \
-      "program holds it. No backup is made.")
+      "program holds it. No backup is made.") \
+    X(RUN_SHARP_CHANGE, 14, "Written and verified, but old sets were kept: the set differs sharply", \
+      "The archive is good, but against the newest older set it holds less than half the bytes, lacks " \
+      "more than a quarter of the files, or its files compress far worse (the data folder emptied, its " \
+      "files replaced by encrypted ones), so `Keep` removed nothing. The log gives the figures: check " \
+      "the data folder.")
 // clang-format on

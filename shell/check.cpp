@@ -4,6 +4,7 @@
 
 #include "app/reminder.h"
 #include "app/settings.h"
+#include "app/startup_values.h"
 #include "app/state.h"
 #include "backup/health.h"
 #include "runtime/host.h"
@@ -31,8 +32,7 @@ bool CheckRequested() {
 
 int RunCheck(bool& openWindow) {
     openWindow = false;
-    GLO = GlobalValues{};
-    GLO.INIFILE = "VAULTKIT.INI";
+    MakeStartupValues(false);  // nothing made: the check writes nothing
 
     HealthInputs in;
     in.now = NowOnTheLocalClock();
@@ -42,9 +42,9 @@ int RunCheck(bool& openWindow) {
     in.lastVerified = MomentFromSettings(shown.date, shown.time);
 
     // The log of the scheduled runs: Log= as the scheduled task gives it, else the default one in the
-    // backup folder (never created here: the check writes nothing).
-    std::string logPath = AddBackslash(settings::BackupFolder()) + std::string(kDefaultLogName);
-    if (HasCommand("Log") && !Clip(Command("Log")).empty()) logPath = Clip(Command("Log"));
+    // backup folder.
+    std::string logPath = AddBackslash(LOC.DESTINATIONFOLDER) + std::string(kDefaultLogName);
+    if (HasCommand("Log") && !Clip(Command("Log")).empty()) logPath = InStartFolder(Command("Log"));
     std::string text;
     const LogRead read = ReadLogTail(logPath, text);
     if (read == LogRead::Read) in.runs = ParseLog(text);

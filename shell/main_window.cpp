@@ -9,6 +9,7 @@
 #include "app/startup_values.h"
 #include "app/state.h"
 #include "backup/backup.h"
+#include "backup/health.h"
 #include "resources/main_window_layout.h"
 #include "restore/restore.h"
 #include "runtime/datetime.h"
@@ -46,6 +47,21 @@ void FillStatus(ui::Window& window) {
     window.SetStatus(3, StatusTimeText(time));
 }
 
+// What the log of the scheduled runs in the backup folder says of the last one, when it did not back
+// up: "The scheduled backup of 31/12 did not run: files in use"; blank otherwise.
+std::string ScheduledNote() {
+    std::string text;
+    if (ReadLogTail(AddBackslash(Clip(LOC.DESTINATIONFOLDER)) + std::string(kDefaultLogName), text) !=
+        LogRead::Read)
+        return {};
+    HealthInputs in;
+    in.remindDays = 0;
+    in.runs = ParseLog(text);
+    std::string note = JudgeHealth(in).scheduledNote;
+    if (!note.empty()) note[0] = static_cast<char>(note[0] - 'a' + 'A');
+    return Cut(note, kScheduledNoteMax);
+}
+
 // The last-backup line as of now: in the reminder's colour, with the age, when the last backup is old.
 void ShowLastBackup(ui::Window& window) {
     Date today = 0;
@@ -54,8 +70,11 @@ void ShowLastBackup(ui::Window& window) {
     const int remindDays = settings::RemindDays().value_or(settings::kRemindDaysDefault);
     const LastBackupLine line = LastBackupLineAt(remindDays, today, now);
     LOC.LASTBACKUP = line.text;
+    // A scheduled run that did not back up is said on a second line, in the reminder's colour.
+    const std::string note = ScheduledNote();
+    if (!note.empty()) LOC.LASTBACKUP += "\n" + note;
     window.SetProp(C::LOC_LASTBACKUP, ui::Prop::TextColor,
-                   line.overdue ? std::to_string(kReminderColor) : "");
+                   line.overdue || !note.empty() ? std::to_string(kReminderColor) : "");
     window.Display(C::LOC_LASTBACKUP);
 }
 
@@ -204,7 +223,7 @@ std::unique_ptr<ui::Window> Prepare(theming::WindowTheming& theming) {
     LOC.BACKUPDONE = false;
     window->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
     window->Bind(C::LOC_DESTINATIONFOLDER, &LOC.DESTINATIONFOLDER, 255);
-    window->Bind(C::LOC_LASTBACKUP, &LOC.LASTBACKUP, kLastBackupLineMax);
+    window->Bind(C::LOC_LASTBACKUP, &LOC.LASTBACKUP, kLastBackupLineMax + 1 + kScheduledNoteMax);
     ShowLastBackup(*window);
     return window;
 }

@@ -138,6 +138,12 @@ int RunUnattended() {
                       std::string("the owner password in ") + tables::kDiaryOwnerVariable +
                           " is longer than " + std::to_string(tables::kDiaryOwnerMax) +
                           " characters, so nothing was backed up");
+    const std::string retryValue = Clip(Command("Retry"));
+    const std::optional<int> retry = ParseRetryMinutes(retryValue);
+    if (!retry)
+        return Report(run, RUN_BAD_PARAMETER,
+                      "Retry=" + Cut(retryValue, 40) + " is not a number of minutes from 0 to " +
+                          std::to_string(kRetryMinutesMax) + ", so nothing was backed up");
 
     MakeTemporaryFolder();
     // A restore that was interrupted is finished first, as at every start; the data folder is
@@ -147,7 +153,7 @@ int RunUnattended() {
     std::string recovery = quiet.quiet.Kept().size() > keptBefore ? quiet.quiet.Kept().back() : std::string();
     if (!recovered) return Report(run, RUN_RESTORE_UNFINISHED, recovery);
 
-    const QuietOutcome outcome = RunBackupQuietly(*includeProgram, StagingLockWait());
+    const QuietOutcome outcome = RunBackupQuietly(*includeProgram, StagingLockWait(), *retry, RetryPause());
     run.record.archive = outcome.archive;
     run.record.members = outcome.members;
     run.record.bytes = outcome.bytes;

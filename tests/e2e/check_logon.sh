@@ -41,6 +41,10 @@ vk_start "$BK_APP" Check
 check_message
 vk_answer Yes
 vk_wait_window "$VK_MAIN"
+# The main window says it too, on a second line of the last-backup line, in the reminder's colour.
+line=$(vk_text "$VK_MAIN" 13)
+vk_expect_match "$line" "^Last Backup: $good\\|The scheduled backup of [0-9]{2}/[0-9]{2} did not run: files in use\$" "last-backup line after failed scheduled runs"
+vk_screenshot "$VK_MAIN" check_logon_main_window >/dev/null
 bk_close_without_backup
 
 vk_expect_eq "$(cat "$(vk_ini_path)")" "$ini_before" "settings file after the checks"
