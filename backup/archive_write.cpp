@@ -3,6 +3,7 @@
 #include "app/password.h"
 #include "app/settings.h"
 #include "backup/zip_calls.h"
+#include "base/text.h"
 #include "runtime/datetime.h"
 #include "runtime/paths.h"
 #include "runtime/text.h"
@@ -31,8 +32,9 @@ int ApplyPassword(const base::SecretText& secret) {
 }
 
 int ExecuteWrite(const std::string& zipPath, int options) {
-    const int result = zipPath.size() > kZipPathMax ? vkzip::VKZ_ERR_CREATE
-                                                    : ZipWriter().execute(zipPath.c_str(), 2, 9, options);
+    const int result = base::CharacterCount(zipPath) > kZipPathMax
+                           ? vkzip::VKZ_ERR_CREATE
+                           : ZipWriter().execute(zipPath.c_str(), 2, 9, options);
     ZipWriter().reset();
     return result;
 }

@@ -301,6 +301,8 @@ BackupOutcome RunBackup(ui::Window& mainWindow, bool includeProgram) {
         if (complete) {
             LOC.LASTRUNRESULT = ProgressWindow(LOC.PASSWORD, kBackupCaption, LOC.DESTINATIONFOLDER,
                                                LOC.ARCHIVENAME, kBackupFileSpec, 1);
+            if (GLO.ZIPRESULT == vkzip::VKZ_ERR_PASSWORD_CODE_PAGE)  // a refusal says what to do
+                problem = "||" + std::string(vkzip::ResultText(GLO.ZIPRESULT)) + ".";
         } else {
             GLO.ZIPRESULT = vkzip::VKZ_ERR_OPEN_SOURCE;
             LOC.LASTRUNRESULT = false;

@@ -33,7 +33,9 @@ using ProgressFn = std::function<void(int percent, std::string_view member)>;
 struct WriteOptions {
     int level = 9;  // 0 stores
     Protection protection = Protection::None;
-    vk::base::SecretText password;  // wiped with the options
+    // Wiped with the options. UTF-8 text: AES keys are made from these bytes, ZipCrypto keys from the
+    // code page's (zip/password_forms.h).
+    vk::base::SecretText password;
     bool verify = true;
     unsigned threads = 0;                          // 0: one per hardware thread
     std::size_t blockSize = std::size_t{1} << 20;  // large members are compressed in blocks of this size
