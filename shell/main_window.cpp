@@ -77,6 +77,17 @@ void WarnOfUnreadableReminderSetting() {
     Host().Message(text, "Setting not understood", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
 }
 
+// An "Encryption" the program does not know protects the archives with AES-256, and the user is told so.
+void WarnOfUnknownEncryption() {
+    std::string raw;
+    if (settings::EncryptionSetting(&raw)) return;
+    Host().Play(Sound::Exclamation);
+    Host().Message("The setting Encryption=" + Cut(raw, 40) + " in section \"" + settings::kSection +
+                       "\" of " + Clip(GLO.INIFILE) +
+                       " is not AES256 or ZipCrypto,|so password-protected backups are made with AES-256.",
+                   "Setting not understood", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
+}
+
 // Steps of the closing sequence that come before the window goes: DIARY, the CHAIN program, the
 // warning when no backup was made.
 void ClosingSteps() {
@@ -101,6 +112,7 @@ void FirstTimeInit(ui::Window& window) {
     window.Display();
     LOC.INITIALISED = true;
     WarnOfUnreadableReminderSetting();
+    WarnOfUnknownEncryption();
 }
 
 void ChooseFolder(ui::Window& window) {
