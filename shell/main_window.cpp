@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/password.h"
 #include "app/reminder.h"
 #include "app/settings.h"
 #include "app/state.h"
@@ -217,8 +218,7 @@ std::unique_ptr<ui::Window> Prepare(theming::WindowTheming& theming) {
     LOC.DESTINATIONFOLDER = BackupFolder();
     window->SetCaption("Backup/Restore Data Files");
     std::string password = Command("Password");
-    if (password.size() > 100) password.resize(100);
-    LOC.PASSWORD = base::SecretText::Taking(password);
+    LOC.PASSWORD = PasswordParameter(password);
     LOC.BACKUPDONE = false;
     window->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
     window->Bind(C::LOC_DESTINATIONFOLDER, &LOC.DESTINATIONFOLDER, 255);

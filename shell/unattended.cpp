@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/password.h"
 #include "app/state.h"
 #include "backup/backup.h"
 #include "backup/staging_lock.h"
@@ -116,8 +117,7 @@ int RunUnattended() {
     GLO.INIFILE = "VAULTKIT.INI";
     LOC.DESTINATIONFOLDER = BackupFolder();
     std::string password = Command("Password");
-    if (password.size() > 100) password.resize(100);
-    LOC.PASSWORD = base::SecretText::Taking(password);
+    LOC.PASSWORD = PasswordParameter(password);
 
     // The log first: a run whose outcome cannot be recorded does nothing, and a log named wrongly is
     // never replaced by another file.

@@ -32,5 +32,22 @@ TEST(ArchivePassword, KeepsTheFirst64CharactersWhateverTheirBytes) {
     for (const Case& c : cases) EXPECT_EQ(ArchivePassword(c.password), c.expected) << c.what;
 }
 
+TEST(PasswordParameter, KeepsTheFirst100CharactersAndWipesWhatItWasGiven) {
+    const std::string zhe = "\xD0\xB6";
+    struct Case {
+        const char* what;
+        std::string value, expected;
+    } cases[] = {
+        {"ASCII, 101", Times(101, "a"), Times(100, "a")},
+        {"Cyrillic, 101 (202 bytes)", Times(101, zhe), Times(100, zhe)},
+        {"Cyrillic, 64 (128 bytes): whole", Times(64, zhe), Times(64, zhe)},
+    };
+    for (Case& c : cases) {
+        std::string value = c.value;
+        EXPECT_EQ(PasswordParameter(value), c.expected) << c.what;
+        EXPECT_TRUE(value.empty()) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace vk

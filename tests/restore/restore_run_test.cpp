@@ -5,7 +5,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,6 +240,21 @@ TEST_F(ExtractionRunTest, BrokenAndHostileArchivesChangeNothing) {
     }
 }
 
+// The companion folder's helpers take names in the ANSI code page; these take UTF-8, as the program does.
+std::filesystem::path Utf8Path(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+void WriteUtf8(const std::string& path, const std::string& contents) {
+    std::filesystem::create_directories(Utf8Path(path).parent_path());
+    std::ofstream(Utf8Path(path), std::ios::binary) << contents;
+}
+std::string ReadUtf8(const std::string& path) {
+    std::ifstream in(Utf8Path(path), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 // Names outside the code page, as the data folder and the archive both carry them (UTF-8 inside):
 // every replaced file gets into the safety archive, and restoring that puts them back.
 TEST_F(ExtractionRunTest, TheSafetyArchiveKeepsFilesWhoseNamesAreOutsideTheCodePage) {
@@ -247,15 +265,16 @@ TEST_F(ExtractionRunTest, TheSafetyArchiveKeepsFilesWhoseNamesAreOutsideTheCodeP
                                             "\xF0\x9F\x93\xA6 boxes.tps"};
     std::vector<vkzip::SourceFile> files;
     for (const std::string& name : names) {
-        ASSERT_TRUE(App().WriteFile("DATA\\" + name, name + " as it is now"));
-        ASSERT_TRUE(App().WriteFile("stage\\" + name, name + " as backed up"));
-        files.push_back({App().PathOf("stage\\" + name), "DATA/" + name});
+        WriteUtf8(App().PathOf("DATA") + "\\" + name, name + " as it is now");
+        WriteUtf8(App().PathOf("stage") + "\\" + name, name + " as backed up");
+        files.push_back({App().PathOf("stage") + "\\" + name, "DATA/" + name});
     }
     ASSERT_GE(vkzip::WriteArchive(App().PathOf("Backups\\Wayledger Backup_2.zip"), files, {}), 0);
 
     const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger Backup_2.zip"));
     ASSERT_TRUE(outcome.restored) << (host_.messages.empty() ? "" : host_.messages[0].text);
-    for (const std::string& name : names) EXPECT_EQ(App().ReadFile("DATA\\" + name), name + " as backed up");
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadUtf8(App().PathOf("DATA") + "\\" + name), name + " as backed up");
     ASSERT_FALSE(outcome.safetyArchive.empty()) << "no safety copy";
     for (const auto& m : host_.messages) EXPECT_EQ(m.text.find("cannot be saved first"), std::string::npos);
     {
@@ -267,7 +286,8 @@ TEST_F(ExtractionRunTest, TheSafetyArchiveKeepsFilesWhoseNamesAreOutsideTheCodeP
             EXPECT_NE(std::find(saved.begin(), saved.end(), "DATA/" + name), saved.end()) << name;
     }
     EXPECT_TRUE(ExtractionRun(Request(outcome.safetyArchive)).restored);
-    for (const std::string& name : names) EXPECT_EQ(App().ReadFile("DATA\\" + name), name + " as it is now");
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadUtf8(App().PathOf("DATA") + "\\" + name), name + " as it is now");
 }
 
 // A backup of a password of any script opens with that password and not with a look-alike; the
@@ -326,7 +346,9 @@ TEST_F(ExtractionRunTest, PasswordsOfEveryScriptOpenTheirBackupsAndTheirSafetyCo
         EXPECT_FALSE(ExtractionRun(Request(outcome.safetyArchive, c.other)).restored);
         EXPECT_TRUE(ExtractionRun(Request(outcome.safetyArchive, c.password)).restored);
         ExpectDataUnchanged();
-        ASSERT_TRUE(RemoveFile(App().PathOf("Backups\\" + outcome.safetyArchive)));
+        // That restore saved what it replaced in its turn.
+        for (const std::string& safety : SafetyArchives())
+            ASSERT_TRUE(RemoveFile(App().PathOf("Backups\\" + safety)));
     }
 }
 
