@@ -8,6 +8,12 @@
 
 namespace vk {
 
+// The Password parameter is held with at most this many characters.
+inline constexpr std::size_t kPasswordParameterMax = 100;
+// The Password parameter as the program holds it: its first kPasswordParameterMax characters (not
+// bytes). `value` is wiped.
+base::SecretText PasswordParameter(std::string& value);
+
 // Archives are protected with at most this many characters of the password.
 inline constexpr std::size_t kArchivePasswordMax = 64;
 

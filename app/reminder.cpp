@@ -54,12 +54,6 @@ LastBackupLine Overdue(std::string text, std::string_view why) {
 
 }  // namespace
 
-BackupMoment ShownBackup(std::string_view attemptDate, std::string_view attemptTime,
-                         std::string_view verifiedDate, std::string_view verifiedTime) {
-    if (Clip(verifiedTime).empty()) return {std::string(attemptDate), std::string(attemptTime)};
-    return {std::string(verifiedDate), std::string(verifiedTime)};
-}
-
 LastBackupLine MakeLastBackupLine(std::string_view date, std::string_view time, int remindDays, Date today,
                                   Time now) {
     const std::string shownTime = Clip(time);

@@ -19,18 +19,9 @@ struct LastBackupLine {
     bool overdue = false;  // shown in kReminderColor
 };
 
-struct BackupMoment {
-    std::string date;
-    std::string time;
-};
-// The moment the line shows: the last verified backup ("VerifiedDate", "VerifiedTime") when one is
-// recorded (its time not blank), so that a failed attempt does not pass for a backup; else the latest
-// attempt ("Date", "Time"), all a settings file from before verified backups were recorded has.
-BackupMoment ShownBackup(std::string_view attemptDate, std::string_view attemptTime,
-                         std::string_view verifiedDate, std::string_view verifiedTime);
-
-// The line for the recorded "Date" (dd/mm/yyyy) and "Time" (hh:mm) of the last backup, at the moment
-// `today`/`now`. A blank "Time" means no backup: the line is blank. With `remindDays` above 0 the line
+// The line for the recorded date (dd/mm/yyyy) and time (hh:mm) of the last backup (the last verified
+// one: settings::VerifiedBackupDate and VerifiedBackupTime), at the moment `today`/`now`. A blank time
+// means no backup: the line is blank. With `remindDays` above 0 the line
 // reminds when the last backup is more than `remindDays` times 24 hours old ("(8 days ago)", counted
 // in calendar days, "(1 day ago)"), when there is none ("Last Backup: none recorded") and when its
 // date cannot be read ("(date unknown)"). A backup dated after `today` (the clock was put back)

@@ -69,25 +69,47 @@ std::string LastBackupTime() {
     return ReadMoment("Time");
 }
 
+bool VerifiedKeysRecorded() {
+    // A value no settings file holds: the key is missing, not blank.
+    constexpr std::string_view kMissing = "\x01";
+    return Read("VerifiedDate", kMissing) != kMissing || Read("VerifiedTime", kMissing) != kMissing;
+}
+
+bool RecordVerifiedKeys() {
+    if (VerifiedKeysRecorded()) return true;
+    // Time first, as every moment is written.
+    const bool timeWritten = Write("VerifiedTime", LastBackupTime());
+    const bool dateWritten = Write("VerifiedDate", LastBackupDate());
+    return timeWritten && dateWritten;
+}
+
 bool SetLastBackup(Date date, Time time) {
-    return WriteMoment("Date", "Time", date, time);
+    const bool kept = RecordVerifiedKeys();
+    return WriteMoment("Date", "Time", date, time) && kept;
 }
 
 std::string VerifiedBackupDate() {
-    return ReadMoment("VerifiedDate");
+    return ReadMoment(VerifiedKeysRecorded() ? "VerifiedDate" : "Date");
 }
 
 std::string VerifiedBackupTime() {
-    return ReadMoment("VerifiedTime");
+    return ReadMoment(VerifiedKeysRecorded() ? "VerifiedTime" : "Time");
 }
 
 bool SetVerifiedBackup(Date date, Time time) {
     return WriteMoment("VerifiedDate", "VerifiedTime", date, time);
 }
 
+std::optional<ZipEncryption> EncryptionSetting(std::string* raw) {
+    const std::string value = Clip(LeftTrim(Read("Encryption", "")));
+    if (raw) *raw = value;
+    if (value.empty() || EqualsNoCase(value, "AES256")) return ZipEncryption::Aes256;
+    if (EqualsNoCase(value, "ZipCrypto")) return ZipEncryption::ZipCrypto;
+    return std::nullopt;
+}
+
 ZipEncryption Encryption() {
-    const std::string value = Clip(Read("Encryption", "AES256"));
-    return EqualsNoCase(LeftTrim(value), "ZipCrypto") ? ZipEncryption::ZipCrypto : ZipEncryption::Aes256;
+    return EncryptionSetting().value_or(ZipEncryption::Aes256);
 }
 
 std::optional<int> KeepSets(std::string* raw) {

@@ -32,18 +32,32 @@ std::string BackupFolder();
 std::string LastBackupDate();
 std::string LastBackupTime();
 // Writes "Time" (format T01), then "Date" (format D06). False when either could not be written.
+// First, once, RecordVerifiedKeys.
 [[nodiscard]] bool SetLastBackup(Date date, Time time);
+
 // "VerifiedDate" and "VerifiedTime": the moment of the latest run that wrote and verified its archive,
-// as written (blank when none, as in a settings file from before they were recorded), at most
-// kMomentMax characters each.
+// at most kMomentMax characters each; blank when there has been none.
+//
+// A settings file written before they were recorded has neither key (not even blank) and has "Date"
+// and "Time", the last backup of that version: the moment the line shows, and what RecordVerifiedKeys
+// copies into them. Every file this version writes has both keys, blank until a verified backup, so a
+// new installation's failed runs never pass for a backup.
+bool VerifiedKeysRecorded();
 std::string VerifiedBackupDate();
 std::string VerifiedBackupTime();
+// The one-time migration, before a run writes anything of its moment: when neither verified key is
+// there, writes them with "Date" and "Time" as they are (blank in a new installation). False when a
+// key could not be written.
+[[nodiscard]] bool RecordVerifiedKeys();
 // Writes "VerifiedTime" (format T01), then "VerifiedDate" (format D06). False when either could not be
 // written.
 [[nodiscard]] bool SetVerifiedBackup(Date date, Time time);
 
-// "Encryption": "ZipCrypto" (any case, leading blanks allowed) chooses ZipCrypto; anything else,
-// AES-256.
+// "Encryption": "AES256" (also absent or blank) or "ZipCrypto", without regard to case, blanks round
+// it allowed. Empty for any other value ("Blowfish"): the archives are then protected with AES-256, and
+// the program says so at start. `raw` receives the value as written, for the message.
+std::optional<ZipEncryption> EncryptionSetting(std::string* raw = nullptr);
+// The encryption the archives get: EncryptionSetting, AES-256 for a value not understood.
 ZipEncryption Encryption();
 
 inline constexpr int kKeepMax = 9999;

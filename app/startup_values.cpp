@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/password.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "runtime/host.h"
@@ -138,8 +139,7 @@ void MakeStartupValues(bool makeBackupFolder) {
                                 ? BackupFolder()
                                 : Cut(InStartFolder(settings::BackupFolder()), settings::kFolderMax);
     std::string password = Command("Password");
-    if (password.size() > kPasswordParameterMax) password.resize(kPasswordParameterMax);
-    GLO.PASSWORD = base::SecretText::Taking(password);
+    GLO.PASSWORD = PasswordParameter(password);
 }
 
 void MakeTemporaryFolder() {

@@ -9,9 +9,6 @@
 
 namespace vk {
 
-// The Password parameter is taken up to this many characters.
-inline constexpr std::size_t kPasswordParameterMax = 100;
-
 // Empties GLO and LOC and fills them from the command line, the current folder and the settings
 // file; the backup folder is made (one level) when missing, unless `makeBackupFolder` is clear. Shows
 // no message. The temporary folder is not among them: MakeTemporaryFolder, when the run comes to need

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/state.h"
 #include "backup/zip_calls.h"
+#include "base/text.h"
 #include "runtime/datetime.h"
 #include "runtime/paths.h"
 #include "runtime/text.h"
@@ -32,8 +33,9 @@ int ApplyPassword(const base::SecretText& secret) {
 }
 
 int ExecuteWrite(const std::string& zipPath, int options) {
-    const int result = zipPath.size() > kZipPathMax ? vkzip::VKZ_ERR_CREATE
-                                                    : ZipWriter().execute(zipPath.c_str(), 2, 9, options);
+    const int result = base::CharacterCount(zipPath) > kZipPathMax
+                           ? vkzip::VKZ_ERR_CREATE
+                           : ZipWriter().execute(zipPath.c_str(), 2, 9, options);
     ZipWriter().reset();
     return result;
 }

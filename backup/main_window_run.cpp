@@ -125,7 +125,11 @@ class MainWindowObserver : public BackupObserver {
         // A failed write is told by its code alone; the other failures say why after it.
         std::string text =
             "There was a problem creating the backup file.|Error Code:" + std::to_string(GLO.ZIPRESULT);
-        if (result.end != BackupEnd::WriteFailed) text += "||" + result.text;
+        if (result.end != BackupEnd::WriteFailed) {
+            text += "||" + result.text;
+        } else if (GLO.ZIPRESULT == vkzip::VKZ_ERR_PASSWORD_CODE_PAGE) {
+            text += "||" + std::string(vkzip::ResultText(GLO.ZIPRESULT)) + ".";  // a refusal says what to do
+        }
         window_.Repaint();
         Host().Message(text, "Backup Error", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
     }

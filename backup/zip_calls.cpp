@@ -2,10 +2,7 @@
 
 #include <windows.h>
 
-#include "base/secret.h"
-#include "runtime/win32/wide.h"
 #include "zip/lszip.h"
-#include "zip/result.h"
 
 namespace vk {
 
@@ -17,12 +14,9 @@ void Reset() {
 int Include(const char* spec) {
     return LSZIP_INCLUDE(spec);
 }
+// The calls take UTF-8, as the program carries its text: nothing is converted on the way.
 int Password(const char* password) {
-    std::string ansi;
-    if (!win::ToAnsi(password, ansi)) ansi = win::ShownAnsi(password);
-    const int result = LSZIP_PASSWORD(ansi.c_str());
-    base::Wipe(ansi);
-    return result;
+    return LSZIP_PASSWORD(password);
 }
 int Encryption(ZipEncryption method) {
     return LSZIP_ENCRYPTION(method == ZipEncryption::ZipCrypto ? "ZipCrypto" : "AES256");
@@ -30,11 +24,8 @@ int Encryption(ZipEncryption method) {
 int Init(std::uintptr_t hwnd) {
     return LSZIP_INIT(reinterpret_cast<HWND>(hwnd));
 }
-// The calls take text in the ANSI code page; the program carries UTF-8.
 int Execute(const char* zipPath, int a, int b, int options) {
-    std::string ansi;
-    if (!win::ToAnsi(zipPath, ansi)) return vkzip::VKZ_ERR_CREATE;  // a folder the calls cannot name
-    return LSZIP_EXECUTE(ansi.c_str(), a, b, options);
+    return LSZIP_EXECUTE(zipPath, a, b, options);
 }
 
 constexpr ZipWriterCalls kDefault = {Reset, Include, Password, Encryption, Init, Execute};

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/text.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -81,11 +83,11 @@ class SecretText {
     bool empty() const { return size_ == 0; }
     void clear() { Release(); }
 
-    // Removes trailing blanks and cuts to `max` characters, in place.
+    // Removes trailing blanks and cuts to `max` characters (not bytes: the text is UTF-8), in place.
     void ClipAndCut(std::size_t max) {
         std::size_t n = size_;
         while (n > 0 && data_[n - 1] == ' ') --n;
-        if (n > max) n = max;
+        n = CharacterPrefixBytes(std::string_view(data_ ? data_ : "", n), max);
         if (n == size_) return;
         Wipe(data_ + n, size_ - n);
         size_ = n;

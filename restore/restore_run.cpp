@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/password.h"
+#include "base/text.h"
 #include "restore/restore_progress.h"
 #include "restore/restore_recovery.h"
 #include "runtime/datetime.h"
@@ -17,7 +18,6 @@
 #include "runtime/win32/services.h"
 #include "runtime/win32/wide.h"
 #include "runtime/win32/window.h"
-#include "zip/call_text.h"
 #include "zip/lsuz.h"
 #include "zip/result.h"
 #include "zip/writer.h"
@@ -55,7 +55,7 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::string& fold
         name = stem + " (" + std::to_string(n) + ").zip";
         path = folder + name;
     }
-    if (path.size() > kArchivePathCapacity) return vkzip::VKZ_ERR_CREATE;
+    if (base::CharacterCount(path) > kArchivePathCapacity) return vkzip::VKZ_ERR_CREATE;
     const std::string destination = AddBackslash(request.destination);
     std::vector<vkzip::SourceFile> files;
     for (const std::string& target : targets) {
@@ -72,6 +72,10 @@ int WriteSafetyArchive(const ExtractionRequest& request, const std::string& fold
         options.protection = request.zipCrypto ? vkzip::Protection::ZipCrypto : vkzip::Protection::Aes256;
         options.password = ArchivePassword(request.password);
     }
+    const int written = vkzip::WriteArchive(path, files, options);
+    if (written != vkzip::VKZ_ERR_PASSWORD_CODE_PAGE) return written;
+    // A password ZipCrypto cannot hold: the copy is protected with AES-256, which the restore reads too.
+    options.protection = vkzip::Protection::Aes256;
     return vkzip::WriteArchive(path, files, options);
 }
 
@@ -196,8 +200,7 @@ class WindowObserver : public ExtractionObserver {
     }
 
     void CannotOpen(const std::string& archive) override {
-        // A name the list offers but that cannot be opened (moved since, or not representable in
-        // the calls' code page): the user chooses another.
+        // A name the list offers but that cannot be opened (moved since): the user chooses another.
         Host().Message("ArchiveName ERROR: " + archive +
                            "||This backup cannot be opened: it is not a file, or it was moved, renamed or "
                            "deleted, or its name cannot be used. Choose another backup.",
@@ -280,9 +283,8 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request, ExtractionObse
     const ExtractionSteps& steps = request.steps;
     const std::string archive = Cut(Clip(request.archivePath), 255);
     const std::string destination = Cut(Clip(request.destination), 255);
-    // The extracting calls take text in the ANSI code page; a name without a form there cannot be opened.
-    std::string ansiArchive, ansiDestination, ansiPassword;
-    if (!win::ToAnsi(archive, ansiArchive) || LSUZ_ZIPNAME(ansiArchive.c_str()) == 0) {
+    // The extracting calls take UTF-8, as the program carries its text.
+    if (LSUZ_ZIPNAME(archive.c_str()) == 0) {
         observer.CannotOpen(archive);
         return outcome;
     }
@@ -291,17 +293,13 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request, ExtractionObse
         LSUZ_RESET();
         return outcome;
     }
-    if (!win::ToAnsi(destination, ansiDestination) || LSUZ_EXTRACTTO(ansiDestination.c_str()) == 0) {
+    if (LSUZ_EXTRACTTO(destination.c_str()) == 0) {
         observer.Refused("Destination ERROR: " + destination);
         LSUZ_RESET();
         return outcome;
     }
     const base::SecretText password = ArchivePassword(request.password);
-    if (!password.empty()) {
-        if (!win::ToAnsi(password, ansiPassword)) ansiPassword = win::ShownAnsi(password);
-        (void)LSUZ_PASSWORD(ansiPassword.c_str());
-        base::Wipe(ansiPassword);
-    }
+    if (!password.empty()) (void)LSUZ_PASSWORD(password.c_str());
     // A restore that an earlier run left half done is finished first: the files this one would
     // replace and save must be a whole set.
     if (steps.recover && !RecoverInterruptedRestore(destination)) {
@@ -326,7 +324,6 @@ ExtractionOutcome ExtractionRun(const ExtractionRequest& request, ExtractionObse
     std::vector<std::string> targets;
     std::uint64_t bytes = 0;
     if (result >= 0) result = vkzip::LsuzTargetsToReplace(kDataFolder, targets, &bytes);
-    for (std::string& target : targets) target = vkzip::CallTextToUtf8(target);
     if (result < 0) {
         done();
         observer.ExtractFailed(result);

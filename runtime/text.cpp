@@ -20,7 +20,7 @@ std::string LeftTrim(std::string_view s) {
 }
 
 std::string Cut(std::string_view s, std::size_t capacity) {
-    return std::string(s.substr(0, capacity));
+    return std::string(s.substr(0, base::CharacterPrefixBytes(s, capacity)));
 }
 
 std::string Pad(std::string_view s, std::size_t width) {

@@ -10,7 +10,7 @@ namespace vk {
 std::string Clip(std::string_view s);
 // The value without leading blanks.
 std::string LeftTrim(std::string_view s);
-// Cut to at most `capacity` characters.
+// Cut to at most `capacity` characters (UTF-8: characters, not bytes; a character is never split).
 std::string Cut(std::string_view s, std::size_t capacity);
 // Cut or blank-pad to exactly `width` characters.
 std::string Pad(std::string_view s, std::size_t width);

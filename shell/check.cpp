@@ -37,9 +37,8 @@ int RunCheck(bool& openWindow) {
     HealthInputs in;
     in.now = NowOnTheLocalClock();
     in.remindDays = settings::RemindDays().value_or(settings::kRemindDaysDefault);
-    const BackupMoment shown = ShownBackup(settings::LastBackupDate(), settings::LastBackupTime(),
-                                           settings::VerifiedBackupDate(), settings::VerifiedBackupTime());
-    in.lastVerified = MomentFromSettings(shown.date, shown.time);
+    // The last verified backup (the last backup of a settings file from before they were recorded).
+    in.lastVerified = MomentFromSettings(settings::VerifiedBackupDate(), settings::VerifiedBackupTime());
 
     // The log of the scheduled runs: Log= as the scheduled task gives it, else the default one in the
     // backup folder.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/password.h"
 #include "app/reminder.h"
 #include "app/settings.h"
 #include "app/startup_values.h"
@@ -97,6 +98,17 @@ void WarnOfUnreadableReminderSetting() {
     Host().Message(text, "Setting not understood", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
 }
 
+// An "Encryption" the program does not know protects the archives with AES-256, and the user is told so.
+void WarnOfUnknownEncryption() {
+    std::string raw;
+    if (settings::EncryptionSetting(&raw)) return;
+    Host().Play(Sound::Exclamation);
+    Host().Message("The setting Encryption=" + Cut(raw, 40) + " in section \"" + settings::kSection +
+                       "\" of " + Clip(GLO.INIFILE) +
+                       " is not AES256 or ZipCrypto,|so password-protected backups are made with AES-256.",
+                   "Setting not understood", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
+}
+
 // Steps of the closing sequence that come before the window goes: DIARY, the CHAIN program, the
 // warning when no backup was made.
 void ClosingSteps() {
@@ -122,6 +134,7 @@ void FirstTimeInit(ui::Window& window) {
     LOC.INITIALISED = true;
     WarnOfUnreadableReminderSetting();
     WarnOfWindowsFindings();
+    WarnOfUnknownEncryption();
 }
 
 void ChooseFolder(ui::Window& window) {

@@ -15,9 +15,8 @@
 namespace vk {
 
 LastBackupLine LastBackupLineAt(int remindDays, Date today, Time now) {
-    const BackupMoment shown = ShownBackup(settings::LastBackupDate(), settings::LastBackupTime(),
-                                           settings::VerifiedBackupDate(), settings::VerifiedBackupTime());
-    return MakeLastBackupLine(shown.date, shown.time, remindDays, today, now);
+    return MakeLastBackupLine(settings::VerifiedBackupDate(), settings::VerifiedBackupTime(), remindDays,
+                              today, now);
 }
 
 std::string LastBackupText() {

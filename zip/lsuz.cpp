@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "base/secret.h"
-#include "zip/call_text.h"
 #include "zip/extract.h"
 #include "zip/files.h"
 
@@ -76,7 +75,7 @@ vkzip::ExtractOptions Options(const LsuzSettings& s, int paths) {
 }  // namespace
 
 int LSUZ_ZIPNAME(const char* path) {
-    std::string p = vkzip::CallTextToUtf8(Trim(path));
+    std::string p = Trim(path);
     if (p.empty() || vkzip::files::Files().Kind(p) != vkzip::files::PathKind::File) return 0;
     std::lock_guard lock(g_mutex);
     g_settings.archive = p;
@@ -100,7 +99,7 @@ int LSUZ_INCLUDE(const char* spec) {
 }
 
 int LSUZ_EXTRACTTO(const char* folder) {
-    std::string f = vkzip::CallTextToUtf8(Trim(folder));
+    std::string f = Trim(folder);
     if (f.empty() || vkzip::files::Files().Kind(f) != vkzip::files::PathKind::Folder) return 0;
     std::lock_guard lock(g_mutex);
     g_settings.destination = f;
@@ -161,7 +160,6 @@ int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets, std::uint
     std::string reason;
     o.reason = &reason;
     int rc = ListTargetsToReplace(s.archive, s.destination, o, targets, bytes);
-    for (auto& t : targets) t = Utf8ToCallText(t);
     std::lock_guard lock(g_mutex);
     g_lastReason = rc < 0 ? reason : std::string();
     return rc;

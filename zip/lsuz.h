@@ -1,6 +1,6 @@
 // The extracting call set the restore window uses. Settings are kept between calls until
 // LSUZ_RESET; LSUZ_EXECUTE runs a checked, all-or-nothing extraction (zip/extract.h). Texts are
-// in the ANSI code page on Windows (zip/call_text.h).
+// UTF-8.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -27,8 +27,8 @@ int LSUZ_PASSWORD(const char* password);
 void LSUZ_RESET();
 
 namespace vkzip {
-// The existing files that LSUZ_EXECUTE(3, paths) would replace with the current settings, as
-// call-set texts like the paths the settings were given in (zip/call_text.h).
+// The existing files that LSUZ_EXECUTE(3, paths) would replace with the current settings (UTF-8
+// paths, like the ones the settings were given in).
 // `bytes`, when given, receives the uncompressed size of every member it would write.
 [[nodiscard]] int LsuzTargetsToReplace(int paths, std::vector<std::string>& targets,
                                        std::uint64_t* bytes = nullptr);

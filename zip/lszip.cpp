@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/text.h"
-#include "zip/call_text.h"
 #include "zip/lszip_state.h"
 #include "zip/result.h"
 #include "zip/writer.h"
@@ -44,14 +43,14 @@ constexpr std::size_t kMaxPassword = 1024;
 int LSZIP_INCLUDE(const char* spec) {
     if (!spec) return 0;
     std::vector<std::string> patterns;
-    if (vkzip::ParseInclude(vkzip::CallTextToUtf8(spec), patterns) != vkzip::VKZ_OK) return 0;
+    if (vkzip::ParseInclude(spec, patterns) != vkzip::VKZ_OK) return 0;
     TheState().patterns = std::move(patterns);
     return 1;
 }
 
 int LSZIP_PASSWORD(const char* password) {
     if (!password || !*password || std::strlen(password) > kMaxPassword) return 0;
-    // The password's bytes as given: the ANSI text the user typed, as other zip programs take it.
+    // UTF-8 text: the writer makes the key's bytes of it as the encryption needs (zip/password_forms.h).
     TheState().password = password;
     return 1;
 }
@@ -102,7 +101,7 @@ int LSZIP_EXECUTE(const char* zipPath, int recurse, int level, int options) {
         if (newMember) lastMember = member;
         vkzip::lszip::Notify(s, percent, member, newMember);
     };
-    r = vkzip::WriteArchive(vkzip::CallTextToUtf8(zipPath), files, o);
+    r = vkzip::WriteArchive(zipPath, files, o);
     return r;
 }
 

@@ -1,5 +1,5 @@
 // The zip-writing call set of the program: settings by call, then one LSZIP_EXECUTE that writes the
-// archive. docs/zip-result-codes.md describes the arguments and results. Texts are in the ANSI code page.
+// archive. docs/zip-result-codes.md describes the arguments and results. Texts are UTF-8.
 #pragma once
 #ifdef _WIN32
 #include <windows.h>
@@ -22,7 +22,7 @@
 int LSZIP_RESET();
 #ifdef _WIN32
 // Progress messages for `window` during LSZIP_EXECUTE, sent from the calling thread: "LSZP" with the
-// percentage in wParam, "LSZI" with the current member's name (zero-terminated) in lParam.
+// percentage in wParam, "LSZI" with the current member's name (UTF-8, zero-terminated) in lParam.
 // 1, or 0 when `window` is not a window.
 [[nodiscard]] int LSZIP_INIT(HWND window);
 #endif

@@ -10,6 +10,7 @@
 #include "zip/format.h"
 #include "zip/inflate64.h"
 #include "zip/methods.h"
+#include "zip/password_forms.h"
 #include "zip/winzip_aes.h"
 #include "zip/zipcrypto.h"
 
@@ -696,32 +697,91 @@ int ZipReader::Read(std::size_t index, std::string_view password, const ByteSink
     return rc;
 }
 
-int ZipReader::ReadMember(std::size_t index, std::string_view password, const ByteSink& sink) const {
-    if (!source_ || index >= entries_.size()) return VKZ_ERR_ARGUMENT;
-    const ZipEntry& e = entries_[index];
-    std::uint64_t pos = e.dataOffset;
-    std::uint64_t remaining = e.compressedSize;
-
-    std::unique_ptr<zipcrypto::Keys> zc;
-    std::unique_ptr<aes::Decryptor> aesDec;
-    if (e.encryption != Encryption::None && password.empty()) return VKZ_ERR_PASSWORD_REQUIRED;
+int ZipReader::OpenKey(const ZipEntry& e, std::string_view key, std::unique_ptr<zipcrypto::Keys>& zc,
+                       std::unique_ptr<aes::Decryptor>& aesDec) const {
     if (e.encryption == Encryption::ZipCrypto) {
         std::uint8_t hdr[zipcrypto::kHeaderLength];
-        if (!ReadExact(*source_, pos, hdr, sizeof hdr)) return VKZ_ERR_READ;
-        zc = std::make_unique<zipcrypto::Keys>(password);
+        if (!ReadExact(*source_, e.dataOffset, hdr, sizeof hdr)) return VKZ_ERR_READ;
+        zc = std::make_unique<zipcrypto::Keys>(key);
         std::uint8_t check = (e.flags & kFlagDataDescriptor) ? static_cast<std::uint8_t>(e.dosTime >> 8)
                                                              : static_cast<std::uint8_t>(e.crc32 >> 24);
         if (!zipcrypto::CheckHeader(*zc, hdr, check)) return VKZ_ERR_WRONG_PASSWORD;
-        pos += sizeof hdr;
-        remaining -= sizeof hdr;
     } else if (e.encryption == Encryption::Aes) {
         std::size_t hlen = aes::SaltLength(e.aesStrength) + aes::kVerifierLength;
         std::uint8_t hdr[18];
-        if (!ReadExact(*source_, pos, hdr, hlen)) return VKZ_ERR_READ;
+        if (!ReadExact(*source_, e.dataOffset, hdr, hlen)) return VKZ_ERR_READ;
         aes::Decryptor::Status st;
-        aesDec = aes::Decryptor::Create(password, e.aesStrength, std::span(hdr, hlen), st);
+        aesDec = aes::Decryptor::Create(key, e.aesStrength, std::span(hdr, hlen), st);
         if (st == aes::Decryptor::Status::WrongPassword) return VKZ_ERR_WRONG_PASSWORD;
         if (!aesDec) return VKZ_ERR_CRYPTO;
+    }
+    return VKZ_OK;
+}
+
+int ZipReader::ReadMember(std::size_t index, std::string_view password, const ByteSink& sink) const {
+    if (!source_ || index >= entries_.size()) return VKZ_ERR_ARGUMENT;
+    const ZipEntry& e = entries_[index];
+    if (e.encryption == Encryption::None) return ReadData(e, nullptr, nullptr, sink);
+    if (password.empty()) return VKZ_ERR_PASSWORD_REQUIRED;
+
+    // Each form of the password whose key passes the member's check (password::ReadForms). The form
+    // that opened a member before comes first and, when it passes, is the one: the members of an
+    // archive share their password.
+    struct Fit {
+        const vk::base::SecretText* form;
+        std::unique_ptr<zipcrypto::Keys> zc;
+        std::unique_ptr<aes::Decryptor> aesDec;
+    };
+    const std::vector<vk::base::SecretText> forms = password::ReadForms(password);
+    std::vector<const vk::base::SecretText*> order;
+    for (const auto& f : forms) {
+        if (f == opened_.View())
+            order.insert(order.begin(), &f);
+        else
+            order.push_back(&f);
+    }
+    std::vector<Fit> fits;
+    for (const vk::base::SecretText* f : order) {
+        Fit fit{f, nullptr, nullptr};
+        const int rc = OpenKey(e, *f, fit.zc, fit.aesDec);
+        if (rc == VKZ_ERR_WRONG_PASSWORD) continue;
+        if (rc != VKZ_OK) return rc;
+        const bool known = *f == opened_.View();
+        fits.push_back(std::move(fit));
+        if (known) break;
+    }
+    if (fits.empty()) return VKZ_ERR_WRONG_PASSWORD;
+    // A check byte (or a 2-byte verifier) passes a wrong key now and then: when more than one form
+    // passes, the data decides, before the sink sees any of it.
+    std::size_t use = fits.size() - 1;
+    for (std::size_t i = 0; i + 1 < fits.size(); ++i) {
+        auto discard = [](const std::uint8_t*, std::size_t) { return true; };
+        if (ReadData(e, fits[i].zc.get(), fits[i].aesDec.get(), discard) == VKZ_OK) {
+            use = i;
+            break;
+        }
+    }
+    Fit& chosen = fits[use];
+    if (use + 1 < fits.size()) {  // its keys went through the test: again from the start
+        chosen.zc.reset();
+        chosen.aesDec.reset();
+        const int rc = OpenKey(e, *chosen.form, chosen.zc, chosen.aesDec);
+        if (rc != VKZ_OK) return rc;
+    }
+    const int rc = ReadData(e, chosen.zc.get(), chosen.aesDec.get(), sink);
+    if (rc == VKZ_OK) opened_ = *chosen.form;
+    return rc;
+}
+
+int ZipReader::ReadData(const ZipEntry& e, zipcrypto::Keys* zc, aes::Decryptor* aesDec,
+                        const ByteSink& sink) const {
+    std::uint64_t pos = e.dataOffset;
+    std::uint64_t remaining = e.compressedSize;
+    if (zc) {
+        pos += zipcrypto::kHeaderLength;
+        remaining -= zipcrypto::kHeaderLength;
+    } else if (aesDec) {
+        const std::size_t hlen = aes::SaltLength(e.aesStrength) + aes::kVerifierLength;
         pos += hlen;
         remaining -= hlen + aes::kCodeLength;
     }
@@ -731,7 +791,7 @@ int ZipReader::ReadMember(std::size_t index, std::string_view password, const By
     // Some writers mark an empty member as compressed with no data at all.
     const bool noData = remaining == 0 && e.uncompressedSize == 0;
     if (method->decoder == Decoder::Inflate64 && !noData)
-        return ReadDeflate64(e, pos, remaining, zc.get(), aesDec.get(), sink);
+        return ReadDeflate64(e, pos, remaining, zc, aesDec, sink);
 
     bool inflating = method->decoder == Decoder::Inflate && !noData;
     std::vector<std::uint8_t> in(kChunk);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/secret.h"
 #include "zip/methods.h"
 #include "zip/result.h"
 
@@ -97,7 +98,8 @@ class ZipReader {
 
     // Reads member `index` into `sink`, verifying its CRC (and AES code). The sink sees unverified
     // data: only a zero result says the bytes were right. Data that disagree with the directory
-    // (-22) leave what disagrees in Reason().
+    // (-22) leave what disagrees in Reason(). `password` is the text (UTF-8); the forms of
+    // zip/password_forms.h are tried in turn.
     [[nodiscard]] int Read(std::size_t index, std::string_view password, const ByteSink& sink) const;
     // Reads a member and discards it: checks password, data and CRC.
     [[nodiscard]] int Test(std::size_t index, std::string_view password) const;
@@ -110,6 +112,12 @@ class ZipReader {
     [[nodiscard]] int Refuse(int result, std::string reason) const;
     [[nodiscard]] int Refuse(int result, const std::string& member, const std::string& what) const;
     [[nodiscard]] int ReadMember(std::size_t index, std::string_view password, const ByteSink& sink) const;
+    // The decryption of member `e` with the key bytes `key`, its header checked (WRONG_PASSWORD).
+    [[nodiscard]] int OpenKey(const ZipEntry& e, std::string_view key, std::unique_ptr<zipcrypto::Keys>& zc,
+                              std::unique_ptr<aes::Decryptor>& aesDec) const;
+    // The member's data after the encryption header, decrypted with `zc` or `aesDec` when given.
+    [[nodiscard]] int ReadData(const ZipEntry& e, zipcrypto::Keys* zc, aes::Decryptor* aesDec,
+                               const ByteSink& sink) const;
     [[nodiscard]] int ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t remaining,
                                     zipcrypto::Keys* zc, aes::Decryptor* aesDec, const ByteSink& sink) const;
     std::unique_ptr<ByteSource> source_;
@@ -121,7 +129,8 @@ class ZipReader {
     std::vector<ZipEntry> entries_;
     std::string comment_;
     mutable std::string reason_;
-    mutable std::string readWhy_;  // what was wrong with the data of the member being read
+    mutable std::string readWhy_;          // what was wrong with the data of the member being read
+    mutable vk::base::SecretText opened_;  // the password form that opened a member last
 };
 
 // A relative name is safe to create under a destination: no '..', no absolute or drive path,

@@ -33,6 +33,13 @@
       "Not enough memory.") \
     X(VKZ_ERR_COMPRESS, -12, "Compression failed", \
       "Compression failed.") \
+    X(VKZ_ERR_PASSWORD_CODE_PAGE, -13, \
+      "The password has characters that ZipCrypto protection cannot hold: protect the backups with " \
+      "AES-256 (Encryption=AES256)", \
+      "A ZipCrypto password is made of the ANSI code page's bytes, and a character of this password " \
+      "has none (Cyrillic or Greek letters on a Western system, an emoji). Nothing is written: a " \
+      "stand-in such as `?` would let other passwords open the archive. AES-256 takes every " \
+      "character.") \
     X(VKZ_ERR_OPEN_ARCHIVE, -20, "The archive could not be opened", \
       "The archive could not be opened (missing, not a file, no access).") \
     X(VKZ_ERR_NOT_ZIP, -21, "The file is not a zip archive", \

@@ -184,7 +184,7 @@ int CheckMemberData(const MemberCheck& m) {
 // kept per member, so the memory does not grow with the threads.
 int VerifyArchive(const std::string& zipPath, std::string_view password,
                   const std::vector<std::uint32_t>* expectedCrcs, unsigned threads,
-                  const std::vector<char>* dataChecked) {
+                  const std::vector<char>* dataChecked, std::string_view keyBytes) {
     ReaderLimits limits;
     // Our own sizes are trusted here; the limits guard restores against hostile archives.
     limits.maxMemberSize = std::numeric_limits<std::uint64_t>::max();
@@ -237,7 +237,7 @@ int VerifyArchive(const std::string& zipPath, std::string_view password,
         SpanReader in(*file);
         CheckScratch scratch;
         MemberCheck m;
-        m.password = password;
+        m.password = keyBytes.empty() ? password : keyBytes;
         for (std::size_t first = next.fetch_add(kRun); first < count; first = next.fetch_add(kRun)) {
             const std::size_t last = std::min(count, first + kRun);
             for (std::size_t i = first; i < last; ++i) {

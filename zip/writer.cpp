@@ -18,6 +18,7 @@
 #include "zip/files.h"
 #include "zip/format.h"
 #include "zip/methods.h"
+#include "zip/password_forms.h"
 #include "zip/result.h"
 #include "zip/temporary.h"
 #include "zip/winzip_aes.h"
@@ -291,6 +292,11 @@ class ArchiveWriter {
     [[nodiscard]] int Run(const std::string& zipPath) {
         if (o_.level < 0 || o_.level > 9) return VKZ_ERR_ARGUMENT;
         if (o_.protection != Protection::None && o_.password.empty()) return VKZ_ERR_ARGUMENT;
+        // The key's bytes (zip/password_forms.h): a ZipCrypto password must have them all in the code
+        // page; any stand-in would let another password open the archive.
+        if (o_.protection == Protection::ZipCrypto && !password::ZipCryptoForm(o_.password, key_))
+            return VKZ_ERR_PASSWORD_CODE_PAGE;
+        if (o_.protection == Protection::Aes256) key_ = o_.password;
         if (files_.empty()) return VKZ_ERR_NO_FILES;
         if (zipPath.empty()) return VKZ_ERR_ARGUMENT;
         if (fs_.Kind(zipPath) != files::PathKind::Missing) return VKZ_ERR_EXISTS;
@@ -317,7 +323,7 @@ class ArchiveWriter {
         // of the members go before it, so that it does not add its own to them.
         std::vector<Entry>().swap(entries_);
         if (r == VKZ_OK && o_.verify &&
-            VerifyArchive(temp_, o_.password, &crcs_, o_.threads, &checked_) != VKZ_OK)
+            VerifyArchive(temp_, o_.password, &crcs_, o_.threads, &checked_, key_) != VKZ_OK)
             r = VKZ_ERR_VERIFY;
         if (r == VKZ_OK && o_.faults && o_.faults->beforeRename) o_.faults->beforeRename();
         if (r == VKZ_OK) r = fs_.RenameNoReplace(temp_, zipPath);
@@ -448,7 +454,7 @@ class ArchiveWriter {
         if (o_.protection == Protection::Aes256) {
             std::uint8_t salt[16];
             if (!crypto::RandomBytes(salt)) return VKZ_ERR_CRYPTO;
-            e.aes = aes::Encryptor::Create(o_.password, aes::kStrength256, salt);
+            e.aes = aes::Encryptor::Create(key_, aes::kStrength256, salt);
             if (!e.aes) return VKZ_ERR_CRYPTO;
         }
         e.localOffset = sink_->Pos();
@@ -476,7 +482,7 @@ class ArchiveWriter {
             return sink_->Write(hdr.data(), hdr.size());
         }
         if (o_.protection == Protection::ZipCrypto) {
-            e.zc.emplace(o_.password);
+            e.zc.emplace(key_);
             std::uint8_t hdr[zipcrypto::kHeaderLength];
             if (!zipcrypto::MakeHeader(*e.zc, static_cast<std::uint8_t>(e.dosTime >> 8), hdr))
                 return VKZ_ERR_CRYPTO;
@@ -558,7 +564,7 @@ class ArchiveWriter {
         m.csize = e.csize;
         m.deflated = FindMethod(e.method)->decoder == Decoder::Inflate;
         m.protection = o_.protection;
-        m.password = o_.password;
+        m.password = key_;
         m.dosTime = e.dosTime;
         m.crc = e.crc;
         m.size = e.size;
@@ -629,6 +635,7 @@ class ArchiveWriter {
 
     const std::vector<SourceFile>& files_;
     const WriteOptions& o_;
+    vk::base::SecretText key_;  // the bytes of the members' keys
     std::string temp_;
     files::FileSystem& fs_ = files::Files();
     temporary::Run run_;

@@ -33,7 +33,9 @@ using ProgressFn = std::function<void(int percent, std::string_view member)>;
 struct WriteOptions {
     int level = 9;  // 0 stores
     Protection protection = Protection::None;
-    vk::base::SecretText password;  // wiped with the options
+    // Wiped with the options. UTF-8 text: AES keys are made from these bytes, ZipCrypto keys from the
+    // code page's (zip/password_forms.h).
+    vk::base::SecretText password;
     bool verify = true;
     unsigned threads = 0;                          // 0: one per hardware thread
     std::size_t blockSize = std::size_t{1} << 20;  // large members are compressed in blocks of this size
@@ -63,8 +65,11 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // stored) and size checked, AES codes and ZipCrypto check bytes tested with `password`.
 // `expectedCrcs`, when given, holds each member's CRC in directory order: AE-2 members store none.
 // Members marked in `dataChecked` had their data checked already: only their headers are read.
+// `keyBytes`, when given, are the bytes the writer made its members' keys from (for ZipCrypto the code
+// page's form of `password`): the writer's own members are checked with them.
 [[nodiscard]] int VerifyArchive(const std::string& zipPath, std::string_view password,
                                 const std::vector<std::uint32_t>* expectedCrcs = nullptr,
-                                unsigned threads = 0, const std::vector<char>* dataChecked = nullptr);
+                                unsigned threads = 0, const std::vector<char>* dataChecked = nullptr,
+                                std::string_view keyBytes = {});
 
 }  // namespace vkzip

@@ -28,9 +28,6 @@ TEST(LastBackupLine, RemindsWhenTheLastBackupIsOlderThanTheSetting) {
         Moment now;
         const char* text;
         bool overdue;
-        // The last verified backup; none recorded (a settings file from before they were) unless given.
-        const char* verifiedDate = "";
-        const char* verifiedTime = "";
     };
     const Moment jan29 = At(2026, 1, 29, 10, 0);
     const Case cases[] = {
@@ -77,21 +74,11 @@ TEST(LastBackupLine, RemindsWhenTheLastBackupIsOlderThanTheSetting) {
         {"unreadable time", "22/01/2026", "noon", 7, At(2026, 1, 29, 0, 1),
          "Last Backup: 22/01/2026 @ noon (7 days ago)", true},
         {"largest setting", "12/01/2026", "09:05", 9999, jan29, "Last Backup: 12/01/2026 @ 09:05", false},
-        {"verified: the same moment as the attempt", "27/01/2026", "09:05", 7, jan29,
-         "Last Backup: 27/01/2026 @ 09:05", false, "27/01/2026", "09:05"},
-        {"failed attempt after an old verified backup", "27/01/2026", "09:05", 7, jan29,
-         "Last Backup: 12/01/2026 @ 08:15 (17 days ago)", true, "12/01/2026", "08:15"},
-        {"failed attempt, reminder off", "27/01/2026", "09:05", 0, jan29, "Last Backup: 12/01/2026 @ 08:15",
-         false, "12/01/2026", "08:15"},
-        {"no verified time: the attempt", "27/01/2026", "09:05", 7, jan29, "Last Backup: 27/01/2026 @ 09:05",
-         false, "12/01/2026", " "},
         {"very old", "01/01/1900", "09:05", 7, jan29, "Last Backup: 01/01/1900 @ 09:05 (46049 days ago)",
          true},
     };
     for (const Case& c : cases) {
-        const BackupMoment shown = ShownBackup(c.date, c.time, c.verifiedDate, c.verifiedTime);
-        const LastBackupLine line =
-            MakeLastBackupLine(shown.date, shown.time, c.remindDays, c.now.date, c.now.time);
+        const LastBackupLine line = MakeLastBackupLine(c.date, c.time, c.remindDays, c.now.date, c.now.time);
         EXPECT_EQ(line.text, c.text) << c.what;
         EXPECT_EQ(line.overdue, c.overdue) << c.what;
         EXPECT_LE(line.text.size(), kLastBackupLineMax) << c.what;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "base/text.h"
 #include "resources/progress_window_layout.h"
 #include "runtime/datetime.h"
 #include "runtime/win32/services.h"
@@ -156,17 +157,21 @@ TEST_F(ProgressWindowTest, FailedProgressConnectionIsShownAndTheRunGoesOn) {
 }
 
 TEST_F(ProgressWindowTest, TooLongZipPathIsRefusedNotCut) {
-    // The zip path is the folder, a backslash and the archive name: 254 characters at most.
+    // The zip path is the folder, a backslash and the archive name: 254 characters at most, counted
+    // as characters, not as the bytes of their UTF-8.
     struct Case {
         std::size_t pathLength;
+        const char* letter;
         bool written;
-    } cases[] = {{254, true}, {255, false}, {256, false}};
+    } cases[] = {{254, "f", true},        {255, "f", false},        {256, "f", false},
+                 {254, "\xD0\xB6", true}, {255, "\xD0\xB6", false}, {254, "\xF0\x9F\x93\xA6", true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.pathLength);
+        SCOPED_TRACE(std::to_string(c.pathLength) + " " + c.letter);
         zip.calls.clear();
         GLO.ZIPRESULT = 0;
-        const std::string folder = "C:\\" + std::string(c.pathLength - 4 - kName.size(), 'f');
-        ASSERT_EQ((folder + "\\" + kName).size(), c.pathLength);
+        std::string folder = "C:\\";
+        for (std::size_t i = 0; i < c.pathLength - 4 - kName.size(); ++i) folder += c.letter;
+        ASSERT_EQ(base::CharacterCount(folder + "\\" + kName), c.pathLength);
         EXPECT_EQ(WriteSet("", folder), c.written);
         const test::ZipCall* execute = zip.Find("execute");
         if (c.written) {
@@ -176,7 +181,11 @@ TEST_F(ProgressWindowTest, TooLongZipPathIsRefusedNotCut) {
             EXPECT_EQ(execute, nullptr);
             EXPECT_EQ(GLO.ZIPRESULT, -5);
         }
-        EXPECT_EQ(ini.Get("Folder"), folder);
+        // "Folder" comes back from the window's entry, which holds ANSI text: the other letters
+        // cannot be read back from it yet.
+        if (std::string_view(c.letter) == "f") {
+            EXPECT_EQ(ini.Get("Folder"), folder);
+        }
     }
 }
 

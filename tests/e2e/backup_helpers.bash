@@ -1,6 +1,7 @@
 # Helpers shared by the backup scenarios (sourced after lib.sh by tests/e2e/backup_*.sh).
 
 BK_CHECKS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/backup_checks.py"
+BK_PIXELS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/pixels.py"
 BK_OK="Backup Successfully Completed"
 BK_PROBLEM="There was a problem creating the backup file."
 
@@ -149,4 +150,28 @@ bk_hold() {
 bk_release() {
     rm -f "$BK_HOLD_READY"
     wait "$BK_HOLD_JOB" 2>/dev/null || true
+}
+
+# bk_line_pixels PNG COLOUR: how many pixels of the last-backup line have the colour.
+bk_line_pixels() {
+    local rect
+    rect=$(vk_drive rect "$VK_MAIN" 13) || vk_fail "no rectangle of the last-backup line"
+    read -r _ _ _ _ cx cy cw ch <<<"$rect"
+    python3 "$BK_PIXELS" count "$1" "$cx" "$cy" "$cw" "$ch" "$2"
+}
+
+# bk_line_colour NAME WANTED UNWANTED: a screenshot NAME whose last-backup line has more than 50 pixels of
+# WANTED and none of UNWANTED. The picture is taken from the screen: a window of a test running
+# meanwhile may lie over it for a moment, so it is taken again, up to three times.
+bk_line_colour() {
+    local attempt shot wanted unwanted
+    for attempt in 1 2 3; do
+        shot=$(vk_screenshot "$VK_MAIN" "$1")
+        wanted=$(bk_line_pixels "$shot" "$2")
+        unwanted=$(bk_line_pixels "$shot" "$3")
+        vk_log "$1: $wanted pixels of $2 and $unwanted of $3 on the line (attempt $attempt)"
+        [ "$wanted" -gt 50 ] && [ "$unwanted" -eq 0 ] && return 0
+        sleep 1
+    done
+    vk_fail "$1: the last-backup line is not drawn in $2 alone"
 }

@@ -6,7 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/backup_helpers.bash"
 
-PIXELS="$(dirname "$0")/pixels.py"
 RED=aa0000
 GREY=808080
 
@@ -15,36 +14,12 @@ bk_setup main_window_reminder
 trap 'rc=$?; set +e; vk_drive look themed >/dev/null 2>&1; (exit $rc); _vk_cleanup' EXIT
 old=$(date -d '17 days ago' +%d/%m/%Y)
 
-# line_pixels PNG COLOUR: how many pixels of the last-backup line have the colour.
-line_pixels() {
-    local rect
-    rect=$(vk_drive rect "$VK_MAIN" 13) || vk_fail "no rectangle of the last-backup line"
-    read -r _ _ _ _ cx cy cw ch <<<"$rect"
-    python3 "$PIXELS" count "$1" "$cx" "$cy" "$cw" "$ch" "$2"
-}
-
-# line_colour NAME WANTED UNWANTED: a screenshot NAME whose last-backup line has more than 50 pixels of
-# WANTED and none of UNWANTED. The picture is taken from the screen: a window of a test running
-# meanwhile may lie over it for a moment, so it is taken again, up to three times.
-line_colour() {
-    local attempt shot wanted unwanted
-    for attempt in 1 2 3; do
-        shot=$(vk_screenshot "$VK_MAIN" "$1")
-        wanted=$(line_pixels "$shot" "$2")
-        unwanted=$(line_pixels "$shot" "$3")
-        vk_log "$1: $wanted pixels of $2 and $unwanted of $3 on the line (attempt $attempt)"
-        [ "$wanted" -gt 50 ] && [ "$unwanted" -eq 0 ] && return 0
-        sleep 1
-    done
-    vk_fail "$1: the last-backup line is not drawn in $2 alone"
-}
-
 for look in themed classic; do
     vk_drive look "$look" || vk_fail "cannot switch to the $look look"
     vk_ini_write "Folder=$(vk_winpath "$BK_BACKUPS")" "Date=$old" "Time=00:00"
     bk_start
     vk_expect_eq "$(vk_text "$VK_MAIN" 13)" "Last Backup: $old @ 00:00 (17 days ago)" "last-backup line ($look)"
-    line_colour "e2e_main_window_reminder_$look" $RED $GREY
+    bk_line_colour "e2e_main_window_reminder_$look" $RED $GREY
     if [ "$look" = classic ]; then
         bk_close_without_backup
         continue
@@ -54,7 +29,7 @@ for look in themed classic; do
     vk_expect_eq "$(bk_wait_outcome)" "$BK_OK" "outcome"
     vk_expect_match "$(vk_text "$VK_MAIN" 13)" "^Last Backup: $(vk_ini_get Date) @ $(vk_ini_get Time)\$" \
         "last-backup line after the backup"
-    line_colour e2e_main_window_reminded_backup_done $GREY $RED
+    bk_line_colour e2e_main_window_reminded_backup_done $GREY $RED
     bk_close_after_backup
     rm -f "$BK_BACKUPS"/*.zip
 done

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -313,27 +315,116 @@ TEST_F(ExtractionRunTest, StepsSwitchedOffAreLeftOutOfTheSameRun) {
     }
 }
 
-// Names outside ASCII: the data folder's names are in the ANSI code page, the archive's in UTF-8.
-TEST_F(ExtractionRunTest, TheSafetyArchiveKeepsAFileWhoseNameIsOutsideAscii) {
-    const std::string utf8 = "caf\xC3\xA9.tps";  // "cafe" with an acute e
-    wchar_t wide[16] = {};
-    char ansi[32] = {};
-    BOOL lost = FALSE;
-    ASSERT_GT(MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, 16), 0);
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, ansi, sizeof ansi, nullptr, &lost) <= 0 ||
-        lost)
-        GTEST_SKIP() << "the ANSI code page has no e acute";
-    ASSERT_TRUE(App().WriteFile(std::string("DATA\\") + ansi, "cafe as it is now"));
-    ASSERT_TRUE(App().WriteFile("stage\\cafe.tps", "cafe as backed up"));
-    std::vector<vkzip::SourceFile> files = {{App().PathOf("stage\\cafe.tps"), "DATA/" + utf8}};
+// The companion folder's helpers take names in the ANSI code page; these take UTF-8, as the program does.
+std::filesystem::path Utf8Path(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+void WriteUtf8(const std::string& path, const std::string& contents) {
+    std::filesystem::create_directories(Utf8Path(path).parent_path());
+    std::ofstream(Utf8Path(path), std::ios::binary) << contents;
+}
+std::string ReadUtf8(const std::string& path) {
+    std::ifstream in(Utf8Path(path), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Names outside the code page, as the data folder and the archive both carry them (UTF-8 inside):
+// every replaced file gets into the safety archive, and restoring that puts them back.
+TEST_F(ExtractionRunTest, TheSafetyArchiveKeepsFilesWhoseNamesAreOutsideTheCodePage) {
+    const std::vector<std::string> names = {"caf\xC3\xA9.tps",
+                                            "\xC5\x81\xC3\xB3"
+                                            "d\xC5\xBA Depot.tps",
+                                            "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.tps",
+                                            "\xF0\x9F\x93\xA6 boxes.tps"};
+    std::vector<vkzip::SourceFile> files;
+    for (const std::string& name : names) {
+        WriteUtf8(App().PathOf("DATA") + "\\" + name, name + " as it is now");
+        WriteUtf8(App().PathOf("stage") + "\\" + name, name + " as backed up");
+        files.push_back({App().PathOf("stage") + "\\" + name, "DATA/" + name});
+    }
     ASSERT_GE(vkzip::WriteArchive(App().PathOf("Backups\\Wayledger Backup_2.zip"), files, {}), 0);
 
     const ExtractionOutcome outcome = ExtractionRun(Request("Wayledger Backup_2.zip"));
     ASSERT_TRUE(outcome.restored) << (host_.messages.empty() ? "" : host_.messages[0].text);
-    EXPECT_EQ(App().ReadFile(std::string("DATA\\") + ansi), "cafe as backed up");
-    ASSERT_FALSE(outcome.safetyArchive.empty());
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadUtf8(App().PathOf("DATA") + "\\" + name), name + " as backed up");
+    ASSERT_FALSE(outcome.safetyArchive.empty()) << "no safety copy";
+    for (const auto& m : host_.messages) EXPECT_EQ(m.text.find("cannot be saved first"), std::string::npos);
+    {
+        vkzip::ZipReader reader;
+        ASSERT_EQ(reader.Open(App().PathOf("Backups\\" + outcome.safetyArchive)), vkzip::VKZ_OK);
+        std::vector<std::string> saved;
+        for (const vkzip::ZipEntry& e : reader.Entries()) saved.push_back(e.name);
+        for (const std::string& name : names)
+            EXPECT_NE(std::find(saved.begin(), saved.end(), "DATA/" + name), saved.end()) << name;
+    }
     EXPECT_TRUE(ExtractionRun(Request(outcome.safetyArchive)).restored);
-    EXPECT_EQ(App().ReadFile(std::string("DATA\\") + ansi), "cafe as it is now");
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadUtf8(App().PathOf("DATA") + "\\" + name), name + " as it is now");
+}
+
+// A backup of a password of any script opens with that password and not with a look-alike; the
+// safety copy is protected with it too (AES-256 when ZipCrypto cannot hold it) and opens with it.
+TEST_F(ExtractionRunTest, PasswordsOfEveryScriptOpenTheirBackupsAndTheirSafetyCopies) {
+    struct Case {
+        const char* password;
+        const char* other;
+        bool zipCrypto;
+        vkzip::Encryption safety;
+    } cases[] = {
+        {"Caf\xC3\xA9"
+         "2026",
+         "Caf\xC3\xA8"
+         "2026",
+         true, vkzip::Encryption::ZipCrypto},
+        {"\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"
+         "123",
+         "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5"
+         "123",
+         false, vkzip::Encryption::Aes},
+        {"\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"
+         "123",
+         "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5"
+         "123",
+         true, vkzip::Encryption::Aes},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", false,
+         vkzip::Encryption::Aes},
+        {"\xF0\x9F\x93\xA6"
+         "boxes",
+         "\xF0\x9F\x93\xAB"
+         "boxes",
+         false, vkzip::Encryption::Aes},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.password) + (c.zipCrypto ? " ZipCrypto" : " AES256"));
+        const std::string name = "Wayledger pw" + std::to_string(n++) + ".zip";
+        WriteBackup(name, c.password);
+        host_.messages.clear();
+        ExtractionRequest wrong = Request(name, c.other);
+        wrong.zipCrypto = c.zipCrypto;
+        EXPECT_FALSE(ExtractionRun(wrong).restored);
+        ExpectDataUnchanged();
+        EXPECT_TRUE(SafetyArchives().empty());
+        ExtractionRequest right = Request(name, c.password);
+        right.zipCrypto = c.zipCrypto;
+        const ExtractionOutcome outcome = ExtractionRun(right);
+        ASSERT_TRUE(outcome.restored) << (host_.messages.empty() ? "" : host_.messages.back().text);
+        ASSERT_FALSE(outcome.safetyArchive.empty());
+        {
+            vkzip::ZipReader reader;
+            ASSERT_EQ(reader.Open(App().PathOf("Backups\\" + outcome.safetyArchive)), vkzip::VKZ_OK);
+            for (const vkzip::ZipEntry& e : reader.Entries()) EXPECT_EQ(e.encryption, c.safety) << e.name;
+        }
+        EXPECT_FALSE(ExtractionRun(Request(outcome.safetyArchive, c.other)).restored);
+        EXPECT_TRUE(ExtractionRun(Request(outcome.safetyArchive, c.password)).restored);
+        ExpectDataUnchanged();
+        // That restore saved what it replaced in its turn.
+        for (const std::string& safety : SafetyArchives())
+            ASSERT_TRUE(RemoveFile(App().PathOf("Backups\\" + safety)));
+    }
 }
 
 // Where the safety archive goes when the backup folder cannot take it, and what the user is told.

@@ -46,8 +46,18 @@ TEST(SecretText, ClipAndCutTrimsInPlace) {
         std::size_t max;
         const char* expected;
     } cases[] = {
-        {"pass   ", 64, "pass"}, {"  pass", 64, "  pass"}, {"abcdef", 4, "abcd"},
-        {"ab  cd  ", 4, "ab  "}, {"   ", 64, ""},          {"", 64, ""},
+        {"pass   ", 64, "pass"},
+        {"  pass", 64, "  pass"},
+        {"abcdef", 4, "abcd"},
+        {"ab  cd  ", 4, "ab  "},
+        {"   ", 64, ""},
+        {"", 64, ""},
+        // Characters, not bytes: a cut never splits one.
+        {"\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C", 3, "\xD0\xBF\xD0\xB0\xD1\x80"},
+        {"a\xF0\x9F\x93\xA6"
+         "b",
+         2, "a\xF0\x9F\x93\xA6"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC  ", 64, "\xE6\x97\xA5\xE6\x9C\xAC"},
     };
     for (const Case& c : cases) {
         SecretText s(c.text);

@@ -23,6 +23,9 @@ TEST(Text, ClipCutPad) {
     }
     EXPECT_EQ(Cut("abcdef", 4), "abcd");
     EXPECT_EQ(Cut("ab", 4), "ab");
+    // Capacities count characters of UTF-8, and a cut never splits one.
+    EXPECT_EQ(Cut("\xC5\x81\xC3\xB3\x64\xC5\xBA", 2), "\xC5\x81\xC3\xB3");
+    EXPECT_EQ(Cut("\xF0\x9F\x93\xA6 boxes", 1), "\xF0\x9F\x93\xA6");
 }
 
 TEST(Text, FixedTextCutsAtCapacityAndReadsClipped) {

@@ -269,6 +269,31 @@ TEST_F(MainWindowTest, TheLastBackupLineRemindsInItsColourWhenTheLastBackupIsOld
     }
 }
 
+// An "Encryption" other than the two the program knows is reported at start; AES-256 is used.
+TEST_F(MainWindowTest, AnUnknownEncryptionSettingIsReportedAtStart) {
+    const struct {
+        const char* value;  // nullptr: key absent
+        bool reported;
+    } cases[] = {
+        {nullptr, false}, {"AES256", false}, {"zipcrypto", false}, {"Blowfish", true}, {"AES128", true}};
+    for (const auto& c : cases) {
+        const std::string what = c.value ? std::string("Encryption=") + c.value : "Encryption absent";
+        host_.messages.clear();
+        WritePrivateProfileStringA(settings::kSection, "Encryption", c.value, "VAULTKIT.INI");
+        const LastBackupShown shown = OpenAndReadLastBackup();
+        EXPECT_FALSE(shown.outcome.stopped) << what;
+        ASSERT_EQ(host_.messages.size(), c.reported ? 2u : 1u) << what;  // then the warning on closing
+        if (!c.reported) continue;
+        EXPECT_EQ(host_.messages[0].caption, "Setting not understood") << what;
+        EXPECT_EQ(host_.messages[0].icon, Icon::Exclamation) << what;
+        EXPECT_EQ(host_.messages[0].text,
+                  std::string("The setting Encryption=") + c.value +
+                      " in section \"Copy Data Files\" of VAULTKIT.INI is not AES256 or ZipCrypto,|so "
+                      "password-protected backups are made with AES-256.")
+            << what;
+    }
+}
+
 TEST_F(MainWindowTest, AFailedAttemptAfterAnOldBackupShowsTheBackupAndReminds) {
     // The attempt today wrote no archive; the last verified backup is 17 days old.
     const std::string good = Format(Today() - 17, "D06");

@@ -63,11 +63,9 @@ TEST_F(LszipWin, ProgressReachesTheWindowFromTheCallingThread) {
 
     EXPECT_EQ(LSZIP_INIT(nullptr), 0);
     ASSERT_EQ(LSZIP_INIT(w), 1);
-    // An ANSI name (code page 1252 here): it reaches the window in ANSI and the archive in UTF-8.
-    HANDLE f = CreateFileA(
-        "DATA\\Gr\xFC\xDF"
-        "e.tps",
-        GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    // A name outside the code page: it reaches the window and the archive in UTF-8.
+    HANDLE f =
+        CreateFileW(L"DATA\\\u0141\u00F3d\u017A.tps", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     DWORD n;
     WriteFile(f, "x", 1, &n, nullptr);
@@ -85,13 +83,13 @@ TEST_F(LszipWin, ProgressReachesTheWindowFromTheCallingThread) {
     EXPECT_EQ(seen.percents.back(), 100);
     EXPECT_EQ(static_cast<int>(seen.names.size()), r);
     EXPECT_NE(std::find(seen.names.begin(), seen.names.end(),
-                        "DATA/Gr\xFC\xDF"
-                        "e.tps"),
+                        "DATA/\xC5\x81\xC3\xB3"
+                        "d\xC5\xBA.tps"),
               seen.names.end());
     Contents back;
     ASSERT_EQ(ReadAll(zip_, "", back), VKZ_OK);
-    EXPECT_EQ(back.count("DATA/Gr\xC3\xBC\xC3\x9F"
-                         "e.tps"),
+    EXPECT_EQ(back.count("DATA/\xC5\x81\xC3\xB3"
+                         "d\xC5\xBA.tps"),
               1u);
 }
 

@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include "zip/call_text.h"
 #include "zip/lszip_state.h"
 
 namespace vkzip::lszip {
@@ -12,7 +11,7 @@ void Notify(const State& s, int percent, std::string_view member, bool newMember
     HWND w = static_cast<HWND>(s.window);
     if (!w || !IsWindow(w)) return;
     if (newMember && !member.empty()) {
-        std::string name = Utf8ToCallText(member);
+        const std::string name(member);
         SendMessageA(w, s.nameMessage, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
     SendMessageA(w, s.percentMessage, static_cast<WPARAM>(percent), 0);
