@@ -32,7 +32,7 @@ std::string When(std::int64_t utc) {
 
 std::string RecoveryMessage(const vkzip::journal::RecoveryReport& report, int result) {
     if (!report.found) return "";
-    if (report.damaged || report.unchanged)
+    if ((report.damaged || report.unchanged) && result == vkzip::VKZ_OK)
         return "A restore was interrupted before it had changed any file; the data folder is as it was "
                "before "
                "that restore.";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program is killed (kill -9 of its process) while it restores 2,000 files: during the test pass,
 # while it writes the new files, and while it renames them into place. Started again, it says once what
-# it found and did when a rename had begun, and the data folder is exactly the old set or exactly the
+# it found and did when the restore had begun writing, and the data folder is exactly the old set or exactly the
 # new one, with no temporary file left; a whole restore afterwards leaves nothing of ours in the
 # backup folder either.
 source "$(dirname "$0")/lib.sh"
@@ -59,8 +59,10 @@ reached() {
         # The archive is open and nothing has been written yet, neither the safety archive nor a file.
         test) ls -l "/proc/$2/fd" 2>/dev/null | grep -qF "$ARCHIVE_NAME" && none_in "$DATA" && none_in "$RS_BACKUPS" &&
             [ -z "$(find "$RS_BACKUPS" -name '*Before Restore*' -print -quit)" ] ;;
-        writing) [ ! -e "$DATA/~vkrestore.vkj" ] &&
-            [ "$(find "$DATA" -mindepth 3 -name '~vk*.tmp' 2>/dev/null | wc -l)" -ge 400 ] ;;
+        # Writing: the first journal names the run's folders; no target holds its new contents yet.
+        writing) [ -e "$DATA/~vkrestore.vkj" ] &&
+            [ "$(find "$DATA" -mindepth 3 -name '~vk*.tmp' 2>/dev/null | wc -l)" -ge 400 ] &&
+            [ "$(find "$DATA" -maxdepth 1 -name 'job*.tps' -size +1k | wc -l)" = 0 ] ;;
         # Renaming: a quarter of the targets already hold their new, longer contents.
         renaming) [ -e "$DATA/~vkrestore.vkj" ] &&
             [ "$(find "$DATA" -maxdepth 1 -name 'job*.tps' -size +1k | wc -l)" -ge 500 ] ;;
@@ -108,13 +110,14 @@ for moment in test writing renaming; do
     [ -e "$DATA/~vkrestore.vkj" ] && journal=yes
     vk_log "killed while $moment (journal: $journal, $(find "$DATA" -name '~vk*' | wc -l) temporary names)"
 
-    # Started again: one message when a rename had begun, none otherwise; then the main window.
+    # Started again: one message when the restore had begun writing (its journal was there), none
+    # otherwise; then the main window.
     vk_start "$RS_APP" --env "TEMP=$(vk_winpath "$RS_TEMP")" --env "TMP=$(vk_winpath "$RS_TEMP")"
     if [ "$journal" = yes ]; then
         out=$(vk_drive msgbox 30) || vk_fail "no message after the kill while $moment"
         vk_expect_eq "$(sed -n 1p <<<"$out")" "Restore Data" "recovery message caption"
         vk_expect_match "$(sed -n 2p <<<"$out")" \
-            '^A restore was interrupted on [0-9]{2}/[0-9]{2}/[0-9]{4} at [0-9]{2}:[0-9]{2}; (it has now been completed: the data folder holds the 2000 restored files\.|the data folder has been put back to its state before that restore\.)$' \
+            '^A restore was interrupted (on [0-9]{2}/[0-9]{2}/[0-9]{4} at [0-9]{2}:[0-9]{2}; (it has now been completed: the data folder holds the 2000 restored files\.|the data folder has been put back to its state before that restore\.)|before it had changed any file; the data folder is as it was before that restore\.)$' \
             "recovery message"
         vk_answer OK
     fi

@@ -778,6 +778,13 @@ TEST(RecoveryMessage, NamesTheFileThatStoppedItAndWhatToDo) {
     const std::string text = RecoveryMessage(report, vkzip::VKZ_ERR_RECOVER);
     EXPECT_NE(text.find("DATA\\sub\\jobs.tps could not be moved"), std::string::npos) << text;
     EXPECT_NE(text.find("start VaultKit again"), std::string::npos) << text;
+    // Also when the run had changed nothing yet but its journal could not be cleared.
+    vkzip::journal::RecoveryReport first;
+    first.found = first.unchanged = true;
+    EXPECT_NE(RecoveryMessage(first, vkzip::VKZ_ERR_RECOVER).find("could not be put right yet"),
+              std::string::npos);
+    EXPECT_NE(RecoveryMessage(first, vkzip::VKZ_OK).find("before it had changed any file"),
+              std::string::npos);
 }
 
 }  // namespace
