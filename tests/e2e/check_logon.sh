@@ -15,6 +15,9 @@ bk_close_without_backup
 ua_run 0 Backup=Data
 ua_run 0 Check
 vk_log "ok: silent after a good backup"
+# A log that is there but cannot be read (a folder of that name): nothing else wrong, nothing shown.
+mkdir -p "$VK_WORK/log-folder.log"
+ua_run 21 Check "Log=$(vk_winpath "$VK_WORK/log-folder.log")"
 
 bk_hold "$BK_APP/DATA/Diary.wld" share-all
 for i in 1 2 3; do ua_run 4 Backup=Data; done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A companion folder and a backup folder named with Cyrillic, Greek and CJK letters: the main window
-# and the restore window show both names as they are (screenshots), and a backup attempt writes the
-# real name to "Folder" in the settings file (it is written after every attempt).
+# and the restore window show both names as they are (screenshots), a backup into that backup folder
+# succeeds and writes the real name to "Folder" in the settings file, and a restore of it puts the
+# data back.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/restore_helpers.bash"
 
@@ -27,19 +28,19 @@ vk_expect_eq "$(vk_text "$RS_WINDOW" 4)" "$(vk_winpath "$RS_APP")\\DATA\\" "rest
 vk_screenshot "$RS_WINDOW" unicode_folders_restore >/dev/null
 rs_close
 
-# The backup attempt, whatever its outcome, writes "Folder" with the name as it is.
-vk_click "$VK_MAIN" 15
-outcome=""
-for ((i = 0; i < 600; i++)); do
-    outcome=$(vk_drive text "$VK_MAIN" 11 2>/dev/null || true)
-    [[ "$outcome" == "Backup Successfully Completed" || "$outcome" == "There was a problem"* ]] && break
-    sleep 0.2
-done
-vk_log "backup outcome: $outcome"
-if [[ "$outcome" == "There was a problem"* ]]; then
-    vk_drive msgbox-caption >/dev/null || vk_fail "no message after the failed backup"
-    vk_answer OK
-fi
-vk_expect_eq "$(vk_ini_get Folder)" "$(vk_winpath "$RS_BACKUPS")" "INI Folder after the backup attempt"
+# A backup into the backup folder of that name succeeds and writes "Folder" with the name as it is.
+rs_backup
+vk_expect_eq "$(vk_ini_get Folder)" "$(vk_winpath "$RS_BACKUPS")" "INI Folder after the backup"
+[ "$(find "$RS_BACKUPS" -maxdepth 1 -name 'Wayledger Backup_*.zip' | wc -l)" = 2 ] || vk_fail "no new set in the backup folder"
+
+# And a restore of it, after the data changed, puts the data back in the data folder of that name.
+printf 'jobs changed after the backup\n' >"$RS_APP/DATA/jobs.tps"
+rs_open
+rs_restore Yes
+vk_expect_msgbox "Data Restored" "$RS_DONE_TEXT"
+vk_answer OK
+vk_expect_eq "$(cat "$RS_APP/DATA/jobs.tps")" "jobs table as backed up" "jobs.tps restored"
+[ -n "$(rs_safety_archives)" ] || vk_fail "no safety archive in the backup folder"
+rs_close
 rs_quit
 vk_log "passed"
