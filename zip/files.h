@@ -102,9 +102,9 @@ class FileSystem {
     [[nodiscard]] virtual int RemoveFolder(const std::string& path) = 0;
     // Moves `from` onto `to` in one step, replacing `to` when it exists; VKZ_ERR_RENAME on failure.
     // Windows writes the rename through to the disk before it returns; on POSIX FlushFolder of the
-    // folder makes it durable. Where the volume can, Windows keeps the replaced file's security,
-    // attributes and streams on the new file (ReplaceFileW); elsewhere the new file keeps its own.
-    // Windows refuses to replace a read-only file (temporary::ReplaceOnto clears and sets it again).
+    // folder makes it durable. Windows gives the new file the replaced file's attributes (hidden,
+    // system, archive, not indexed), and refuses to replace a read-only file
+    // (temporary::ReplaceOnto clears and sets it again).
     [[nodiscard]] virtual int Replace(const std::string& from, const std::string& to) = 0;
     // Whether the file's read-only attribute is set (POSIX: no write permission for its owner).
     // Hard links share it: a second name of a read-only file is read-only too.

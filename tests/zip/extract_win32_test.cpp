@@ -1,6 +1,6 @@
 // Windows: a data file held open by another program (the companion application still running)
 // cannot be replaced; every file, including those already replaced, must come back as it was. Names
-// are compared as the system folds them, and a replaced file keeps what ReplaceFileW carries over.
+// are compared as the system folds them, and a replaced file keeps the old one's attributes.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -74,8 +74,7 @@ TEST(ExtractWin32, TheFoldingTableAgreesWithTheSystem) {
 }
 
 // The restored file keeps the old one's attributes (here hidden and read-only), and a file the
-// restore adds has its own. (Security and streams come with ReplaceFileW on volumes that have them;
-// Wine has neither.)
+// restore adds has its own.
 TEST(ExtractWin32, ARestoredFileKeepsTheAttributesOfTheFileItReplaces) {
     testing::TempFolder root;
     std::string dest = root / "dest";

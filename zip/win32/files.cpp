@@ -25,11 +25,6 @@ bool IsDiskFull(DWORD e) {
     return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL;
 }
 
-std::string FolderOfPath(const std::string& path) {
-    const std::size_t p = path.find_last_of("/\\");
-    return p == std::string::npos ? std::string(".") : path.substr(0, p == 0 ? 1 : p);
-}
-
 int WriteError(DWORD e) {
     return IsDiskFull(e) ? VKZ_ERR_DISK_FULL : VKZ_ERR_WRITE;
 }
@@ -287,7 +282,9 @@ class WinFiles final : public FileSystem {
         if (target != INVALID_FILE_ATTRIBUTES && !(target & FILE_ATTRIBUTE_DIRECTORY)) {
             // The old file's attributes (hidden, system, archive, not indexed) on the new one, on every
             // volume; read-only is the caller's (temporary::ReplaceOnto), a read-only file being one
-            // that neither call below would move.
+            // that the rename below would not replace. (ReplaceFileW, which would keep its security
+            // and streams too, is not used: killed inside it, it leaves its own temporary copy of the
+            // old file under a name of its choosing in the data folder.)
             constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
             const DWORD mine = GetFileAttributesW(f.c_str());
@@ -295,19 +292,6 @@ class WinFiles final : public FileSystem {
                 const DWORD wanted = (mine & ~kKept & ~DWORD{FILE_ATTRIBUTE_NORMAL}) | (target & kKept);
                 (void)SetFileAttributesW(f.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
             }
-            // Where the volume can, the new file also takes the old one's security and streams (a data
-            // file on a share stays readable to the same users). Not written through by itself: the
-            // folder is flushed after it, as MOVEFILE_WRITE_THROUGH would.
-            if (ReplaceFileW(t.c_str(), f.c_str(), nullptr,
-                             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                             nullptr)) {
-                (void)FlushFolder(FolderOfPath(to));
-                return VKZ_OK;
-            }
-            // Where it cannot (a volume without it, a failure half way that left the new file under
-            // its own name, the old one gone or still there), the rename below does the same step.
-            if (GetFileAttributesW(f.c_str()) == INVALID_FILE_ATTRIBUTES)
-                return Kind(to) == PathKind::File ? VKZ_OK : VKZ_ERR_RENAME;
         }
         return RetryWhileHeld([&] {
             return MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
