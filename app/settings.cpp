@@ -85,6 +85,22 @@ bool SetVerifiedBackup(Date date, Time time) {
     return WriteMoment("VerifiedDate", "VerifiedTime", date, time);
 }
 
+std::string CopyFolder() {
+    return Cut(Clip(LeftTrim(Read("CopyTo", ""))), kFolderMax);
+}
+
+std::string CopiedDate() {
+    return ReadMoment("CopiedDate");
+}
+
+std::string CopiedTime() {
+    return ReadMoment("CopiedTime");
+}
+
+bool SetCopied(Date date, Time time) {
+    return WriteMoment("CopiedDate", "CopiedTime", date, time);
+}
+
 ZipEncryption Encryption() {
     const std::string value = Clip(Read("Encryption", "AES256"));
     return EqualsNoCase(LeftTrim(value), "ZipCrypto") ? ZipEncryption::ZipCrypto : ZipEncryption::Aes256;

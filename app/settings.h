@@ -42,6 +42,17 @@ std::string VerifiedBackupTime();
 // written.
 [[nodiscard]] bool SetVerifiedBackup(Date date, Time time);
 
+// "CopyTo": the folder every set is copied into after it is written (a drive, a share, a synced
+// folder), at most kFolderMax characters, as written; blank (or absent) when no copy is made.
+std::string CopyFolder();
+// "CopiedDate" and "CopiedTime": the moment of the latest copy that was verified in the copy folder,
+// as written (blank when none), at most kMomentMax characters each.
+std::string CopiedDate();
+std::string CopiedTime();
+// Writes "CopiedTime" (format T01), then "CopiedDate" (format D06). False when either could not be
+// written.
+[[nodiscard]] bool SetCopied(Date date, Time time);
+
 // "Encryption": "ZipCrypto" (any case, leading blanks allowed) chooses ZipCrypto; anything else,
 // AES-256.
 ZipEncryption Encryption();

@@ -14,10 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/password.h"
 #include "app/settings.h"
+#include "app/startup_values.h"
 #include "app/state.h"
 #include "backup/archive_write.h"
 #include "backup/backup_run.h"
+#include "backup/copy_step.h"
 #include "backup/progress_window.h"
 #include "backup/retention.h"
 #include "backup/staging_lock.h"
@@ -274,6 +277,23 @@ Pruned PruneOldSets() {
     return {text, failed == 0};
 }
 
+CopyOutcome CopyWrittenSet(BackupObserver& observer) {
+    CopyRequest request;
+    request.copyFolder = CopyFolder();
+    if (request.copyFolder.empty()) return {};
+    observer.CopyStarted(request.copyFolder);
+    request.backupFolder = Clip(LOC.DESTINATIONFOLDER);
+    request.prefix = Clip(GLO.PREFIX);
+    request.archive = Clip(LOC.ARCHIVENAME);
+    const base::SecretText password = ArchivePassword(GLO.PASSWORD);
+    request.password = password.View();
+    request.keep = settings::KeepSets().value_or(0);
+    CopyOutcome outcome = CopySets(request);
+    if (outcome.newCopied && outcome.end == CopyEnd::Copied) (void)settings::SetCopied(Today(), Clock());
+    observer.CopyFinished(outcome);
+    return outcome;
+}
+
 std::string StagingFolder() {
     return Lower(GLO.TEMPPATH) + "vaultkit";
 }
@@ -396,10 +416,14 @@ BackupResult RunBackupSteps(const BackupRequest& request, BackupObserver& observ
     LOC.LASTRUNRESULT = true;
     LOC.BACKUPDONE = true;
     result.members = written.result;
+    result.copy = CopyWrittenSet(observer);
     const Pruned pruned = PruneOldSets();
     std::string notes = pruned.text;
     if (!unrecorded.empty()) notes += (notes.empty() ? "" : "; ") + unrecorded;
-    return finish(BackupEnd::Written, pruned.complete ? RUN_OK : RUN_NOT_PRUNED, notes);
+    const RunResult code = result.copy.end == CopyEnd::NotCopied ? RUN_NOT_COPIED
+                           : pruned.complete                     ? RUN_OK
+                                                                 : RUN_NOT_PRUNED;
+    return finish(BackupEnd::Written, code, notes);
 }
 
 }  // namespace vk

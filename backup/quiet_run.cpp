@@ -7,6 +7,7 @@
 #include "backup/archive_write.h"
 #include "backup/backup.h"
 #include "backup/backup_run.h"
+#include "backup/copy_step.h"
 #include "zip/files.h"
 #include "zip/result.h"
 
@@ -47,6 +48,7 @@ QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds loc
     QuietOutcome out;
     out.result = result.code;
     out.text = result.text;
+    if (result.copy.end != CopyEnd::None) out.text += (out.text.empty() ? "" : "; ") + CopyWords(result.copy);
     out.archive = result.archive;
     out.waited = result.waited;
     if (result.end == BackupEnd::Written) {

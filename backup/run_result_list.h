@@ -47,5 +47,9 @@
     X(RUN_ACCESS_DENIED, 13, "The data files cannot be opened", \
       "DIARY (`DATA\\Diary.wld`) could not be opened for sole use because access is denied (a " \
       "read-only file or share, or a user without permission to change it), not because another " \
-      "program holds it. No backup is made.")
+      "program holds it. No backup is made.") \
+    X(RUN_NOT_COPIED, 15, "Written and verified, but not copied", \
+      "The archive is good in the backup folder, but its copy into `CopyTo` could not be made or did " \
+      "not read back correctly (the drive not connected, full or read-only, a share gone away); the " \
+      "log says why. The copy is made at the next run.")
 // clang-format on
