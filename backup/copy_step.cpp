@@ -179,16 +179,21 @@ CopyOutcome CopySets(const CopyRequest& q) {
     out.folder = q.copyFolder;
     if (q.copyFolder.empty()) return out;
     out.end = CopyEnd::NotCopied;
-    if (zf::Files().Kind(q.copyFolder) != zf::PathKind::Folder) {
+    // A link or junction (a mount point, a synced folder) is taken for what it leads to: the lock
+    // file below tells whether that is a folder.
+    const zf::PathKind kind = zf::Files().Kind(q.copyFolder);
+    auto unreachable = [&] {
         out.why = q.copyFolder + " cannot be reached";
         out.advice = "Connect the backup drive; " + std::string(kNextRun);
         return out;
-    }
+    };
+    if (kind != zf::PathKind::Folder && kind != zf::PathKind::Link) return unreachable();
     // A copy that a killed run left half written has no final name: only its temporary file is gone.
     std::size_t removed = 0;
     (void)vkzip::temporary::RemoveStale(q.copyFolder, q.copyFolder, removed);
     vkzip::temporary::Run run;
     int r = run.Start(q.copyFolder);
+    if (r != vkzip::VKZ_OK && kind == zf::PathKind::Link) return unreachable();
     if (r != vkzip::VKZ_OK) {
         out.why = q.copyFolder + " cannot be written (" + std::string(vkzip::ResultText(r)) + ")";
         out.advice = "Check that the folder may be written by this user; " + std::string(kNextRun);

@@ -232,7 +232,7 @@ LogRead ReadLogTail(const std::string& path, std::string& text) {
 }
 
 bool RunBackedUp(int result) {
-    return result == RUN_OK || result == RUN_NOT_PRUNED;
+    return result == RUN_OK || result == RUN_NOT_PRUNED || result == RUN_NOT_COPIED;
 }
 
 std::optional<LocalMoment> MomentFromSettings(std::string_view date, std::string_view time) {

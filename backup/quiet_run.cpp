@@ -48,7 +48,11 @@ QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds loc
     QuietOutcome out;
     out.result = result.code;
     out.text = result.text;
-    if (result.copy.end != CopyEnd::None) out.text += (out.text.empty() ? "" : "; ") + CopyWords(result.copy);
+    // The code's text says "but not copied": the details say why and what to do.
+    const std::string copy = result.copy.end == CopyEnd::NotCopied
+                                 ? result.copy.why + ". " + result.copy.advice
+                                 : CopyWords(result.copy);
+    if (!copy.empty()) out.text += (out.text.empty() ? "" : "; ") + copy;
     out.archive = result.archive;
     out.waited = result.waited;
     if (result.end == BackupEnd::Written) {

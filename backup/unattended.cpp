@@ -117,7 +117,7 @@ std::string LogLine(const RunRecord& r, std::string_view secret) {
     line += kind.size() > 40 ? kind.substr(0, 40) + "..." : kind;
     line += " exit=";
     line += std::to_string(r.result);
-    const bool written = r.result == RUN_OK || r.result == RUN_NOT_PRUNED;
+    const bool written = r.result == RUN_OK || r.result == RUN_NOT_PRUNED || r.result == RUN_NOT_COPIED;
     if (written) {
         line += " archive=\"";
         line += Field(r.archive, secret);

@@ -28,18 +28,28 @@ namespace zf = vkzip::files;
 const std::string kPrefix = "Wayledger";
 const std::string kPassword = "пароль-密码-🔒";
 
+// Paths are UTF-8 strings for the code under test; the standard library's calls take them as such.
+fs::path P(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string U8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::string SetName(int day) {
     return kPrefix + " Backup_202612" + (day < 10 ? "0" : "") + std::to_string(day) + "_120000.zip";
 }
 
 std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(P(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
+std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(P(folder))) names.push_back(U8(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -47,12 +57,19 @@ std::vector<std::string> Names(const fs::path& folder) {
 class CopyStepTest : public ::testing::Test {
   protected:
     vkzip::testing::TempFolder temp;
-    const std::string backups = temp / "Backups";
-    const std::string copies = temp / "Копия E";
+    const std::string root = U8(temp.path());
+    const std::string backups = root + "/Backups";
+    const std::string copies = root + "/Копия E";
+    const std::string diaryPath = root + "/Diary.wld";
+    const std::string notesPath = root + "/Ημερολόγιο.tps";
+
+    void Put(const std::string& path, const std::string& text) {
+        std::ofstream(P(path), std::ios::binary) << text;
+    }
 
     void SetUp() override {
-        fs::create_directories(backups);
-        fs::create_directories(copies);
+        fs::create_directories(P(backups));
+        fs::create_directories(P(copies));
         {
             // Bytes that do not compress, so that the set is about as large as its data.
             std::string diary(300000, '\0');
@@ -61,8 +78,8 @@ class CopyStepTest : public ::testing::Test {
                 x ^= x << 13, x ^= x >> 17, x ^= x << 5;
                 c = static_cast<char>(x);
             }
-            std::ofstream(temp / "Diary.wld", std::ios::binary) << diary;
-            std::ofstream(temp / "Ημερολόγιο.tps", std::ios::binary) << "notes";
+            Put(diaryPath, diary);
+            Put(notesPath, "notes");
         }
     }
 
@@ -73,11 +90,10 @@ class CopyStepTest : public ::testing::Test {
             options.protection = vkzip::Protection::Aes256;
             options.password = base::SecretText(password);
         }
-        ASSERT_EQ(vkzip::WriteArchive(backups + "/" + name,
-                                      {{temp / "Diary.wld", "DATA/Diary.wld"},
-                                       {temp / "Ημερολόγιο.tps", "DATA/Ημερολόγιο.tps"}},
-                                      options),
-                  2);
+        ASSERT_EQ(
+            vkzip::WriteArchive(backups + "/" + name,
+                                {{diaryPath, "DATA/Diary.wld"}, {notesPath, "DATA/Ημερολόγιο.tps"}}, options),
+            2);
     }
 
     CopyRequest Request(const std::string& archive, int keep = 0, std::string_view password = {}) {
@@ -134,14 +150,14 @@ TEST_F(CopyStepTest, AProtectedSetsCopyVerifiesWithThePasswordOnly) {
 
 // The drive was not plugged in at one run: the message says so, and the next run copies both sets.
 TEST_F(CopyStepTest, AMissingFolderIsCaughtUpAtTheNextRun) {
-    fs::remove(copies);
+    fs::remove(P(copies));
     WriteSet(SetName(4));
     CopyOutcome out = CopySets(Request(SetName(4), 3));
     ASSERT_EQ(out.end, CopyEnd::NotCopied);
     EXPECT_EQ(CopyWords(out), "not copied: " + copies +
                                   " cannot be reached. Connect the backup drive; the copy is made at the "
                                   "next backup.");
-    fs::create_directories(copies);
+    fs::create_directories(P(copies));
     WriteSet(SetName(5));
     out = CopySets(Request(SetName(5), 3));
     ASSERT_EQ(out.end, CopyEnd::Copied) << out.why;
@@ -155,8 +171,8 @@ TEST_F(CopyStepTest, AMissingFolderIsCaughtUpAtTheNextRun) {
 // next run, and the copy is made.
 TEST_F(CopyStepTest, AKilledCopysTemporaryFileGoesAtTheNextRun) {
     WriteSet(SetName(5));
-    std::ofstream(copies + "/~vk0badf00d-1.tmp") << "half a set";
-    std::ofstream(copies + "/notes.txt") << "the user's";
+    Put(copies + "/~vk0badf00d-1.tmp", "half a set");
+    Put(copies + "/notes.txt", "the user's");
     const CopyOutcome out = CopySets(Request(SetName(5)));
     ASSERT_EQ(out.end, CopyEnd::Copied) << out.why;
     EXPECT_EQ(Names(copies), (std::vector<std::string>{SetName(5), "notes.txt"}));
@@ -165,8 +181,8 @@ TEST_F(CopyStepTest, AKilledCopysTemporaryFileGoesAtTheNextRun) {
 // "Keep" in the copy folder: only the program's own sets, the newest kept, other files untouched; and
 // nothing removed after a failed copy.
 TEST_F(CopyStepTest, KeepAppliesToTheCopyFolder) {
-    for (int day : {1, 2, 3}) std::ofstream(copies + "/" + SetName(day)) << "old copy";
-    std::ofstream(copies + "/" + kPrefix + " Before Restore_20261201_120000.zip") << "safety";
+    for (int day : {1, 2, 3}) Put(copies + "/" + SetName(day), "old copy");
+    Put(copies + "/" + kPrefix + " Before Restore_20261201_120000.zip", "safety");
     WriteSet(SetName(5));
     const CopyOutcome out = CopySets(Request(SetName(5), 2));
     ASSERT_EQ(out.end, CopyEnd::Copied) << out.why;
@@ -196,7 +212,7 @@ class FaultyFiles : public zf::ForwardingFileSystem {
     std::unique_ptr<zf::InFile> OpenUncached(const std::string& path, bool& uncached, int& result) override {
         if (damageBeforeCheck) {
             // Behind the program's back: one byte in the middle of the file on the medium.
-            std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+            std::fstream f(P(path), std::ios::in | std::ios::out | std::ios::binary);
             f.seekg(0, std::ios::end);
             const auto size = static_cast<std::streamoff>(f.tellg());
             f.seekp(size / 2);
@@ -224,7 +240,7 @@ class FaultyFiles : public zf::ForwardingFileSystem {
 
 TEST_F(CopyStepTest, FaultsLeaveNoFileAndSayWhy) {
     WriteSet(SetName(5));
-    const auto size = fs::file_size(backups + "/" + SetName(5));
+    const auto size = fs::file_size(P(backups + "/" + SetName(5)));
     struct Case {
         const char* name;
         std::function<void(FaultyFiles&)> set;
@@ -254,7 +270,7 @@ TEST_F(CopyStepTest, FaultsLeaveNoFileAndSayWhy) {
         EXPECT_EQ(out.why.substr(0, c.why.size()), c.why) << out.why;
         EXPECT_TRUE(Names(copies).empty());
         EXPECT_EQ(Names(backups), std::vector<std::string>{SetName(5)});  // the set untouched
-        for (const std::string& name : Names(copies)) fs::remove(copies + "/" + name);
+        for (const std::string& name : Names(copies)) fs::remove(P(copies + "/" + name));
     }
 }
 
