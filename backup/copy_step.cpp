@@ -1,8 +1,11 @@
 #include "backup/copy_step.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "backup/retention.h"
@@ -19,6 +22,7 @@ namespace {
 namespace zf = vkzip::files;
 
 constexpr std::size_t kCopyChunk = 4u << 20;
+constexpr std::size_t kCheckThreads = 4;
 
 std::string Joined(const std::string& folder, const std::string& name) {
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder + name;
@@ -68,14 +72,53 @@ OneCopy CheckCopy(const std::string& path, std::uint64_t size, std::string_view 
     r = reader.OpenFile(std::move(in));
     if (r != vkzip::VKZ_OK)
         return failed(r, reader.Reason().empty() ? vkzip::ResultText(r) : reader.Reason());
-    for (std::size_t i = 0; i < reader.Entries().size(); ++i) {
-        if (reader.Entries()[i].folder) continue;
-        r = reader.Test(i, password);
-        if (r != vkzip::VKZ_OK) {
-            const std::string why = reader.Reason().empty() ? vkzip::ResultText(r) : reader.Reason();
-            return failed(r, reader.Entries()[i].name + ": " + why);
+    // The members are read on a few threads, each with a reader of its own over its own handle: the
+    // reads past the cache wait for the medium, and the checks of one thread overlap them.
+    const std::size_t count = reader.Entries().size();
+    const unsigned threads = static_cast<unsigned>(
+        std::min<std::size_t>({count, static_cast<std::size_t>(zf::UsableProcessors()), kCheckThreads}));
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::size_t badIndex = count;
+    int badResult = vkzip::VKZ_OK;
+    std::string badWhy;
+    zf::FileSystem& seam = zf::Files();
+    auto work = [&](const vkzip::ZipReader* own) {
+        zf::ScopedFiles scoped(seam);
+        std::unique_ptr<vkzip::ZipReader> opened;
+        if (!own) {
+            bool uncached = true;
+            int openResult = vkzip::VKZ_OK;
+            opened = std::make_unique<vkzip::ZipReader>();
+            openResult = opened->OpenFile(seam.OpenUncached(path, uncached, openResult));
+            if (openResult != vkzip::VKZ_OK) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (badIndex == count)
+                    badIndex = 0, badResult = openResult, badWhy = vkzip::ResultText(openResult);
+                return;
+            }
+            own = opened.get();
         }
-    }
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            if (own->Entries()[i].folder) continue;
+            const int tested = own->Test(i, password);
+            if (tested != vkzip::VKZ_OK) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (i < badIndex) {
+                    badIndex = i;
+                    badResult = tested;
+                    badWhy = own->Entries()[i].name + ": " +
+                             (own->Reason().empty() ? std::string(vkzip::ResultText(tested)) : own->Reason());
+                }
+                next = count;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, nullptr);
+    work(&reader);
+    for (std::thread& t : pool) t.join();
+    if (badIndex != count) return failed(badResult, badWhy);
     return out;
 }
 

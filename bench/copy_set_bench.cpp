@@ -26,7 +26,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // A plain copy through the same seam (4 MiB at a time), flushed, then one plain read of the copy.
-bool PlainCopyAndRead(const std::string& from, const std::string& to) {
+bool PlainCopyAndRead(const std::string& from, const std::string& to, bool uncachedRead) {
     int r = 0;
     auto in = zf::Files().OpenRead(from, zf::Share::Readers, r);
     auto out = zf::Files().CreateNew(to, r);
@@ -40,7 +40,9 @@ bool PlainCopyAndRead(const std::string& from, const std::string& to) {
         at += got;
     }
     if (out->Flush() != vkzip::VKZ_OK || out->Close() != vkzip::VKZ_OK) return false;
-    auto back = zf::Files().OpenRead(to, zf::Share::Readers, r);
+    bool uncached = false;
+    auto back = uncachedRead ? zf::Files().OpenUncached(to, uncached, r)
+                             : zf::Files().OpenRead(to, zf::Share::Readers, r);
     if (!back) return false;
     for (std::uint64_t at = 0;;) {
         std::size_t got = 0;
@@ -88,16 +90,22 @@ int main(int argc, char** argv) {
     request.copyFolder = (work / "copies").string();
     request.prefix = "Wayledger";
     request.archive = set;
-    double bestPair = 1e9, bestStep = 1e9;
+    double bestPair = 1e9, bestStep = 1e9, bestMedium = 1e9;
     bool fromMedium = true;
     for (int round = 0; round < 3; ++round) {
         fs::remove(work / "copies" / set);
         auto t = std::chrono::steady_clock::now();
-        if (!PlainCopyAndRead((work / "backups" / set).string(), (work / "copies" / set).string())) {
-            std::fprintf(stderr, "the plain copy failed\n");
-            return 1;
+        for (bool uncachedRead : {false, true}) {
+            fs::remove(work / "copies" / set);
+            t = std::chrono::steady_clock::now();
+            if (!PlainCopyAndRead((work / "backups" / set).string(), (work / "copies" / set).string(),
+                                  uncachedRead)) {
+                std::fprintf(stderr, "the plain copy failed\n");
+                return 1;
+            }
+            (uncachedRead ? bestMedium : bestPair) =
+                std::min(uncachedRead ? bestMedium : bestPair, Seconds(t));
         }
-        bestPair = std::min(bestPair, Seconds(t));
         fs::remove(work / "copies" / set);
         t = std::chrono::steady_clock::now();
         const vk::CopyOutcome out = vk::CopySets(request);
@@ -112,7 +120,9 @@ int main(int argc, char** argv) {
         "set %.1f MB; plain copy + one read %.2f s; copy step (copy, flush, uncached read-back, "
         "every member checked) %.2f s; read-back past the cache: %s\n",
         bytes / 1e6, bestPair, bestStep, fromMedium ? "yes" : "no");
-    std::printf("ratio copy step / plain pair: %.2f\n", bestStep / bestPair);
+    std::printf("plain copy + one read past the cache %.2f s\n", bestMedium);
+    std::printf("ratio copy step / plain pair: %.2f; copy step / plain pair read past the cache: %.2f\n",
+                bestStep / bestPair, bestStep / bestMedium);
     fs::remove_all(work);
     return 0;
 }

@@ -209,7 +209,7 @@ class ForwardingOutFile : public OutFile {
 class BlockIn : public InFile {
   public:
     static constexpr std::size_t kAlign = 64 * 1024;  // a multiple of every sector size in use
-    static constexpr std::size_t kBlock = 1 << 20;    // bytes read at once, a multiple of kAlign
+    static constexpr std::size_t kBlock = 4 << 20;    // bytes read at once, a multiple of kAlign
     BlockIn();
     ~BlockIn() override;
     BlockIn(const BlockIn&) = delete;
