@@ -56,6 +56,10 @@ struct HealthInputs {
     int remindDays = 7;                       // 0: the age of the last backup is not judged
     std::vector<RunRecord> runs;              // the scheduled runs' log lines, oldest first
     LocalMoment now;
+    // With a copy folder ("CopyTo") set, its last verified copy ("CopiedDate", "CopiedTime") is judged
+    // as the backup is: within remindDays.
+    bool copyFolderSet = false;
+    std::optional<LocalMoment> lastCopied;
 };
 
 struct HealthVerdict {

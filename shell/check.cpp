@@ -40,6 +40,8 @@ int RunCheck(bool& openWindow) {
     const BackupMoment shown = ShownBackup(settings::LastBackupDate(), settings::LastBackupTime(),
                                            settings::VerifiedBackupDate(), settings::VerifiedBackupTime());
     in.lastVerified = MomentFromSettings(shown.date, shown.time);
+    in.copyFolderSet = !settings::CopyFolder().empty();
+    in.lastCopied = MomentFromSettings(settings::CopiedDate(), settings::CopiedTime());
 
     // The log of the scheduled runs: Log= as the scheduled task gives it, else the default one in the
     // backup folder (never created here: the check writes nothing).
