@@ -48,7 +48,7 @@ enum class LogRead { Read, Missing, Unreadable };
 inline constexpr std::size_t kLogTailBytes = 1 << 20;
 LogRead ReadLogTail(const std::string& path, std::string& text);
 
-// True when the run wrote and verified its archive (exit codes 0 and 10).
+// True when the run wrote and verified its archive (exit codes 0, 10 and 15).
 bool RunBackedUp(int result);
 
 struct HealthInputs {
