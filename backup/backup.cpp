@@ -288,7 +288,42 @@ CopyOutcome CopyWrittenSet(BackupObserver& observer) {
     const base::SecretText password = ArchivePassword(GLO.PASSWORD);
     request.password = password.View();
     request.keep = settings::KeepSets().value_or(0);
-    CopyOutcome outcome = CopySets(request);
+    // The copy runs beside the run's thread, which tells the observer every 100 ms that it goes on
+    // (a window keeps answering while a slow drive takes its time).
+    CopyOutcome outcome;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr failure;
+    vkzip::files::FileSystem& seam = vkzip::files::Files();
+    std::thread copier([&] {
+        try {
+            vkzip::files::ScopedFiles scoped(seam);
+            outcome = CopySets(request);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
+    std::exception_ptr told;
+    for (bool over = false; !over;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; });
+            over = done;
+        }
+        if (over || told) continue;
+        try {
+            observer.CopyGoesOn();
+        } catch (...) {
+            told = std::current_exception();
+        }
+    }
+    copier.join();
+    if (failure) std::rethrow_exception(failure);
+    if (told) std::rethrow_exception(told);
     if (outcome.newCopied && outcome.end == CopyEnd::Copied) (void)settings::SetCopied(Today(), Clock());
     observer.CopyFinished(outcome);
     return outcome;

@@ -79,6 +79,8 @@ class BackupObserver {
     virtual WriteOutcome Write(const StagedArchive& archive) = 0;
     // The copy of the written set into the copy folder begins (only with "CopyTo" set), and ends.
     virtual void CopyStarted(const std::string& /*folder*/) {}
+    // About every 100 ms while the copy lasts.
+    virtual void CopyGoesOn() {}
     virtual void CopyFinished(const CopyOutcome& /*outcome*/) {}
     // The end of every run, the stopped ones too.
     virtual void Finished(const BackupResult& result) = 0;

@@ -100,6 +100,12 @@ class MainWindowObserver : public BackupObserver {
         window_.Repaint();
     }
 
+    void CopyGoesOn() override {
+        // Lets Windows see that the window still answers while a slow drive takes the copy.
+        MSG msg;
+        (void)PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }
+
     void Finished(const BackupResult& result) override {
         // The progress window goes before any message.
         blocked_.reset();
