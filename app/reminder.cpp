@@ -75,4 +75,11 @@ LastBackupLine MakeLastBackupLine(std::string_view date, std::string_view time, 
     return Overdue(std::move(text), days == 1 ? "1 day ago" : std::to_string(days) + " days ago");
 }
 
+LastBackupLine MakeCopiedLine(std::string_view date, std::string_view time, int remindDays, Date today,
+                              Time now) {
+    if (Clip(time).empty()) return {"Copied: none recorded", remindDays > 0};
+    const bool overdue = MakeLastBackupLine(date, time, remindDays, today, now).overdue;
+    return {Cut("Copied: " + Clip(date) + " @ " + Clip(time), kLastBackupLineMax), overdue};
+}
+
 }  // namespace vk

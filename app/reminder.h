@@ -29,4 +29,10 @@ struct LastBackupLine {
 LastBackupLine MakeLastBackupLine(std::string_view date, std::string_view time, int remindDays, Date today,
                                   Time now);
 
+// The copied line beside it, with "CopyTo" set: "Copied: 25/10/2022 @ 09:05" for the recorded
+// "CopiedDate" and "CopiedTime", "Copied: none recorded" when none is; overdue (in kReminderColor) by
+// the same rule as the last-backup line. Short, without the age, so that the two fit side by side.
+LastBackupLine MakeCopiedLine(std::string_view date, std::string_view time, int remindDays, Date today,
+                              Time now);
+
 }  // namespace vk

@@ -108,6 +108,22 @@ std::optional<ZipEncryption> EncryptionSetting(std::string* raw) {
     return std::nullopt;
 }
 
+std::string CopyFolder() {
+    return Cut(Clip(LeftTrim(Read("CopyTo", ""))), kFolderMax);
+}
+
+std::string CopiedDate() {
+    return ReadMoment("CopiedDate");
+}
+
+std::string CopiedTime() {
+    return ReadMoment("CopiedTime");
+}
+
+bool SetCopied(Date date, Time time) {
+    return WriteMoment("CopiedDate", "CopiedTime", date, time);
+}
+
 ZipEncryption Encryption() {
     return EncryptionSetting().value_or(ZipEncryption::Aes256);
 }

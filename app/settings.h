@@ -53,6 +53,17 @@ std::string VerifiedBackupTime();
 // written.
 [[nodiscard]] bool SetVerifiedBackup(Date date, Time time);
 
+// "CopyTo": the folder every set is copied into after it is written (a drive, a share, a synced
+// folder), at most kFolderMax characters, as written; blank (or absent) when no copy is made.
+std::string CopyFolder();
+// "CopiedDate" and "CopiedTime": the moment of the latest copy that was verified in the copy folder,
+// as written (blank when none), at most kMomentMax characters each.
+std::string CopiedDate();
+std::string CopiedTime();
+// Writes "CopiedTime" (format T01), then "CopiedDate" (format D06). False when either could not be
+// written.
+[[nodiscard]] bool SetCopied(Date date, Time time);
+
 // "Encryption": "AES256" (also absent or blank) or "ZipCrypto", without regard to case, blanks round
 // it allowed. Empty for any other value ("Blowfish"): the archives are then protected with AES-256, and
 // the program says so at start. `raw` receives the value as written, for the message.

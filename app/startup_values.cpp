@@ -126,6 +126,12 @@ std::string BackupFolder() {
     return folder;
 }
 
+std::string CopyFolder() {
+    const std::string folder = settings::CopyFolder();
+    if (folder.empty()) return folder;
+    return Cut(InStartFolder(folder), settings::kFolderMax);
+}
+
 void MakeStartupValues(bool makeBackupFolder) {
     GLO = GlobalValues{};
     LOC = MainWindowValues{};

@@ -37,6 +37,10 @@ std::string TemporaryFolder();
 // in the start folder when relative; created (one level) when missing.
 std::string BackupFolder();
 
+// The copy folder of the settings ("CopyTo"), taken in the start folder when relative; blank when no
+// copy is to be made. Not created: a missing folder is a drive not plugged in.
+std::string CopyFolder();
+
 // Tests: the parent of the fallback scratch folder ("c:\temp" unless set; empty view restores it).
 void SetTempFallbackForTest(std::string_view parent);
 

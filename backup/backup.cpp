@@ -14,10 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/password.h"
 #include "app/settings.h"
+#include "app/startup_values.h"
 #include "app/state.h"
 #include "backup/archive_write.h"
 #include "backup/backup_run.h"
+#include "backup/copy_step.h"
 #include "backup/progress_window.h"
 #include "backup/prune_guard.h"
 #include "backup/retention.h"
@@ -295,6 +298,58 @@ Pruned PruneOldSets() {
     return {text, failed == 0};
 }
 
+CopyOutcome CopyWrittenSet(BackupObserver& observer) {
+    CopyRequest request;
+    request.copyFolder = CopyFolder();
+    if (request.copyFolder.empty()) return {};
+    observer.CopyStarted(request.copyFolder);
+    request.backupFolder = Clip(LOC.DESTINATIONFOLDER);
+    request.prefix = Clip(GLO.PREFIX);
+    request.archive = Clip(LOC.ARCHIVENAME);
+    const base::SecretText password = ArchivePassword(GLO.PASSWORD);
+    request.password = password.View();
+    request.keep = settings::KeepSets().value_or(0);
+    // The copy runs beside the run's thread, which tells the observer every 100 ms that it goes on
+    // (a window keeps answering while a slow drive takes its time).
+    CopyOutcome outcome;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr failure;
+    vkzip::files::FileSystem& seam = vkzip::files::Files();
+    std::thread copier([&] {
+        try {
+            vkzip::files::ScopedFiles scoped(seam);
+            outcome = CopySets(request);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
+    std::exception_ptr told;
+    for (bool over = false; !over;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; });
+            over = done;
+        }
+        if (over || told) continue;
+        try {
+            observer.CopyGoesOn();
+        } catch (...) {
+            told = std::current_exception();
+        }
+    }
+    copier.join();
+    if (failure) std::rethrow_exception(failure);
+    if (told) std::rethrow_exception(told);
+    if (outcome.newCopied && outcome.end == CopyEnd::Copied) (void)settings::SetCopied(Today(), Clock());
+    observer.CopyFinished(outcome);
+    return outcome;
+}
+
 std::string StagingFolder() {
     return Lower(GLO.TEMPPATH) + "vaultkit";
 }
@@ -421,14 +476,16 @@ BackupResult RunBackupSteps(const BackupRequest& request, BackupObserver& observ
     LOC.LASTRUNRESULT = true;
     LOC.BACKUPDONE = true;
     result.members = written.result;
+    result.copy = CopyWrittenSet(observer);
     const Pruned pruned = PruneOldSets();
     std::string notes = pruned.text;
     if (!unrecorded.empty()) notes += (notes.empty() ? "" : "; ") + unrecorded;
-    return finish(BackupEnd::Written,
-                  pruned.sharp      ? RUN_SHARP_CHANGE
-                  : pruned.complete ? RUN_OK
-                                    : RUN_NOT_PRUNED,
-                  notes);
+    // A set that differs sharply from the last says more than a copy not made: its code comes first.
+    const RunResult code = pruned.sharp                            ? RUN_SHARP_CHANGE
+                           : result.copy.end == CopyEnd::NotCopied ? RUN_NOT_COPIED
+                           : pruned.complete                       ? RUN_OK
+                                                                   : RUN_NOT_PRUNED;
+    return finish(BackupEnd::Written, code, notes);
 }
 
 }  // namespace vk

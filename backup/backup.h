@@ -65,6 +65,12 @@ struct Pruned {
     bool sharp = false;  // nothing removed: the new set differs sharply from the newest older one
 };
 Pruned PruneOldSets();
+// After a run that wrote and verified LOC.ARCHIVENAME, with "CopyTo" set: copies it (and the sets an
+// earlier run could not copy) into the copy folder and verifies them there; "CopiedDate" and
+// "CopiedTime" record a verified copy of the set. Told to `observer`; CopyEnd::None without "CopyTo".
+struct CopyOutcome;
+class BackupObserver;
+CopyOutcome CopyWrittenSet(BackupObserver& observer);
 
 // The staging folder: the temporary folder in lower case followed by "vaultkit" (no trailing '\').
 std::string StagingFolder();

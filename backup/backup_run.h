@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "backup/backup.h"
+#include "backup/copy_step.h"
 #include "backup/staging_lock.h"
 #include "backup/unattended.h"
 
@@ -39,6 +40,7 @@ struct BackupResult {
     std::string archive;  // the archive's name, once named (LOC.ARCHIVENAME)
     int members = 0;      // of a written archive
     double waited = 0;    // seconds spent waiting for another run's staging lock
+    CopyOutcome copy;     // the copy into "CopyTo" of a written set (CopyEnd::None without one)
 };
 
 // The archive that the write step writes from the staging folder (the current folder then).
@@ -75,6 +77,11 @@ class BackupObserver {
     virtual void Copying(std::string_view /*file*/, int /*percent*/) {}
     // The write and verify of the staged set.
     virtual WriteOutcome Write(const StagedArchive& archive) = 0;
+    // The copy of the written set into the copy folder begins (only with "CopyTo" set), and ends.
+    virtual void CopyStarted(const std::string& /*folder*/) {}
+    // About every 100 ms while the copy lasts.
+    virtual void CopyGoesOn() {}
+    virtual void CopyFinished(const CopyOutcome& /*outcome*/) {}
     // The end of every run, the stopped ones too.
     virtual void Finished(const BackupResult& result) = 0;
 };

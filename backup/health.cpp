@@ -234,7 +234,8 @@ LogRead ReadLogTail(const std::string& path, std::string& text) {
 }
 
 bool RunBackedUp(int result) {
-    return result == RUN_OK || result == RUN_NOT_PRUNED || result == RUN_SHARP_CHANGE;
+    return result == RUN_OK || result == RUN_NOT_PRUNED || result == RUN_SHARP_CHANGE ||
+           result == RUN_NOT_COPIED;
 }
 
 std::optional<LocalMoment> MomentFromSettings(std::string_view date, std::string_view time) {
@@ -306,7 +307,24 @@ HealthVerdict JudgeHealth(const HealthInputs& in) {
         }
         text += ".";
     }
-    v.warn = old || !failed.empty();
+    // The second copy: with a copy folder set, its last verified copy is within remindDays too.
+    const bool copyOld =
+        in.copyFolderSet && in.remindDays > 0 &&
+        (!in.lastCopied || Minutes(in.now) - Minutes(*in.lastCopied) > in.remindDays * kMinutesPerDay);
+    if (copyOld) {
+        if (in.lastCopied) {
+            const LocalMoment& m = *in.lastCopied;
+            text += " The last verified copy into the copy folder was made " +
+                    AgeText(Days(in.now) - Days(m)) + " (" + TwoDigit(m.day) + "/" + TwoDigit(m.month) + "/" +
+                    std::to_string(m.year) + " @ " + HourMinute(m) + ").";
+        } else {
+            text += " No verified copy into the copy folder is recorded.";
+        }
+        const std::string copyAdvice =
+            "Connect the drive of the copy folder (or check the share): the copy is made at the next backup.";
+        advice += (advice.empty() ? "" : " ") + copyAdvice;
+    }
+    v.warn = old || !failed.empty() || copyOld;
     // Line breaks ('|') between what is wrong, what to do and the question.
     if (v.warn) v.message = text + (advice.empty() ? "" : "||" + advice) + "||Back up now?";
     return v;

@@ -48,7 +48,7 @@ enum class LogRead { Read, Missing, Unreadable };
 inline constexpr std::size_t kLogTailBytes = 1 << 20;
 LogRead ReadLogTail(const std::string& path, std::string& text);
 
-// True when the run wrote and verified its archive (exit codes 0, 10 and 14).
+// True when the run wrote and verified its archive (exit codes 0, 10, 14 and 15).
 bool RunBackedUp(int result);
 
 struct HealthInputs {
@@ -56,6 +56,10 @@ struct HealthInputs {
     int remindDays = 7;                       // 0: the age of the last backup is not judged
     std::vector<RunRecord> runs;              // the scheduled runs' log lines, oldest first
     LocalMoment now;
+    // With a copy folder ("CopyTo") set, its last verified copy ("CopiedDate", "CopiedTime") is judged
+    // as the backup is: within remindDays.
+    bool copyFolderSet = false;
+    std::optional<LocalMoment> lastCopied;
 };
 
 struct HealthVerdict {

@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "backup/backup.h"
 #include "backup/backup_run.h"
+#include "backup/copy_step.h"
 #include "backup/progress_window.h"
 #include "resources/main_window_layout.h"
 #include "runtime/host.h"
@@ -94,6 +95,17 @@ class MainWindowObserver : public BackupObserver {
         return {GLO.ZIPRESULT, true};
     }
 
+    void CopyStarted(const std::string& folder) override {
+        window_.SetText(M::PROGRESSTEXT, "Copying the backup set to " + folder + "...");
+        window_.Repaint();
+    }
+
+    void CopyGoesOn() override {
+        // Lets Windows see that the window still answers while a slow drive takes the copy.
+        MSG msg;
+        (void)PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }
+
     void Finished(const BackupResult& result) override {
         // The progress window goes before any message.
         blocked_.reset();
@@ -104,9 +116,10 @@ class MainWindowObserver : public BackupObserver {
         window_.WaitCursor(false);
         window_.Enable(M::EXIT);
         if (result.end == BackupEnd::Written) {
-            const std::string outcome = result.text.empty()
-                                            ? "Backup Successfully Completed"
-                                            : "Backup Successfully Completed (" + result.text + ")";
+            std::string outcome = result.text.empty() ? "Backup Successfully Completed"
+                                                      : "Backup Successfully Completed (" + result.text + ")";
+            if (result.copy.end == CopyEnd::Copied) outcome += "; " + CopyWords(result.copy);
+            if (result.copy.end == CopyEnd::NotCopied) outcome += ", but " + CopyWords(result.copy);
             window_.SetText(M::PROGRESSTEXT, outcome);
             window_.Unhide(M::TICK);
             Host().Play(Sound::Asterisk);

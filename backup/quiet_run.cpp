@@ -12,6 +12,7 @@
 #include "backup/archive_write.h"
 #include "backup/backup.h"
 #include "backup/backup_run.h"
+#include "backup/copy_step.h"
 #include "zip/files.h"
 #include "zip/result.h"
 
@@ -90,6 +91,11 @@ QuietOutcome RunBackupQuietly(bool includeProgram, std::chrono::milliseconds loc
     QuietOutcome out;
     out.result = result.code;
     out.text = result.text;
+    // The code's text says "but not copied": the details say why and what to do.
+    const std::string copy = result.copy.end == CopyEnd::NotCopied
+                                 ? result.copy.why + ". " + result.copy.advice
+                                 : CopyWords(result.copy);
+    if (!copy.empty()) out.text += (out.text.empty() ? "" : "; ") + copy;
     const std::string waited = observer.Waited(result.end != BackupEnd::FilesInUse);
     if (!waited.empty()) out.text = waited + (out.text.empty() ? "" : "; ") + out.text;
     out.archive = result.archive;

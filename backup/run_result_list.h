@@ -52,5 +52,9 @@
       "The archive is good, but against the newest older set it holds less than half the bytes, lacks " \
       "more than a quarter of the files, or its files compress far worse (the data folder emptied, its " \
       "files replaced by encrypted ones), so `Keep` removed nothing. The log gives the figures: check " \
-      "the data folder.")
+      "the data folder.") \
+    X(RUN_NOT_COPIED, 15, "Written and verified, but not copied", \
+      "The archive is good in the backup folder, but its copy into `CopyTo` could not be made or did " \
+      "not read back correctly (the drive not connected, full or read-only, a share gone away); the " \
+      "log says why. The copy is made at the next run.")
 // clang-format on

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "backup/health.h"
 #include "base/text.h"
 #include "zip/result.h"
 
@@ -117,7 +118,7 @@ std::string LogLine(const RunRecord& r, std::string_view secret) {
     line += kind.size() > 40 ? kind.substr(0, 40) + "..." : kind;
     line += " exit=";
     line += std::to_string(r.result);
-    const bool written = r.result == RUN_OK || r.result == RUN_NOT_PRUNED || r.result == RUN_SHARP_CHANGE;
+    const bool written = RunBackedUp(r.result);
     if (written) {
         line += " archive=\"";
         line += Field(r.archive, secret);

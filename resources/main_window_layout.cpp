@@ -35,6 +35,9 @@ const ControlDef kControls[] = {
      "Backup Data only\n(click drop option to backup Program + Data)"},
     {Kind::Button, "?STARTDROPBUTTON", "", 238, 145, 14, 14, 0, "Backup Program + Data...", IDI_QBDROP},
     {Kind::Button, "?VIEWFOLDERBUTTON", "View Backup Folder", 81, 145, 77, 14},
+    // Beside the last-backup line, blank without a copy folder.
+    {Kind::String, "?LASTCOPY", "", 170, 124, 139, 10, F_BOLD | F_COLOR | F_TRANSPARENT, nullptr, 0, 3,
+     nullptr, nullptr, kGrey},
 };
 
 // Zone 1 is left empty; zone 2 holds the weekday and date, zone 3 the time.

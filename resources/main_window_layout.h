@@ -23,6 +23,7 @@ struct MainWindowCtl {
         STARTBUTTON2 = 15,
         STARTDROPBUTTON = 16,
         VIEWFOLDERBUTTON = 17,
+        LASTCOPY = 18,
     };
 };
 

@@ -39,6 +39,8 @@ int RunCheck(bool& openWindow) {
     in.remindDays = settings::RemindDays().value_or(settings::kRemindDaysDefault);
     // The last verified backup (the last backup of a settings file from before they were recorded).
     in.lastVerified = MomentFromSettings(settings::VerifiedBackupDate(), settings::VerifiedBackupTime());
+    in.copyFolderSet = !settings::CopyFolder().empty();
+    in.lastCopied = MomentFromSettings(settings::CopiedDate(), settings::CopiedTime());
 
     // The log of the scheduled runs: Log= as the scheduled task gives it, else the default one in the
     // backup folder.

@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "app/state.h"
 #include "backup/backup.h"
 #include "backup/health.h"
+#include "base/win32/wide.h"
 #include "resources/main_window_layout.h"
 #include "restore/restore.h"
 #include "runtime/datetime.h"
@@ -70,13 +73,34 @@ void ShowLastBackup(ui::Window& window) {
     Now(today, now);
     const int remindDays = settings::RemindDays().value_or(settings::kRemindDaysDefault);
     const LastBackupLine line = LastBackupLineAt(remindDays, today, now);
-    LOC.LASTBACKUP = line.text;
+    const bool copying = !settings::CopyFolder().empty();
+    // With a copy folder the copied line stands beside the last-backup line: both in their short form.
+    LOC.LASTBACKUP = copying && !line.text.empty() ? LastBackupLineAt(0, today, now).text : line.text;
+    if (copying && LOC.LASTBACKUP.empty()) LOC.LASTBACKUP = line.text;
     // A scheduled run that did not back up is said on a second line, in the reminder's colour.
     const std::string note = ScheduledNote();
     if (!note.empty()) LOC.LASTBACKUP += "\n" + note;
     window.SetProp(C::LOC_LASTBACKUP, ui::Prop::TextColor,
                    line.overdue || !note.empty() ? std::to_string(kReminderColor) : "");
     window.Display(C::LOC_LASTBACKUP);
+    if (!copying) return;
+    // The last-backup line gives the right half of its width to the copied line.
+    if (HWND line = window.ControlHandle(C::LOC_LASTBACKUP), copy = window.ControlHandle(C::LASTCOPY);
+        line && copy) {
+        RECT lineRect, copyRect;
+        if (GetWindowRect(line, &lineRect) && GetWindowRect(copy, &copyRect) &&
+            lineRect.right > copyRect.left) {
+            MapWindowPoints(nullptr, GetParent(line), reinterpret_cast<POINT*>(&lineRect), 2);
+            MapWindowPoints(nullptr, GetParent(line), reinterpret_cast<POINT*>(&copyRect), 2);
+            SetWindowPos(line, nullptr, 0, 0, copyRect.left - lineRect.left - 2,
+                         lineRect.bottom - lineRect.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    const LastBackupLine copied =
+        MakeCopiedLine(settings::CopiedDate(), settings::CopiedTime(), remindDays, today, now);
+    window.SetText(C::LASTCOPY, copied.text);
+    window.SetProp(C::LASTCOPY, ui::Prop::TextColor, copied.overdue ? std::to_string(kReminderColor) : "");
+    window.Display(C::LASTCOPY);
 }
 
 // A "RemindDays" the program cannot read is taken as the default, and the user is told so.
@@ -109,6 +133,32 @@ void WarnOfUnknownEncryption() {
                    "Setting not understood", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
 }
 
+// The volume that holds the existing `path` ("C:\\", a share's root), in capitals; blank when it cannot
+// be told (a copy folder not plugged in).
+std::wstring VolumeOf(const std::string& path) {
+    wchar_t volume[MAX_PATH + 1] = {};
+    if (path.empty() || !GetVolumePathNameW(base::win::WidePath(path).c_str(), volume, MAX_PATH)) return {};
+    std::wstring text(volume);
+    for (wchar_t& c : text) c = static_cast<wchar_t>(towupper(c));
+    return text;
+}
+
+// A copy folder on the volume of the backup folder does not survive a failed disk: the user is told
+// at start (the copy is still made).
+void WarnOfCopyOnSameVolume() {
+    const std::string copy = CopyFolder();
+    if (copy.empty()) return;
+    const std::wstring copyVolume = VolumeOf(copy);
+    if (copyVolume.empty() || copyVolume != VolumeOf(Clip(LOC.DESTINATIONFOLDER))) return;
+    Host().Play(Sound::Exclamation);
+    Host().Message(
+        "The copy folder " + copy + " (CopyTo) is on the same disk as the backup folder " +
+            Clip(LOC.DESTINATIONFOLDER) +
+            ":|such a copy does not survive a failed disk or a theft.||The copy is still made. Set "
+            "CopyTo to a folder on another drive, a share or a synced folder.",
+        "Copy on the same disk", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
+}
+
 // Steps of the closing sequence that come before the window goes: DIARY, the CHAIN program, the
 // warning when no backup was made.
 void ClosingSteps() {
@@ -133,6 +183,7 @@ void FirstTimeInit(ui::Window& window) {
     window.Display();
     LOC.INITIALISED = true;
     WarnOfUnreadableReminderSetting();
+    WarnOfCopyOnSameVolume();
     WarnOfWindowsFindings();
     WarnOfUnknownEncryption();
 }

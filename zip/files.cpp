@@ -1,9 +1,13 @@
 #include "zip/files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "zip/crypto.h"
+#include "zip/result.h"
 
 namespace vkzip::files {
 
@@ -21,6 +25,33 @@ ScopedFiles::ScopedFiles(FileSystem& files) : previous_(t_files) {
 
 ScopedFiles::~ScopedFiles() {
     t_files = previous_;
+}
+
+BlockIn::BlockIn() : block_(::operator new(kBlock, std::align_val_t(kAlign))) {}
+
+BlockIn::~BlockIn() {
+    ::operator delete(block_, std::align_val_t(kAlign));
+}
+
+int BlockIn::ReadAt(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) {
+    got = 0;
+    auto* out = static_cast<std::uint8_t*>(data);
+    while (got < n) {
+        const std::uint64_t at = offset + got;
+        if (at < start_ || at >= start_ + held_) {
+            start_ = at - at % kAlign;
+            held_ = 0;
+            std::size_t read = 0;
+            if (ReadBlock(start_, block_, read) != VKZ_OK) return VKZ_ERR_READ;
+            held_ = read;
+            if (at >= start_ + held_) break;  // the end of the file
+        }
+        const std::size_t from = static_cast<std::size_t>(at - start_);
+        const std::size_t take = std::min(n - got, held_ - from);
+        std::memcpy(out + got, static_cast<const std::uint8_t*>(block_) + from, take);
+        got += take;
+    }
+    return VKZ_OK;
 }
 
 std::string TemporaryNameBeside(const std::string& path, const char* tag) {

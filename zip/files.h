@@ -72,6 +72,15 @@ class FileSystem {
     virtual std::unique_ptr<InFile> OpenRead(const std::string& path, Share share, int& result) = 0;
     // Creates a new file; fails (VKZ_ERR_CREATE, or VKZ_ERR_DISK_FULL) when the path already exists.
     virtual std::unique_ptr<OutFile> CreateNew(const std::string& path, int& result) = 0;
+    // Opens an existing plain file (others may only read it) so that its bytes come from the medium,
+    // not from the system's file cache: Windows without buffering (sector-aligned reads into an
+    // aligned buffer), POSIX with O_DIRECT. Where the volume refuses that, the file is opened as
+    // OpenRead does and `uncached` is false (POSIX then asks the system to drop the file's cached
+    // pages first, which it does for pages already written through). Null on failure as OpenRead.
+    virtual std::unique_ptr<InFile> OpenUncached(const std::string& path, bool& uncached, int& result) {
+        uncached = false;
+        return OpenRead(path, Share::Readers, result);
+    }
 
     // What is at `path`, without following a final symbolic link or junction.
     virtual PathKind Kind(const std::string& path) = 0;
@@ -133,6 +142,9 @@ class ForwardingFileSystem : public FileSystem {
     std::unique_ptr<OutFile> CreateNew(const std::string& path, int& result) override {
         return inner_.CreateNew(path, result);
     }
+    std::unique_ptr<InFile> OpenUncached(const std::string& path, bool& uncached, int& result) override {
+        return inner_.OpenUncached(path, uncached, result);
+    }
     PathKind Kind(const std::string& path) override { return inner_.Kind(path); }
     [[nodiscard]] bool ListFiles(const std::string& folder, std::vector<std::string>& names) override {
         return inner_.ListFiles(folder, names);
@@ -189,6 +201,30 @@ class ForwardingOutFile : public OutFile {
 
   protected:
     std::unique_ptr<OutFile> inner_;
+};
+
+// An InFile that reads whole aligned blocks into an aligned buffer of its own and serves reads at
+// any offset from it: what a file opened past the system's cache needs (reads of whole sectors at
+// sector offsets into memory aligned to the sector).
+class BlockIn : public InFile {
+  public:
+    static constexpr std::size_t kAlign = 64 * 1024;  // a multiple of every sector size in use
+    static constexpr std::size_t kBlock = 4 << 20;    // bytes read at once, a multiple of kAlign
+    BlockIn();
+    ~BlockIn() override;
+    BlockIn(const BlockIn&) = delete;
+    BlockIn& operator=(const BlockIn&) = delete;
+    [[nodiscard]] int ReadAt(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) final;
+
+  protected:
+    // Reads up to kBlock bytes at `offset` (a multiple of kAlign) into `block` (aligned to kAlign);
+    // `got` is less only at the end of the file. VKZ_OK, or VKZ_ERR_READ.
+    [[nodiscard]] virtual int ReadBlock(std::uint64_t offset, void* block, std::size_t& got) = 0;
+
+  private:
+    void* block_ = nullptr;
+    std::uint64_t start_ = 0;  // the file offset of block_[0]
+    std::size_t held_ = 0;     // valid bytes in block_
 };
 
 // The platform's file system.

@@ -123,6 +123,11 @@ int ZipReader::Open(const std::string& path, const ReaderLimits& limits) {
     return OpenSource(std::make_unique<FileSource>(std::move(f)), limits);
 }
 
+int ZipReader::OpenFile(std::unique_ptr<files::InFile> file, const ReaderLimits& limits) {
+    if (!file) return VKZ_ERR_OPEN_ARCHIVE;
+    return OpenSource(std::make_unique<FileSource>(std::move(file)), limits);
+}
+
 int ZipReader::OpenMemory(std::span<const std::uint8_t> bytes, const ReaderLimits& limits) {
     return OpenSource(std::make_unique<MemorySource>(bytes), limits);
 }

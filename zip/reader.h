@@ -17,6 +17,9 @@
 
 namespace vkzip {
 
+namespace files {
+class InFile;
+}
 namespace zipcrypto {
 class Keys;
 }
@@ -87,6 +90,8 @@ class ZipReader {
 
     // Opens the archive at `path` and checks it whole.
     [[nodiscard]] int Open(const std::string& path, const ReaderLimits& limits = {});
+    // The same over a file already open (an uncached one, say); the reader keeps it.
+    [[nodiscard]] int OpenFile(std::unique_ptr<files::InFile> file, const ReaderLimits& limits = {});
     // The same over bytes in memory (kept by the caller while the reader is used).
     [[nodiscard]] int OpenMemory(std::span<const std::uint8_t> bytes, const ReaderLimits& limits = {});
 

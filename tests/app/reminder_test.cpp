@@ -85,5 +85,28 @@ TEST(LastBackupLine, RemindsWhenTheLastBackupIsOlderThanTheSetting) {
     }
 }
 
+// The copied line: the moment of the last verified copy, overdue by the same rule, without the age.
+TEST(CopiedLine, ShortAndOverdueAsTheBackupLine) {
+    const auto jan29 = At(2026, 1, 29, 10, 0);
+    const struct {
+        const char* date;
+        const char* time;
+        int remindDays;
+        const char* text;
+        bool overdue;
+    } cases[] = {
+        {"28/01/2026", "18:00", 7, "Copied: 28/01/2026 @ 18:00", false},
+        {"12/01/2026", "09:05", 7, "Copied: 12/01/2026 @ 09:05", true},
+        {"12/01/2026", "09:05", 0, "Copied: 12/01/2026 @ 09:05", false},
+        {"", "", 7, "Copied: none recorded", true},
+        {"", "", 0, "Copied: none recorded", false},
+    };
+    for (const auto& c : cases) {
+        const LastBackupLine line = MakeCopiedLine(c.date, c.time, c.remindDays, jan29.date, jan29.time);
+        EXPECT_EQ(line.text, c.text) << c.date;
+        EXPECT_EQ(line.overdue, c.overdue) << c.date;
+    }
+}
+
 }  // namespace
 }  // namespace vk

@@ -86,6 +86,43 @@ TEST(LogLine, OldAndForeignLinesAreToleratedOrPassedOver) {
     EXPECT_EQ(runs[1].result, 4);
 }
 
+// With a copy folder set, an old (or no) verified copy warns on its own, and says so beside the
+// backup's state; without one the copy plays no part.
+TEST(Health, TheCopyFolderIsJudgedAsTheBackupIs) {
+    const LocalMoment now = At(2026, 12, 31, 20, 0);
+    struct Case {
+        const char* what;
+        bool copyFolderSet;
+        std::optional<LocalMoment> copied;
+        int remindDays;
+        bool warn;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"no copy folder", false, std::nullopt, 7, false, ""},
+        {"fresh copy", true, At(2026, 12, 31, 9, 0), 7, false, ""},
+        {"no copy recorded", true, std::nullopt, 7, true,
+         "No verified copy into the copy folder is recorded."},
+        {"old copy", true, At(2026, 12, 20, 18, 0), 7, true,
+         "The last verified copy into the copy folder was made 11 days ago (20/12/2026 @ 18:00)."},
+        {"reminder off", true, std::nullopt, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        HealthInputs in;
+        in.lastVerified = At(2026, 12, 31, 9, 0);
+        in.remindDays = c.remindDays;
+        in.now = now;
+        in.copyFolderSet = c.copyFolderSet;
+        in.lastCopied = c.copied;
+        const HealthVerdict v = JudgeHealth(in);
+        EXPECT_EQ(v.warn, c.warn) << c.what << ": " << v.message;
+        EXPECT_NE(v.message.find(c.says), std::string::npos) << c.what << ": " << v.message;
+        if (c.warn) {
+            EXPECT_NE(v.message.find("Connect the drive of the copy folder"), std::string::npos) << c.what;
+        }
+    }
+}
+
 TEST(Health, DecisionAtGivenMoments) {
     const LocalMoment now = At(2026, 12, 31, 20, 0);
     const auto good = At(2026, 12, 22, 18, 0);
@@ -111,6 +148,13 @@ TEST(Health, DecisionAtGivenMoments) {
          At(2026, 12, 30, 18, 0),
          7,
          {ARun(At(2026, 12, 30, 18, 0), RUN_NOT_PRUNED)},
+         false,
+         {},
+         ""},
+        {"not copied still backed up",
+         At(2026, 12, 30, 18, 0),
+         7,
+         {ARun(At(2026, 12, 30, 18, 0), RUN_NOT_COPIED)},
          false,
          {},
          ""},

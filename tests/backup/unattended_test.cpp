@@ -199,6 +199,9 @@ TEST(LogLine, OneLineForEachOutcome) {
     RunRecord notPruned = Written();
     notPruned.result = RUN_NOT_PRUNED;
     notPruned.text = "the setting Keep=abc is not a number of sets from 0 to 9999, so no old set was removed";
+    RunRecord notCopied = Written();
+    notCopied.result = RUN_NOT_COPIED;
+    notCopied.text = "E:\\VaultKit cannot be reached. Connect the backup drive";
     RunRecord inUse = Written();
     inUse.result = RUN_FILES_IN_USE;
     inUse.text = "DATA\\Diary.wld is open in another program";
@@ -241,6 +244,10 @@ TEST(LogLine, OneLineForEachOutcome) {
          "but old sets were not removed (the setting Keep=abc is not a number of sets from 0 to 9999, so no "
          "old set "
          "was removed)\""},
+        {notCopied,
+         "2026-01-12 18:00:01 - 2026-01-12 18:00:04 Backup=Data exit=15 archive=\"Wayledger "
+         "Backup_20260112_180002.zip\" members=3 bytes=20480 seconds=2.9 waited=0.0 result=\"Written and "
+         "verified, but not copied (E:\\VaultKit cannot be reached. Connect the backup drive)\""},
         {inUse,
          "2026-01-12 18:00:01 - 2026-01-12 18:00:04 Backup=Data exit=4 seconds=0.0 waited=0.0 result=\"The "
          "data "

@@ -43,6 +43,42 @@ std::string FolderOf(const std::string& path) {
     return r;
 }
 
+// A file opened with O_DIRECT: whole aligned blocks, read past the page cache.
+class PosixDirectIn final : public BlockIn {
+  public:
+    explicit PosixDirectIn(int fd) : fd_(fd) {}
+    ~PosixDirectIn() override { ::close(fd_); }
+    PosixDirectIn(const PosixDirectIn&) = delete;
+    PosixDirectIn& operator=(const PosixDirectIn&) = delete;
+    int Info(FileInfo& info) override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return VKZ_ERR_READ;
+        info.size = static_cast<std::uint64_t>(st.st_size);
+        info.mtime = static_cast<std::int64_t>(st.st_mtime);
+        return VKZ_OK;
+    }
+
+  protected:
+    int ReadBlock(std::uint64_t offset, void* block, std::size_t& got) override {
+        got = 0;
+        auto* p = static_cast<char*>(block);
+        while (got < kBlock) {
+            ssize_t r = ::pread(fd_, p + got, kBlock - got, static_cast<off_t>(offset + got));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return VKZ_ERR_READ;
+            }
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+            if (got % kAlign != 0) break;  // a short read at the end of the file
+        }
+        return VKZ_OK;
+    }
+
+  private:
+    int fd_;
+};
+
 class PosixIn final : public InFile {
   public:
     explicit PosixIn(int fd) : fd_(fd) {}
@@ -157,6 +193,36 @@ class PosixFiles final : public FileSystem {
         return std::make_unique<PosixIn>(fd);
     }
 
+    std::unique_ptr<InFile> OpenUncached(const std::string& path, bool& uncached, int& result) override {
+        uncached = false;
+        result = VKZ_ERR_OPEN_SOURCE;
+#ifdef O_DIRECT
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_DIRECT);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, O_DIRECT) != 0) {
+                ::close(fd);
+                return nullptr;
+            }
+            uncached = true;
+            result = VKZ_OK;
+            return std::make_unique<PosixDirectIn>(fd);
+        }
+        if (errno != EINVAL) return nullptr;  // a volume without O_DIRECT (tmpfs) says EINVAL
+#endif
+        std::unique_ptr<InFile> in = OpenRead(path, Share::Readers, result);
+        if (!in) return nullptr;
+        // The pages written through (the caller flushed the file) are dropped, so the reads go to
+        // the medium where the system honours the advice.
+        int dropFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (dropFd >= 0) {
+            (void)::fdatasync(dropFd);
+            (void)::posix_fadvise(dropFd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(dropFd);
+        }
+        return in;
+    }
+
     std::unique_ptr<OutFile> CreateNew(const std::string& path, int& result) override {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
@@ -206,7 +272,9 @@ class PosixFiles final : public FileSystem {
         return true;
     }
 
-    bool CanReplace(const std::string&) override { return true; }  // POSIX renames over open files
+    bool CanReplace(const std::string&) override {
+        return true;
+    }  // POSIX renames over open files
 
     std::unique_ptr<Lock> HoldLock(const std::string& path, int& result) override {
         result = VKZ_ERR_CREATE;

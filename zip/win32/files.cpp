@@ -87,6 +87,46 @@ class WinIn final : public InFile {
     HANDLE h_;
 };
 
+// A file opened without buffering: whole sectors at sector offsets into an aligned buffer.
+class WinUncachedIn final : public BlockIn {
+  public:
+    explicit WinUncachedIn(HANDLE h) : h_(h) {}
+    ~WinUncachedIn() override { CloseHandle(h_); }
+    WinUncachedIn(const WinUncachedIn&) = delete;
+    WinUncachedIn& operator=(const WinUncachedIn&) = delete;
+    int Info(FileInfo& info) override {
+        BY_HANDLE_FILE_INFORMATION fi;
+        if (!GetFileInformationByHandle(h_, &fi)) return VKZ_ERR_READ;
+        info.size = (static_cast<std::uint64_t>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow;
+        info.mtime = UnixFromFileTime(fi.ftLastWriteTime);
+        return VKZ_OK;
+    }
+
+  protected:
+    int ReadBlock(std::uint64_t offset, void* block, std::size_t& got) override {
+        got = 0;
+        auto* p = static_cast<char*>(block);
+        while (got < kBlock) {
+            OVERLAPPED ov{};
+            const std::uint64_t at = offset + got;
+            ov.Offset = static_cast<DWORD>(at);
+            ov.OffsetHigh = static_cast<DWORD>(at >> 32);
+            DWORD r = 0;
+            if (!ReadFile(h_, p + got, static_cast<DWORD>(kBlock - got), &r, &ov)) {
+                if (GetLastError() == ERROR_HANDLE_EOF) break;
+                return VKZ_ERR_READ;
+            }
+            if (r == 0) break;
+            got += r;
+            if (got % kAlign != 0) break;  // a short read at the end of the file
+        }
+        return VKZ_OK;
+    }
+
+  private:
+    HANDLE h_;
+};
+
 class WinOut final : public OutFile {
   public:
     explicit WinOut(HANDLE h) : h_(h) {}
@@ -165,6 +205,25 @@ class WinFiles final : public FileSystem {
         }
         result = VKZ_OK;
         return std::make_unique<WinIn>(h);
+    }
+
+    std::unique_ptr<InFile> OpenUncached(const std::string& path, bool& uncached, int& result) override {
+        uncached = false;
+        result = VKZ_ERR_OPEN_SOURCE;
+        HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_NO_BUFFERING, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            // A volume that cannot read past its cache (some redirectors) refuses the flag.
+            if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+            return OpenRead(path, Share::Readers, result);
+        }
+        if (GetFileType(h) != FILE_TYPE_DISK) {
+            CloseHandle(h);
+            return nullptr;
+        }
+        uncached = true;
+        result = VKZ_OK;
+        return std::make_unique<WinUncachedIn>(h);
     }
 
     std::unique_ptr<OutFile> CreateNew(const std::string& path, int& result) override {
