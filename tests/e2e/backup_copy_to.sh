@@ -79,6 +79,9 @@ newest=$(ua_archives | tail -n 1)
 cmp -s "$BK_BACKUPS/$newest" "$COPIES/$newest" || vk_fail "the copy after the kill differs"
 rm -f "$BK_APP/DATA/big.tps"
 vk_log "ok: a killed copy leaves no partial set and is made at the next run"
+# Without big.tps the next set holds far less than the last one, which the guard before Keep would
+# take for a data folder emptied (exit 14, nothing removed): from here on no Keep.
+vk_ini_write "Folder=$(vk_winpath "$BK_BACKUPS")" "CopyTo=$COPY_WIN"
 
 # 5. A protected set's copy verifies with the password, and opens with it only.
 ua_run 0 Backup=Data "Password=$UA_PASSWORD"
