@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/check_record.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "backup/archive_write.h"
@@ -263,7 +264,8 @@ Pruned PruneOldSets() {
     std::vector<FFRecord> listing;
     Directory(listing, folder + Clip(GLO.PREFIX) + " Backup_*.zip", 0);
     int removed = 0, failed = 0;
-    for (const std::string& name : SetsToPrune(GLO.PREFIX, listing, Clip(LOC.ARCHIVENAME), *keep))
+    for (const std::string& name :
+         SetsToPrune(GLO.PREFIX, listing, Clip(LOC.ARCHIVENAME), *keep, FailedSets(ReadCheckRecord(folder))))
         ++(RemoveFile(folder + name) ? removed : failed);
     std::string text;
     if (removed) text = std::to_string(removed) + (removed == 1 ? " old set removed" : " old sets removed");
