@@ -104,6 +104,8 @@ std::vector<FileFacts> FolderFacts(const std::string& folder) {
 }
 
 std::string RestoreChangesText(const std::string& archivePath, const std::string& dataFolder) {
+    // A blank data folder would be the root of the current drive: nothing to compare.
+    if (Clip(dataFolder).empty()) return {};
     std::vector<FileFacts> members;
     if (!ArchiveDataFacts(archivePath, members)) return {};
     const RestoreChanges changes =
