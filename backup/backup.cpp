@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/check_record.h"
 #include "app/password.h"
 #include "app/settings.h"
 #include "app/startup_values.h"
@@ -266,7 +267,9 @@ Pruned PruneOldSets() {
     const std::string folder = AddBackslash(Clip(LOC.DESTINATIONFOLDER));
     std::vector<FFRecord> listing;
     Directory(listing, folder + Clip(GLO.PREFIX) + " Backup_*.zip", 0);
-    const std::vector<std::string> prune = SetsToPrune(GLO.PREFIX, listing, Clip(LOC.ARCHIVENAME), *keep);
+    // A set whose last check failed is neither counted nor removed.
+    const std::vector<std::string> prune =
+        SetsToPrune(GLO.PREFIX, listing, Clip(LOC.ARCHIVENAME), *keep, FailedSets(ReadCheckRecord(folder)));
     // A set that differs sharply from the one before it (the data folder emptied, its files encrypted)
     // never makes the run remove the good sets before it: nor from any set it would remove, so that a
     // bad set after another bad one (emptied, then encrypted) cannot remove the good ones either.

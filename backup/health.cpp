@@ -324,7 +324,18 @@ HealthVerdict JudgeHealth(const HealthInputs& in) {
             "Connect the drive of the copy folder (or check the share): the copy is made at the next backup.";
         advice += (advice.empty() ? "" : " ") + copyAdvice;
     }
-    v.warn = old || !failed.empty() || copyOld;
+    // Sets whose last check found them damaged: they cannot be restored.
+    if (!in.failedChecks.empty()) {
+        const std::size_t n = in.failedChecks.size();
+        text += " The last check of " +
+                (n == 1 ? in.failedChecks[0]
+                        : std::to_string(n) + " backup sets (" + in.failedChecks[0] + ", ...)") +
+                (n == 1 ? " found it damaged: it cannot be restored."
+                        : " found them damaged: they cannot be restored.");
+        if (!advice.empty()) advice += ' ';
+        advice += "Make a new backup now; delete a damaged set once a newer one works.";
+    }
+    v.warn = old || !failed.empty() || copyOld || !in.failedChecks.empty();
     // Line breaks ('|') between what is wrong, what to do and the question.
     if (v.warn) v.message = text + (advice.empty() ? "" : "||" + advice) + "||Back up now?";
     return v;

@@ -79,9 +79,17 @@ std::vector<std::string> SetsNewestFirst(std::string_view prefix, const std::vec
 }
 
 std::vector<std::string> SetsToPrune(std::string_view prefix, const std::vector<FFRecord>& listing,
-                                     std::string_view newArchive, int keep) {
+                                     std::string_view newArchive, int keep,
+                                     const std::vector<std::string>& failed) {
     if (keep <= 0) return {};
-    const std::vector<std::string> sets = SetsNewestFirst(prefix, listing);
+    std::vector<std::string> sets = SetsNewestFirst(prefix, listing);
+    sets.erase(std::remove_if(sets.begin(), sets.end(),
+                              [&](const std::string& s) {
+                                  return std::any_of(failed.begin(), failed.end(), [&](const std::string& f) {
+                                      return EqualsNoCase(f, s);
+                                  });
+                              }),
+               sets.end());
     const std::size_t kept = std::min(sets.size(), static_cast<std::size_t>(keep));
     const std::string wanted = Lower(Clip(newArchive));
     const bool newKept = std::any_of(sets.begin(), sets.begin() + static_cast<std::ptrdiff_t>(kept),

@@ -20,9 +20,12 @@ std::vector<std::string> SetsNewestFirst(std::string_view prefix, const std::vec
 // Sets are ordered by the date and time in their names ("_yyyymmdd_hhmmss"), falling back to the file
 // time when a name holds no valid moment. Nothing is chosen when `keep` is 0 or less, or when
 // `newArchive` (the set just written) is not among the kept ones: a clock set back would otherwise
-// make the run delete good sets in favour of one that sorts as old.
+// make the run delete good sets in favour of one that sorts as old. The sets named in `failed` (their
+// last check found them damaged; any case) are neither counted among the kept ones nor chosen: Keep
+// keeps that many sets that can be restored, and a damaged set stays until the user removes it.
 std::vector<std::string> SetsToPrune(std::string_view prefix, const std::vector<FFRecord>& listing,
-                                     std::string_view newArchive, int keep);
+                                     std::string_view newArchive, int keep,
+                                     const std::vector<std::string>& failed = {});
 
 // The sets of the backup folder (`backups`) that a run copies into the copy folder (`copies`, its
 // listing): of the newest `keep` sets (the newest one when `keep` is 0 or less), those the copy folder

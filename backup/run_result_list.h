@@ -11,7 +11,8 @@
       "The archive was written and read back correctly, \"Date\" and \"Time\" were recorded, and old " \
       "sets were removed as `Keep` asks.") \
     X(RUN_BAD_PARAMETER, 2, "A parameter is not valid", \
-      "`Backup=` with a value other than `Data` or `Program`, or a blank `Log=`. Nothing is written " \
+      "`Backup=` with a value other than `Data` or `Program`, `Verify=` that is not a whole number " \
+      "from 1 to 1000, or a blank `Log=`. Nothing is written " \
       "(for a blank `Log=` not even a log line).") \
     X(RUN_LOG_UNWRITABLE, 3, "The log file cannot be written", \
       "The log file (`Log=`, or `VaultKit.log` in the backup folder) cannot be opened for appending: " \
@@ -56,5 +57,12 @@
     X(RUN_NOT_COPIED, 15, "Written and verified, but not copied", \
       "The archive is good in the backup folder, but its copy into `CopyTo` could not be made or did " \
       "not read back correctly (the drive not connected, full or read-only, a share gone away); the " \
-      "log says why. The copy is made at the next run.")
+      "log says why. The copy is made at the next run.") \
+    X(RUN_CHECK_FAILED, 16, "A backup set failed its check", \
+      "`Verify=N`: at least one of the sets checked is damaged (a member does not decompress, or " \
+      "fails its CRC or authentication check); its log line names the member. The record of checks " \
+      "says so, and `Keep` neither counts nor removes that set.") \
+    X(RUN_NOT_CHECKED, 17, "A backup set could not be checked", \
+      "`Verify=N`: no set was damaged, but at least one could not be checked: it is protected and " \
+      "`Password=` was not given (or is wrong), or it vanished during the check.")
 // clang-format on

@@ -21,13 +21,15 @@ constexpr ControlDef kControls[] = {
     {Kind::Prompt, "?PROMPT1", "Select folder containing backups:", 10, 54, 0, 0, ui::F_NATURAL, nullptr, 0,
      C::TAB1},
     {Kind::Entry, "?LOC:BACKUPFOLDER", "", 10, 64, 361, 10, 0, nullptr, 0, C::TAB1, "s255"},
-    {Kind::Button, "?RESTOREBUTTON", "Restore Data", 280, 244, 60, 14, 0, "Restore data to the data folder"},
+    {Kind::Button, "?RESTOREBUTTON", "Restore Data", 266, 244, 60, 14, 0, "Restore data to the data folder"},
     {Kind::Button, "?LOOKUPFILE", "...", 375, 63, 12, 12, 0, "Select Folder", 0, C::TAB1},
     {Kind::Prompt, "?PROMPT1:2", "Select backup to restore:", 10, 82, 0, 0, ui::F_NATURAL, nullptr, 0,
      C::TAB1},
     {Kind::List, "?LIST", "", 10, 92, 377, 143, ui::F_VSCROLL, nullptr, 0, C::TAB1, nullptr,
      kBackupListFormat},
     {Kind::Button, "?CLOSEBUTTON", "Close", 342, 244, 50, 14},
+    {Kind::Button, "?RESTOREDROPBUTTON", "", 326, 244, 14, 14, 0, "Check This Backup, Extract a Copy...",
+     IDI_QBDROP},
 };
 
 constexpr int kStatusZones[] = {-1};

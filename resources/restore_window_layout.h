@@ -17,6 +17,7 @@ struct RestoreWindowCtl {
         PROMPT1_2 = 9,
         LIST = 10,
         CLOSEBUTTON = 11,
+        RESTOREDROPBUTTON = 12,
     };
 };
 

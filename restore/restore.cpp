@@ -4,13 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "app/check_record.h"
 #include "app/settings.h"
 #include "app/startup_values.h"
 #include "app/state.h"
 #include "filesvc/filesvc.h"
 #include "resources/restore_window_layout.h"
+#include "restore/backup_check.h"
+#include "restore/backup_copy.h"
 #include "restore/backup_list.h"
 #include "restore/backup_store.h"
+#include "restore/restore_facts.h"
 #include "restore/restore_run.h"
 #include "runtime/host.h"
 #include "runtime/paths.h"
@@ -223,6 +227,18 @@ class RestoreWindowRun {
             case C::RESTOREBUTTON:
                 RestoreSequence();
                 break;
+            case C::RESTOREDROPBUTTON:
+                switch (Host().PopupMenu("Check This Backup|Extract a Copy...")) {
+                    case 1:
+                        CheckSequence();
+                        break;
+                    case 2:
+                        CopySequence();
+                        break;
+                    default:
+                        break;
+                }
+                break;
             case C::LOOKUPFILE:
                 FolderSequence();
                 break;
@@ -238,10 +254,18 @@ class RestoreWindowRun {
     void RestoreSequence() {
         window_->Update(C::LOC_BACKUPFOLDER);
         list_.FetchHighlighted();
+        // What the restore will change, from the archive's central directory and the data folder's
+        // listing; nothing when the archive cannot be read (the restore then says why).
+        std::string changes;
+        if (!list_.Page().empty() && list_.Highlighted() != 0)
+            changes = RestoreChangesText(
+                Cut(AddBackslash(BACKUPFOLDER_) + Clip(BackupHistTable().GetString(tables::BAC_FILENAME)),
+                    255),
+                Clip(GLO.DATAPATH));
         Host().Play(Sound::Exclamation);
         const int answer = Host().Message(
-            "WARNING! Restoring data will overwrite your existing data.|Are you sure that you wish to "
-            "proceed?",
+            "WARNING! Restoring data will overwrite your existing data.|" +
+                (changes.empty() ? std::string() : changes + "|") + "Are you sure that you wish to proceed?",
             "Restore Data", Icon::Exclamation, BUTTON_YES | BUTTON_NO, BUTTON_NO);
         if (answer != BUTTON_YES) return;
         if (list_.Page().empty() || list_.Highlighted() == 0) {
@@ -268,6 +292,62 @@ class RestoreWindowRun {
         if (diaryOpen) OpenTable(diary, true);
         (void)settings::SetBackupFolder(BACKUPFOLDER_);
         if (!outcome.safetyArchive.empty()) list_.AddArchive(outcome.safetyFolder, outcome.safetyArchive);
+    }
+
+    // The highlighted archive's name, or blank (and the user told) when the list offers none.
+    std::string HighlightedArchive(std::string_view what) {
+        window_->Update(C::LOC_BACKUPFOLDER);
+        list_.FetchHighlighted();
+        if (list_.Page().empty() || list_.Highlighted() == 0) {
+            Host().Message("There is no backup to " + std::string(what) +
+                               ".|Select a folder that holds backups, then the backup.",
+                           "Restore Data", Icon::Information, BUTTON_OK, BUTTON_OK);
+            return {};
+        }
+        return Clip(BackupHistTable().GetString(tables::BAC_FILENAME));
+    }
+
+    // Reads the highlighted archive whole; nothing is written but the record of checks.
+    void CheckSequence() {
+        const std::string name = HighlightedArchive("check");
+        if (name.empty()) return;
+        const std::string path = Cut(AddBackslash(BACKUPFOLDER_) + name, 255);
+        const std::unique_ptr<ExtractionObserver> display = RestoreWindowObserver();
+        const BackupCheck check = CheckBackup(path, GLO.PASSWORD, *display);
+        if (check.outcome != CheckOutcome::NotChecked || check.needsPassword)
+            (void)RecordCheck(Clip(BACKUPFOLDER_), CheckEntryOf(name, check));
+        const bool whole = check.outcome == CheckOutcome::Whole;
+        Host().Play(whole ? Sound::Asterisk : Sound::Exclamation);
+        Host().Message(CheckText(name, check), "Check This Backup",
+                       whole ? Icon::Information : Icon::Exclamation, BUTTON_OK, BUTTON_OK);
+    }
+
+    // Extracts the highlighted archive into a new folder named after it, never in the data folder.
+    void CopySequence() {
+        const std::string name = HighlightedArchive("extract");
+        if (name.empty()) return;
+        std::string parent = Clip(BACKUPFOLDER_);
+        while (!parent.empty() && (parent.back() == '\\' || parent.back() == '/')) parent.pop_back();
+        const std::size_t slash = parent.find_last_of("\\/");
+        parent = slash == std::string::npos ? Clip(BACKUPFOLDER_) : parent.substr(0, slash);
+        ChooserRequest request;
+        request.title = "Extract a Copy Into";
+        request.filter = "Folders|*.*";
+        request.start = parent;
+        request.flags = CHOOSE_FOLDER | CHOOSE_LONGNAME | CHOOSE_KEEPDIR;
+        request.owner = reinterpret_cast<std::uintptr_t>(window_->Handle());
+        std::string chosen;
+        if (!Host().Choose(request, chosen)) return;
+        const std::string folder = CopyFolderFor(chosen, name);
+        if (InsideDataFolder(folder, Clip(GLO.DATAPATH))) {
+            Host().Play(Sound::Exclamation);
+            Host().Message("A copy cannot be extracted into the data folder or a folder inside it:|" +
+                               folder + "||Choose another folder.",
+                           "Extract a Copy", Icon::Exclamation, BUTTON_OK, BUTTON_OK);
+            return;
+        }
+        (void)ExtractCopy(Cut(AddBackslash(BACKUPFOLDER_) + name, 255), folder, GLO.PASSWORD,
+                          Clip(BACKUPFOLDER_));
     }
 
     void FolderSequence() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/check_record.h"
 #include "app/reminder.h"
 #include "app/settings.h"
 #include "app/startup_values.h"
@@ -49,6 +50,14 @@ int RunCheck(bool& openWindow) {
     std::string text;
     const LogRead read = ReadLogTail(logPath, text);
     if (read == LogRead::Read) in.runs = ParseLog(text);
+
+    // Sets of the backup folder whose last check found them damaged (the record of checks).
+    std::vector<FFRecord> listing;
+    Directory(listing, AddBackslash(settings::BackupFolder()) + "*.zip", 0);
+    const CheckRecord checks = ReadCheckRecord(settings::BackupFolder());
+    for (const std::string& name : FailedSets(checks))
+        for (const FFRecord& f : listing)
+            if (EqualsNoCase(Clip(f.FILENAME), name)) in.failedChecks.push_back(Clip(f.FILENAME));
 
     const HealthVerdict verdict = JudgeHealth(in);
     if (!verdict.warn) return read == LogRead::Unreadable ? CHECK_UNREADABLE : CHECK_ALL_WELL;

@@ -32,6 +32,8 @@ struct OleScope {
 int RunProgram() {
     // Backup= asks for one run with no window at all (a scheduled task): nothing of the windows starts.
     if (UnattendedRequested()) return RunUnattended();
+    // Verify=N re-checks old sets, with no window either.
+    if (VerifyRequested()) return RunVerify();
     // Check (at logon) says something only when backups do not work; Yes opens the main window.
     if (CheckRequested()) {
         bool openWindow = false;

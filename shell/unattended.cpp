@@ -3,15 +3,20 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/check_record.h"
 #include "app/startup_values.h"
 #include "app/state.h"
 #include "backup/backup.h"
+#include "backup/retention.h"
 #include "backup/staging_lock.h"
 #include "backup/unattended.h"
+#include "restore/backup_check.h"
 #include "restore/restore_recovery.h"
 #include "runtime/host.h"
 #include "runtime/paths.h"
@@ -163,6 +168,123 @@ int RunUnattended() {
     for (const std::string& finding : WindowsFindings(GLO.DATAPATH, LOC.DESTINATIONFOLDER, GLO.INIFILE, true))
         text += (text.empty() ? "" : "|") + finding;
     return Report(run, outcome.result, text);
+}
+
+namespace {
+
+// A check without a window shows nothing.
+class QuietDisplay : public ExtractionObserver {
+  public:
+    void CannotOpen(const std::string&) override {}
+    void Refused(const std::string&) override {}
+    void ExtractFailed(int) override {}
+    void HeldOpen(const std::string&, const std::string&) override {}
+    void NoRoom(const std::string&) override {}
+    bool RestoreWithoutSafetyCopy() override { return false; }
+    void Restored(const std::string&, bool) override {}
+};
+
+std::string Moment(const LocalMoment& m) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", m.year, m.month, m.day, m.hour, m.minute,
+                  m.second);
+    return buf;
+}
+
+// A log field's text: no line breaks or double quotes, and never the password.
+std::string Quoted(std::string text) {
+    for (char& c : text)
+        if (c == '"' || c == '|' || static_cast<unsigned char>(c) < 0x20) c = ' ';
+    const std::string secret = Clip(GLO.PASSWORD);
+    if (secret.size() >= 4)
+        for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 5))
+            text.replace(at, secret.size(), "*****");
+    return "\"" + text + "\"";
+}
+
+// The value of Verify=: a whole number from 1 to kVerifyMax.
+constexpr int kVerifyMax = 1000;
+std::optional<int> ParseVerifyCount(std::string_view value) {
+    const std::string v = Clip(std::string(value));
+    if (v.empty() || v.size() > 4) return std::nullopt;
+    int n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > kVerifyMax) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+bool VerifyRequested() {
+    return HasCommand("Verify");
+}
+
+int RunVerify() {
+    QuietScope quiet;
+    MakeStartupValues(false);
+    const std::string folder = AddBackslash(LOC.DESTINATIONFOLDER);
+    std::string logPath = folder + std::string(kDefaultLogName);
+    if (HasCommand("Log")) {
+        logPath = Clip(Command("Log"));
+        if (logPath.empty()) return RUN_BAD_PARAMETER;
+        logPath = InStartFolder(logPath);
+    }
+    LogFile log;
+    if (!log.Open(logPath)) return RUN_LOG_UNWRITABLE;
+    const std::string value = Clip(Command("Verify"));
+    const std::string kind = "Verify=" + Quoted(value).substr(1, value.size());
+    auto line = [&](const LocalMoment& start, int code, const std::string& archive, const std::string& text) {
+        std::string l = Moment(start) + " - " + Moment(NowOnTheLocalClock()) + " " + kind +
+                        " exit=" + std::to_string(code);
+        if (!archive.empty()) l += " archive=" + Quoted(archive);
+        l += " result=" + Quoted(text) + "\r\n";
+        return log.Append(l);
+    };
+    const LocalMoment began = NowOnTheLocalClock();
+    const std::optional<int> count = ParseVerifyCount(value);
+    if (!count) {
+        const bool ok = line(began, RUN_BAD_PARAMETER, {},
+                             "Verify=" + value + " is not a whole number from 1 to " +
+                                 std::to_string(kVerifyMax) + ", so nothing was checked");
+        return ok ? RUN_BAD_PARAMETER : RUN_LOG_UNWRITABLE;
+    }
+    // The sets of the backup folder, those checked least recently first.
+    std::vector<FFRecord> listing;
+    Directory(listing, folder + Clip(GLO.PREFIX) + " Backup_*.zip", 0);
+    const std::vector<std::string> sets = SetsNewestFirst(GLO.PREFIX, listing);
+    const std::vector<std::string> chosen =
+        LeastRecentlyChecked(ReadCheckRecord(folder), sets, static_cast<std::size_t>(*count));
+    if (chosen.empty())
+        return line(began, RUN_OK, {}, "no backup set in " + Clip(LOC.DESTINATIONFOLDER) + " to check")
+                   ? RUN_OK
+                   : RUN_LOG_UNWRITABLE;
+    int result = RUN_OK;
+    QuietDisplay display;
+    for (const std::string& name : chosen) {
+        const LocalMoment start = NowOnTheLocalClock();
+        const BackupCheck check = CheckBackup(folder + name, GLO.PASSWORD, display);
+        int code = RUN_OK;
+        std::string text;
+        if (check.outcome == CheckOutcome::Whole) {
+            text = "whole: " + std::to_string(check.files) + " files";
+        } else if (check.outcome == CheckOutcome::Damaged) {
+            code = RUN_CHECK_FAILED;
+            text = "damaged: " + check.reason;
+        } else {
+            code = RUN_NOT_CHECKED;
+            text = "not checked: " + check.reason;
+        }
+        // A set that vanished has no place in the record any more.
+        if (!(check.outcome == CheckOutcome::NotChecked && !check.needsPassword) &&
+            !RecordCheck(folder, CheckEntryOf(name, check)))
+            text += " (the record of checks could not be written)";
+        if (!line(start, code, name, text)) return RUN_LOG_UNWRITABLE;
+        if (code == RUN_CHECK_FAILED || (code == RUN_NOT_CHECKED && result == RUN_OK)) result = code;
+    }
+    return result;
 }
 
 }  // namespace vk

@@ -12,4 +12,13 @@ namespace vk {
 // windowed program, the process ends inside with RUN_STOPPED after writing its log line.
 int RunUnattended();
 
+// True when the command line names Verify.
+[[nodiscard]] bool VerifyRequested();
+
+// Verify=N (no window, Password= and Log= as for Backup=): checks the N sets of the backup folder that
+// were checked least recently (never-checked ones first), one log line per set, and records each
+// check in the backup folder's record of checks. RUN_CHECK_FAILED when a set is damaged,
+// RUN_NOT_CHECKED when one could not be read (no password, vanished), else RUN_OK.
+int RunVerify();
+
 }  // namespace vk

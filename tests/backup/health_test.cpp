@@ -134,6 +134,7 @@ TEST(Health, DecisionAtGivenMoments) {
         bool warn;
         std::vector<std::string> says;  // parts the message holds
         std::string note;
+        std::vector<std::string> failedChecks = {};
     };
     const Case cases[] = {
         {"fresh backup, no scheduled runs", At(2026, 12, 31, 9, 0), 7, {}, false, {}, ""},
@@ -212,12 +213,30 @@ TEST(Health, DecisionAtGivenMoments) {
          true,
          {"did not back up: unknown result.", "See the log for the details."},
          "the scheduled backup of 31/12 did not run: unknown result"},
+        {"fresh backup, but an older set failed its last check",
+         At(2026, 12, 31, 9, 0),
+         7,
+         {ARun(At(2026, 12, 30, 18, 0), RUN_OK)},
+         true,
+         {"The last check of Wayledger Backup_20261220_180000.zip found it damaged: it cannot be restored.",
+          "||Make a new backup now; delete a damaged set once a newer one works.||Back up now?"},
+         "",
+         {"Wayledger Backup_20261220_180000.zip"}},
+        {"two failed checks",
+         At(2026, 12, 31, 9, 0),
+         7,
+         {},
+         true,
+         {"The last check of 2 backup sets (a.zip, ...) found them damaged"},
+         "",
+         {"a.zip", "b.zip"}},
     };
     for (const Case& c : cases) {
         HealthInputs in;
         in.lastVerified = c.verified;
         in.remindDays = c.remindDays;
         in.runs = c.runs;
+        in.failedChecks = c.failedChecks;
         in.now = now;
         const HealthVerdict v = JudgeHealth(in);
         EXPECT_EQ(v.warn, c.warn) << c.what << ": " << v.message;

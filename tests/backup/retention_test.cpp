@@ -57,6 +57,31 @@ TEST(Retention, KeepsTheNewestAndNeverTouchesOtherFiles) {
         EXPECT_EQ(SetsToPrune("Wayledger", Folder(), kNew, c.keep), c.expected) << c.keep;
 }
 
+// Sets whose last check failed are neither counted among the kept nor removed; names in the record
+// in another case match; a failed name that is no set of the folder changes nothing.
+TEST(Retention, FailedSetsAreNotCountedAndNeverRemoved) {
+    const std::string d10 = "Wayledger Backup_20260110_090500.zip",
+                      d11 = "Wayledger Backup_20260111_090500.zip";
+    const std::string d09 = "Wayledger Backup_20260109_090500.zip",
+                      d08 = "Wayledger Backup_20260108_090500.zip";
+    const std::string d07 = "Wayledger Backup_20260107_090500.zip";
+    struct Case {
+        int keep;
+        std::vector<std::string> failed;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {3, {d11}, {d08, d07}},  // 12, 10, 09 kept; 11 stays
+        {3, {"WAYLEDGER BACKUP_20260111_090500.ZIP"}, {d08, d07}},
+        {3, {d08}, {d09, d07}},  // an old damaged set is not removed
+        {3, {"notes.zip"}, {d09, d08, d07}},
+        {1, {d11, d10, d09, d08, d07}, {}},  // every other set damaged: nothing goes
+        {3, {kNew}, {}},                     // the new set failed: nothing goes
+        {6, {d07}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SetsToPrune("Wayledger", Folder(), kNew, c.keep, c.failed), c.expected) << c.keep;
+}
+
 // The catch-up of the copy folder: of the newest Keep sets (the newest one without Keep), those the copy
 // folder lacks, newest first; names there in another case count as there, other files do not.
 TEST(Retention, SetsToCopyCatchUpTheNewestTheCopyFolderLacks) {

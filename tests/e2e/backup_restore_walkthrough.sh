@@ -75,7 +75,7 @@ printf 'customers changed after the backup\n' >"$RS_APP/DATA/Customer.tps"
 rs_open
 picture restore_window "$(vk_screenshot "$RS_WINDOW" walkthrough_restore_window)"
 vk_click "$RS_WINDOW" 7
-vk_expect_msgbox "Restore Data" "$RS_WARNING_TEXT"
+rs_expect_warning
 picture restore_warning "$(vk_screenshot msgbox walkthrough_restore_warning)"
 vk_answer Yes
 vk_expect_msgbox "Data Restored" "$RS_DONE_TEXT" 120

@@ -45,10 +45,22 @@ rs_close() {
     vk_wait_gone "$RS_WINDOW"
 }
 
+# The warning: its first line, what the restore changes (when the archive can be read), the question.
+# Prints the text.
+rs_expect_warning() {
+    local out
+    out=$(vk_drive msgbox 20) || vk_fail "no warning"
+    vk_expect_eq "$(sed -n 1p <<<"$out")" "Restore Data" "warning caption"
+    vk_expect_match "$(sed -n 2p <<<"$out")" \
+        '^WARNING! Restoring data will overwrite your existing data\.[|](.+[|])?Are you sure that you wish to proceed\?$' \
+        "warning text"
+    RS_WARNING_SHOWN=$(sed -n 2p <<<"$out")
+}
+
 # Presses "Restore Data" and answers the warning.
 rs_restore() {  # Yes|No
     vk_click "$RS_WINDOW" 7
-    vk_expect_msgbox "Restore Data" "$RS_WARNING_TEXT"
+    rs_expect_warning
     vk_answer "$1"
 }
 

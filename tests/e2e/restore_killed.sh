@@ -77,7 +77,7 @@ kill_when() {
     rs_start
     rs_open
     vk_click "$RS_WINDOW" 7
-    vk_expect_msgbox "Restore Data" "$RS_WARNING_TEXT"
+    rs_expect_warning
     pid=$(vk_unix_pid)
     [ -n "$pid" ] || vk_fail "no process for vaultkit.exe"
     vk_answer Yes

@@ -207,9 +207,16 @@ TEST_F(RestoreWindowTest, RestoreAfterYesReplacesDataKeepsASafetyArchiveAndWrite
     ASSERT_GE(host_.messages.size(), 2u);
     const ShownMessage& warning = host_.messages[0];
     EXPECT_EQ(warning.caption, "Restore Data");
-    EXPECT_EQ(
-        warning.text,
-        "WARNING! Restoring data will overwrite your existing data.|Are you sure that you wish to proceed?");
+    // The warning names what the restore changes: the diary differs, the other files stay.
+    EXPECT_EQ(warning.text.rfind("WARNING! Restoring data will overwrite your existing data.|", 0), 0u)
+        << warning.text;
+    EXPECT_NE(warning.text.find("|Are you sure that you wish to proceed?"), std::string::npos)
+        << warning.text;
+    EXPECT_GT(warning.text.size(),
+              std::string("WARNING! Restoring data will overwrite your existing data.|Are you "
+                          "sure that you wish to proceed?")
+                  .size())
+        << warning.text;
     EXPECT_EQ(warning.icon, Icon::Exclamation);
     EXPECT_EQ(warning.buttons, BUTTON_YES | BUTTON_NO);
     EXPECT_EQ(warning.defaultButton, BUTTON_NO);

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Verify=2 over five sets, one of them damaged (a flipped byte in its last member): the sets checked
+# least recently go first, one log line each, exit code 16 while a damaged set is found, the record of
+# checks in the backup folder; then Keep=3 keeps three sets that can be restored and leaves the
+# damaged one. A bad Verify= value checks nothing (exit code 2).
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/backup_helpers.bash"
+source "$(dirname "$0")/unattended_helpers.bash"
+
+bk_setup verify_unattended
+bk_random_file "$BK_APP/DATA/jobs.tps" 20
+bk_start
+bk_close_without_backup
+mkdir -p "$BK_BACKUPS"
+
+# set NAME [--flip]: a set of three stored members; --flip changes one byte of the last one's data.
+make_set() {
+    python3 - "$BK_BACKUPS/$1" "${2:-}" <<'PY'
+import sys, zipfile
+path, flip = sys.argv[1], sys.argv[2] == "--flip"
+with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as z:
+    for name, text in (("DATA/Diary.wld", "diary " * 50), ("DATA/jobs.tps", "jobs " * 50),
+                       ("DATA/zlast.tps", "last member " * 50)):
+        z.writestr(zipfile.ZipInfo(name, (2026, 1, 1, 9, 0, 0)), text)
+if flip:
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo("DATA/zlast.tps")
+    data = bytearray(open(path, "rb").read())
+    start = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra)
+    data[start + 7] ^= 0x01
+    open(path, "wb").write(data)
+PY
+}
+s=()
+for day in 01 02 03 04 05; do s+=("Wayledger Backup_202601${day}_090000.zip"); done
+for i in 0 1 2 4; do make_set "${s[$i]}"; done
+make_set "${s[3]}" --flip
+vk_ini_write "Folder=$(vk_winpath "$BK_BACKUPS")"
+record="$BK_BACKUPS/VaultKit Checks.txt"
+head='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} - [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} Verify=2'
+
+# Never checked, newest first: the 5th (whole) and the 4th (damaged).
+ua_run 16 Verify=2
+vk_expect_eq "$(ua_log_lines)" 2 "log lines after the first Verify=2"
+vk_expect_match "$(head -n 1 "$(ua_log)" | tr -d '\r')" "^$head exit=0 archive=\"${s[4]}\" result=\"whole: 3 files\"$" "first line"
+vk_expect_match "$(ua_last_line)" "^$head exit=16 archive=\"${s[3]}\" result=\"damaged: .*DATA/zlast\.tps.*\"$" "second line"
+vk_expect_match "$(tr -d '\r' <"$record" | sort | tr '\n' '#')" \
+    "^${s[3]}	[0-9-]+ [0-9:]+	damaged	.*DATA/zlast\.tps.*#${s[4]}	[0-9-]+ [0-9:]+	whole#$" "record after the first run"
+
+# The next two: never checked ones first.
+ua_run 0 Verify=2
+vk_expect_match "$(tail -n 2 "$(ua_log)" | tr -d '\r' | tr '\n' '#')" \
+    "^$head exit=0 archive=\"${s[2]}\" result=\"whole: 3 files\"#$head exit=0 archive=\"${s[1]}\" result=\"whole: 3 files\"#$" "lines of the second run"
+vk_expect_eq "$(grep -c '' "$record")" 4 "record lines"
+
+# Bad values check nothing.
+for bad in 0 1001 abc -1 2.5 ''; do
+    ua_run 2 "Verify=$bad"
+    vk_expect_match "$(ua_last_line)" "exit=2 result=\"Verify=.* is not a whole number from 1 to 1000, so nothing was checked\"$" "Verify=$bad"
+done
+vk_expect_eq "$(grep -c '' "$record")" 4 "record lines after the bad values"
+
+# Keep=3: the new set and the two newest good ones stay; the damaged one is neither counted nor removed.
+vk_ini_write "Folder=$(vk_winpath "$BK_BACKUPS")" "Keep=3"
+ua_run 0 Backup=Data
+new=$(ua_archives | grep -vxF -f <(printf '%s\n' "${s[@]}"))
+vk_expect_eq "$(ua_archives | tr '\n' ' ')" \
+    "$(printf '%s\n' "$new" "${s[2]}" "${s[3]}" "${s[4]}" | sort | tr '\n' ' ')" "archives after Keep=3"
+vk_log "passed"
