@@ -22,19 +22,11 @@ std::int64_t UnixSeconds(const FILETIME& utc) {
     return (t - kUnixEpochIn100ns) / 10000000;
 }
 
-// A DOS date and time on the local clock, in seconds since 1970 (UTC).
+// A DOS date and time on the local clock, in seconds since 1970 (UTC), with the offset in force at that
+// moment (the file seam's conversion: a member of the other season is not an hour off).
 std::int64_t FromDosLocal(std::uint16_t date, std::uint16_t time) {
-    const vkzip::format::CivilTime c = vkzip::format::FromDosDateTime({time, date});
-    SYSTEMTIME local{};
-    local.wYear = static_cast<WORD>(c.year);
-    local.wMonth = static_cast<WORD>(c.month);
-    local.wDay = static_cast<WORD>(c.day);
-    local.wHour = static_cast<WORD>(c.hour);
-    local.wMinute = static_cast<WORD>(c.minute);
-    local.wSecond = static_cast<WORD>(c.second);
-    FILETIME lft{}, utc{};
-    if (!SystemTimeToFileTime(&local, &lft) || !LocalFileTimeToFileTime(&lft, &utc)) return 0;
-    return UnixSeconds(utc);
+    std::int64_t utc = 0;
+    return vkzip::files::LocalTimeToUtc(vkzip::format::FromDosDateTime({time, date}), utc) ? utc : 0;
 }
 
 void Walk(const std::wstring& folder, const std::string& prefix, std::vector<FileFacts>& out) {
