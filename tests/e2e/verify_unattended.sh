@@ -9,6 +9,9 @@ source "$(dirname "$0")/unattended_helpers.bash"
 
 bk_setup verify_unattended
 bk_random_file "$BK_APP/DATA/jobs.tps" 20
+# The sets made below hold a zlast.tps as well: without it in the data folder the program's set would
+# lack a third of their files, and the guard before Keep would keep every set.
+bk_random_file "$BK_APP/DATA/zlast.tps" 1
 bk_start
 bk_close_without_backup
 mkdir -p "$BK_BACKUPS"
