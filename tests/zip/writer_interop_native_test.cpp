@@ -103,8 +103,11 @@ TEST_P(Zip64, AMemberOver4GiBRoundTrips) {
     TempDir dir("zip64");
     struct statvfs sv;
     ASSERT_EQ(statvfs(dir.str().c_str(), &sv), 0);
-    if (static_cast<std::uint64_t>(sv.f_bavail) * sv.f_frsize < (12ull << 30))
-        GTEST_SKIP() << "less than 12 GB free: the 4 GiB member is not tried";
+    // The source is a sparse file and 7-Zip's extraction goes to a pipe, so only the archive takes
+    // room: a few megabytes deflated, the whole 4 GiB stored. Ask for that and a margin, no more.
+    const std::uint64_t need = GetParam() == 0 ? (5ull << 30) : (256ull << 20);
+    if (static_cast<std::uint64_t>(sv.f_bavail) * sv.f_frsize < need)
+        GTEST_SKIP() << "less than " << (need >> 20) << " MB free: the 4 GiB member is not tried";
     const std::uint64_t size = (4ull << 30) + 12345;
     fs::path big = dir.path() / "zeros.bin";
     {
