@@ -282,11 +282,14 @@ Pruned PruneOldSets() {
             compared.push_back(name);  // the newest older set
             break;
         }
+        const bool newestOlderMissing = compared.empty();
         compared.insert(compared.end(), prune.begin(), prune.end());
-        for (const std::string& name : compared) {
+        for (std::size_t i = 0; i < compared.size(); ++i) {
+            const std::string& name = compared[i];
             std::vector<SetMember> theirs;
             if (!ReadSetMembers(folder + name, theirs)) continue;
-            GuardVerdict guard = CompareWithLastSet(mine, theirs);
+            // The newest older set is "the last one"; a set Keep would remove is named.
+            GuardVerdict guard = CompareWithLastSet(mine, theirs, i == 0 && !newestOlderMissing ? "" : name);
             if (guard.sharp) return {std::move(guard.text), false, true};
         }
     }

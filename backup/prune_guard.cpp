@@ -4,21 +4,20 @@
 #include <set>
 #include <string_view>
 
+#include "zip/name_fold.h"
 #include "zip/reader.h"
 
 namespace vk {
 
 namespace {
 
+// Names as Windows matches them, so that "Ä_jobs.tps" and "ä_jobs.tps" are one file here too.
 std::string Folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return vkzip::FoldByTable(name);
 }
 
 bool IsData(std::string_view name) {
-    return name.size() > 5 && Folded(name.substr(0, 5)) == "data/";
+    return name.size() > 5 && Folded(name.substr(0, 5)) == "DATA/";
 }
 
 // The data members, or every member when the set has none under DATA/.
@@ -62,7 +61,8 @@ int Percent(double share) {
 
 }  // namespace
 
-GuardVerdict CompareWithLastSet(const std::vector<SetMember>& newer, const std::vector<SetMember>& older) {
+GuardVerdict CompareWithLastSet(const std::vector<SetMember>& newer, const std::vector<SetMember>& older,
+                                const std::string& olderName) {
     bool dataOnly = false;
     for (const SetMember& m : newer) dataOnly = dataOnly || IsData(m.name);
     for (const SetMember& m : older) dataOnly = dataOnly || IsData(m.name);
@@ -91,11 +91,14 @@ GuardVerdict CompareWithLastSet(const std::vector<SetMember>& newer, const std::
     if (!fewerBytes && !fewerFiles && !worse) return v;
 
     v.sharp = true;
-    v.text = "This backup differs sharply from the last one: ";
+    v.text = olderName.empty() ? "This backup differs sharply from the last one: "
+                               : "This backup differs sharply from the older backup " + olderName + ": ";
     if (fewerBytes || fewerFiles) {
         v.text += Files(nt.files) + " instead of " + std::to_string(ot.files) + ", " + Bytes(nt.size) +
                   " instead of " + Bytes(ot.size);
-        if (missing > 0 && fewerFiles) v.text += ", " + Files(missing) + " of the last one missing";
+        if (missing > 0 && fewerFiles)
+            v.text += ", " + Files(missing) + (olderName.empty() ? " of the last one" : " of that one") +
+                      " missing";
     }
     if (worse) {
         if (fewerBytes || fewerFiles) v.text += "; ";

@@ -37,8 +37,11 @@ struct GuardVerdict {
 };
 
 // Compares the data members (under "DATA/", any case; all members when neither set has any there) of
-// the new set with those of the newest older set. Names are matched without regard to ASCII case.
-GuardVerdict CompareWithLastSet(const std::vector<SetMember>& newer, const std::vector<SetMember>& older);
+// the new set with those of an older set. Names are matched as Windows matches them (without regard
+// to case, by the file system's table). `olderName` blank: the older set is the newest one before the
+// new set ("the last one"); otherwise its file name, which the text names.
+GuardVerdict CompareWithLastSet(const std::vector<SetMember>& newer, const std::vector<SetMember>& older,
+                                const std::string& olderName = {});
 
 // The members of the archive at `path` (UTF-8), from its central directory. False when it cannot be
 // read; the guard then does not judge.

@@ -59,6 +59,25 @@ TEST(PruneGuard, RuleAsATable) {
     }
 }
 
+// "DATA/Ä_t…" against "data/ä_t…": the same files under Windows, so nothing is missing.
+TEST(PruneGuard, NamesDifferingInTheCaseOfALetterOutsideAsciiAreTheSameFiles) {
+    const GuardVerdict v = CompareWithLastSet(Set(341, 900000, 0.30, "DATA/\xc3\x84_t"),
+                                              Set(341, 900000, 0.30, "data/\xc3\xa4_t"));
+    EXPECT_FALSE(v.sharp) << v.text;
+}
+
+// A set that Keep would remove, older than the last one, is named: "the last one" would be untrue.
+TEST(PruneGuard, AnOlderSetThanTheLastIsNamed) {
+    const GuardVerdict v = CompareWithLastSet(Set(12, 170000, 0.30), Set(341, 900000, 0.30),
+                                              "Wayledger Backup_20261220_180000.zip");
+    ASSERT_TRUE(v.sharp);
+    EXPECT_EQ(
+        v.text,
+        "This backup differs sharply from the older backup Wayledger Backup_20261220_180000.zip: 12 files "
+        "instead of 341, 2 MB instead of 307 MB, 329 files of that one missing. No older backup was "
+        "removed; check the data folder.");
+}
+
 TEST(PruneGuard, SmallOrIncompressibleOlderSetsAreNotJudgedByBytes) {
     // A few kilobytes of tables: their size moves by large shares in ordinary use.
     EXPECT_FALSE(CompareWithLastSet(Set(3, 1000, 0.9), Set(3, 9000, 0.2)).sharp);

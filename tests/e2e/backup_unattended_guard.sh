@@ -32,11 +32,13 @@ next_run 14
 ua_expect_line "${ua_head}Data exit=14 archive=\"Wayledger Backup_[0-9_]+\.zip\" members=[0-9]+ bytes=[0-9]+ seconds=[0-9.]+ waited=0\.0 result=\"Written and verified, but old sets were kept: the set differs sharply \(This backup differs sharply from the last one: [0-9]+ files instead of [0-9]+, [0-9]+ KB instead of [0-9]+ KB, 17 files of the last one missing\. No older backup was removed; check the data folder\.\)\"$"
 vk_expect_eq "$(ua_archives | wc -l)" 3 "sets after the emptied folder"
 
-# Every table replaced by random bytes of its size.
+# Every table replaced by random bytes of its size. Against the emptied set just before it, the new
+# set is not sharp (that one is small and lacks no file of it); against a good set that Keep would
+# remove it is, and the text names that set instead of calling it the last one.
 tables
 for f in "$BK_APP"/DATA/t*.tps; do head -c "$(stat -c %s "$f")" /dev/urandom >"$f.x" && mv "$f.x" "$f"; done
 next_run 14
-ua_expect_line "${ua_head}Data exit=14 archive=.+result=\"Written and verified, but old sets were kept: the set differs sharply \(This backup differs sharply from the last one: .*its files compress to (9[0-9]|1[0-9][0-9]) % of their size instead of [0-9]+ %, as files replaced by encrypted ones do\. No older backup was removed; check the data folder\.\)\"$"
+ua_expect_line "${ua_head}Data exit=14 archive=.+result=\"Written and verified, but old sets were kept: the set differs sharply \(This backup differs sharply from the older backup Wayledger Backup_[0-9_]+\.zip: its files compress to (9[0-9]|1[0-9][0-9]) % of their size instead of [0-9]+ %, as files replaced by encrypted ones do\. No older backup was removed; check the data folder\.\)\"$"
 vk_expect_eq "$(ua_archives | wc -l)" 4 "sets after the encrypted-looking folder"
 
 # The tables back as they were: the new set is compared with the random one before it, is not sharp,
