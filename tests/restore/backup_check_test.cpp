@@ -104,10 +104,12 @@ TEST_F(BackupCheckTest, FromTheMediumWhereTheVolumeAllowsElseThroughTheCache) {
     } cases[] = {
         {"whole, from the medium", whole, CheckRead::FromMedium, false, CheckOutcome::Whole, true, true},
         {"whole, the volume refuses", whole, CheckRead::FromMedium, true, CheckOutcome::Whole, false, true},
-        {"damaged, from the medium", damaged, CheckRead::FromMedium, false, CheckOutcome::Damaged, true, true},
+        {"damaged, from the medium", damaged, CheckRead::FromMedium, false, CheckOutcome::Damaged, true,
+         true},
         {"damaged, the volume refuses", damaged, CheckRead::FromMedium, true, CheckOutcome::Damaged, false,
          true},
-        {"whole, through the cache", whole, CheckRead::ThroughCache, false, CheckOutcome::Whole, false, false},
+        {"whole, through the cache", whole, CheckRead::ThroughCache, false, CheckOutcome::Whole, false,
+         false},
     };
     for (const Case& c : cases) {
         Medium medium(zf::Files());
@@ -121,7 +123,8 @@ TEST_F(BackupCheckTest, FromTheMediumWhereTheVolumeAllowsElseThroughTheCache) {
         if (c.outcome == CheckOutcome::Whole) {
             EXPECT_EQ(check.files, 2u) << c.name;
         } else {
-            EXPECT_NE(check.reason.find("DATA/jobs.tps"), std::string::npos) << c.name << ": " << check.reason;
+            EXPECT_NE(check.reason.find("DATA/jobs.tps"), std::string::npos)
+                << c.name << ": " << check.reason;
         }
     }
 }
