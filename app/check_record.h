@@ -1,6 +1,8 @@
 // The record of checks: which backup sets were read back whole, and when, kept as one small text
-// file in the backup folder. Written by the restore window's check and by "vaultkit.exe Verify=N";
-// read by Keep (a set that failed its check is neither counted nor deleted) and by the logon check.
+// file in the folder of the sets: the backup folder, and the copy folder ("CopyTo") for the copies
+// there. Written by the restore window's check and by "vaultkit.exe Verify=N"; read by Keep in
+// either folder (a set that failed its check there is neither counted nor deleted) and by the logon
+// check (the backup folder's).
 //
 // The file ("VaultKit Checks.txt", UTF-8) holds one line per set, fields apart by a tab:
 //   <set's file name> TAB <yyyy-mm-dd hh:mm:ss, local time> TAB <outcome> [TAB <reason>]

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/check_record.h"
 #include "backup/retention.h"
 #include "runtime/files.h"
 #include "zip/files.h"
@@ -39,6 +40,23 @@ bool Listing(const std::string& folder, std::vector<FFRecord>& listing) {
         listing.push_back(std::move(entry));
     }
     return true;
+}
+
+// The sets of the copy folder whose last check there found them damaged (its record of checks,
+// app/check_record.h), read through the seam: none when it holds no record or one that cannot be
+// read.
+std::vector<std::string> FailedCopies(const std::string& folder) {
+    constexpr std::uint64_t kRecordMaxBytes = 4u << 20;
+    int r = vkzip::VKZ_OK;
+    std::unique_ptr<zf::InFile> in =
+        zf::Files().OpenRead(Joined(folder, std::string(kCheckRecordName)), zf::Share::Everyone, r);
+    zf::FileInfo info;
+    if (!in || in->Info(info) != vkzip::VKZ_OK || info.size > kRecordMaxBytes) return {};
+    std::string text(static_cast<std::size_t>(info.size), '\0');
+    std::size_t got = 0;
+    if (!text.empty() && in->ReadAt(0, text.data(), text.size(), got) != vkzip::VKZ_OK) return {};
+    text.resize(got);
+    return FailedSets(ParseCheckRecord(text));
 }
 
 // How one set's copy went.
@@ -274,7 +292,8 @@ CopyOutcome CopySets(const CopyRequest& q) {
     if (q.keep > 0) {
         copies.clear();
         if (Listing(q.copyFolder, copies))
-            for (const std::string& name : SetsToPrune(q.prefix, copies, q.archive, q.keep))
+            for (const std::string& name :
+                 SetsToPrune(q.prefix, copies, q.archive, q.keep, FailedCopies(q.copyFolder)))
                 ++(vkzip::temporary::RemoveName(Joined(q.copyFolder, name)) == vkzip::VKZ_OK ? out.pruned
                                                                                              : out.notPruned);
     }

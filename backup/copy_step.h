@@ -1,7 +1,9 @@
 // The second copy of a backup set: the set just written and verified in the backup folder is copied
 // into the copy folder ("CopyTo") under the same name, through a temporary file, written through to
 // the medium, read back from the medium and checked member by member before it takes its name. Sets
-// that an earlier run could not copy are caught up; "Keep" applies to the copy folder too.
+// that an earlier run could not copy are caught up; "Keep" applies to the copy folder too, with the
+// copy folder's own record of checks: a set whose last check there failed is neither counted nor
+// removed.
 #pragma once
 #include <cstdint>
 #include <string>

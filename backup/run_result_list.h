@@ -60,9 +60,12 @@
       "log says why. The copy is made at the next run.") \
     X(RUN_CHECK_FAILED, 16, "A backup set failed its check", \
       "`Verify=N`: at least one of the sets checked is damaged (a member does not decompress, or " \
-      "fails its CRC or authentication check); its log line names the member. The record of checks " \
-      "says so, and `Keep` neither counts nor removes that set.") \
+      "fails its CRC or authentication check), in the backup folder or in the copy folder (`CopyTo`); " \
+      "its log line names the member. The record of checks of that folder says so, and `Keep` " \
+      "neither counts nor removes that set there.") \
     X(RUN_NOT_CHECKED, 17, "A backup set could not be checked", \
       "`Verify=N`: no set was damaged, but at least one could not be checked: it is protected and " \
-      "`Password=` was not given (or is wrong), or it vanished during the check.")
+      "`Password=` was not given (or is wrong), or it vanished during the check; or the copy folder " \
+      "(`CopyTo`) could not be reached, so its sets were not checked (those of the backup folder " \
+      "were).")
 // clang-format on

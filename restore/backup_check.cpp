@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 #include "runtime/paths.h"
 #include "runtime/text.h"
 #include "runtime/win32/services.h"
+#include "zip/files.h"
 #include "zip/lsuz.h"
 #include "zip/reader.h"
 #include "zip/result.h"
@@ -53,6 +56,41 @@ class CheckObserver : public ExtractionObserver {
     ExtractionObserver& display_;
 };
 
+namespace zf = vkzip::files;
+
+// The archive's name as the file system compares it: no blanks around it, separators alike, case
+// folded.
+std::string SameFileKey(std::string path) {
+    path = LeftTrim(Clip(path));
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return zf::FoldName(path);
+}
+
+// While it is in force, the archive (and nothing else) is opened past the file cache wherever the
+// extraction opens it for reading; `cached` notes an open that the volume made through the cache.
+class FromMediumFiles : public zf::ForwardingFileSystem {
+  public:
+    FromMediumFiles(zf::FileSystem& inner, const std::string& archive)
+        : ForwardingFileSystem(inner), archive_(SameFileKey(archive)) {}
+    std::unique_ptr<zf::InFile> OpenRead(const std::string& path, zf::Share share, int& result) override {
+        if (share != zf::Share::Readers || SameFileKey(path) != archive_)
+            return inner_.OpenRead(path, share, result);
+        bool uncached = false;
+        std::unique_ptr<zf::InFile> in = inner_.OpenUncached(path, uncached, result);
+        if (in) {
+            opened = true;
+            if (!uncached) cached = true;
+        }
+        return in;
+    }
+    std::atomic<bool> opened{false};
+    std::atomic<bool> cached{false};
+
+  private:
+    const std::string archive_;
+};
+
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -71,8 +109,14 @@ std::string Size(std::uint64_t bytes) {
 }  // namespace
 
 BackupCheck CheckBackup(const std::string& archivePath, const base::SecretText& password,
-                        ExtractionObserver& display) {
+                        ExtractionObserver& display, CheckRead read) {
     BackupCheck check;
+    std::unique_ptr<FromMediumFiles> medium;
+    std::unique_ptr<zf::ScopedFiles> scoped;
+    if (read == CheckRead::FromMedium) {
+        medium = std::make_unique<FromMediumFiles>(zf::Files(), archivePath);
+        scoped = std::make_unique<zf::ScopedFiles>(*medium);
+    }
     ExtractionRequest request;
     request.archivePath = archivePath;
     request.destination = FolderOf(archivePath);  // read only: nothing is written there
@@ -83,6 +127,8 @@ BackupCheck CheckBackup(const std::string& archivePath, const base::SecretText& 
     request.steps.extract = false;
     CheckObserver observer(display);
     const ExtractionOutcome outcome = ExtractionRun(request, observer);
+    scoped.reset();
+    check.fromMedium = medium && medium->opened && !medium->cached;
     if (!outcome.checked) {
         check.reason = observer.reason;
         if (observer.cannotOpen || !Exists(archivePath)) {

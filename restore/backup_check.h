@@ -17,12 +17,20 @@ struct BackupCheck {
     bool needsPassword = false;
     std::size_t files = 0;    // whole: the files it holds
     std::uint64_t bytes = 0;  // and their size
+    // CheckRead::FromMedium: every read of the archive went past the system's file cache (false when
+    // the volume refused that and the bytes may have come from the cache).
+    bool fromMedium = false;
+};
+
+enum class CheckRead {
+    ThroughCache,  // as any read: right after a backup, the bytes may come from the file cache
+    FromMedium,    // past the cache where the volume allows it (zip/files.h OpenUncached), else cached
 };
 
 // Checks the archive at `archivePath` (folder and file name), telling `display` the step and its
 // progress (nothing else: the outcome is the caller's to tell).
 BackupCheck CheckBackup(const std::string& archivePath, const base::SecretText& password,
-                        ExtractionObserver& display);
+                        ExtractionObserver& display, CheckRead read = CheckRead::ThroughCache);
 
 // The check's one message, e.g. "Wayledger Backup_20261231_180000.zip is whole: 341 files, 312 MB."
 std::string CheckText(const std::string& archiveName, const BackupCheck& check);

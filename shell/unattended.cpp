@@ -236,9 +236,12 @@ int RunVerify() {
     if (!log.Open(logPath)) return RUN_LOG_UNWRITABLE;
     const std::string value = Clip(Command("Verify"));
     const std::string kind = "Verify=" + Quoted(value).substr(1, value.size());
-    auto line = [&](const LocalMoment& start, int code, const std::string& archive, const std::string& text) {
+    // `folderField`: blank, or folder="..." for a line of the copy folder.
+    auto line = [&](const LocalMoment& start, int code, const std::string& folderField,
+                    const std::string& archive, const std::string& text) {
         std::string l = Moment(start) + " - " + Moment(NowOnTheLocalClock()) + " " + kind +
                         " exit=" + std::to_string(code);
+        if (!folderField.empty()) l += " " + folderField;
         if (!archive.empty()) l += " archive=" + Quoted(archive);
         l += " result=" + Quoted(text) + "\r\n";
         return log.Append(l);
@@ -246,43 +249,69 @@ int RunVerify() {
     const LocalMoment began = NowOnTheLocalClock();
     const std::optional<int> count = ParseVerifyCount(value);
     if (!count) {
-        const bool ok = line(began, RUN_BAD_PARAMETER, {},
+        const bool ok = line(began, RUN_BAD_PARAMETER, {}, {},
                              "Verify=" + value + " is not a whole number from 1 to " +
                                  std::to_string(kVerifyMax) + ", so nothing was checked");
         return ok ? RUN_BAD_PARAMETER : RUN_LOG_UNWRITABLE;
     }
-    // The sets of the backup folder, those checked least recently first.
-    std::vector<FFRecord> listing;
-    Directory(listing, folder + Clip(GLO.PREFIX) + " Backup_*.zip", 0);
-    const std::vector<std::string> sets = SetsNewestFirst(GLO.PREFIX, listing);
-    const std::vector<std::string> chosen =
-        LeastRecentlyChecked(ReadCheckRecord(folder), sets, static_cast<std::size_t>(*count));
-    if (chosen.empty())
-        return line(began, RUN_OK, {}, "no backup set in " + Clip(LOC.DESTINATIONFOLDER) + " to check")
-                   ? RUN_OK
-                   : RUN_LOG_UNWRITABLE;
     int result = RUN_OK;
     QuietDisplay display;
-    for (const std::string& name : chosen) {
-        const LocalMoment start = NowOnTheLocalClock();
-        const BackupCheck check = CheckBackup(folder + name, GLO.PASSWORD, display);
-        int code = RUN_OK;
-        std::string text;
-        if (check.outcome == CheckOutcome::Whole) {
-            text = "whole: " + std::to_string(check.files) + " files";
-        } else if (check.outcome == CheckOutcome::Damaged) {
-            code = RUN_CHECK_FAILED;
-            text = "damaged: " + check.reason;
-        } else {
-            code = RUN_NOT_CHECKED;
-            text = "not checked: " + check.reason;
+    // Checks the `count` sets of `setsFolder` that were checked least recently, one line each, and
+    // records each check in that folder's record; `shown` is the folder= field of the copy folder's
+    // lines (blank for the backup folder's). False when a line could not be written.
+    auto checkFolder = [&](const std::string& setsFolder, const std::string& shown) {
+        const LocalMoment folderBegan = NowOnTheLocalClock();
+        std::vector<FFRecord> listing;
+        Directory(listing, setsFolder + Clip(GLO.PREFIX) + " Backup_*.zip", 0);
+        const std::vector<std::string> sets = SetsNewestFirst(GLO.PREFIX, listing);
+        const std::vector<std::string> chosen =
+            LeastRecentlyChecked(ReadCheckRecord(setsFolder), sets, static_cast<std::size_t>(*count));
+        const std::string folderField = shown.empty() ? std::string() : "folder=" + Quoted(shown);
+        if (chosen.empty())
+            return line(
+                folderBegan, RUN_OK, folderField, {},
+                "no backup set in " + (shown.empty() ? Clip(LOC.DESTINATIONFOLDER) : shown) + " to check");
+        for (const std::string& name : chosen) {
+            const LocalMoment start = NowOnTheLocalClock();
+            const BackupCheck check =
+                CheckBackup(setsFolder + name, GLO.PASSWORD, display, CheckRead::FromMedium);
+            int code = RUN_OK;
+            std::string text;
+            if (check.outcome == CheckOutcome::Whole) {
+                text = "whole: " + std::to_string(check.files) + " files";
+            } else if (check.outcome == CheckOutcome::Damaged) {
+                code = RUN_CHECK_FAILED;
+                text = "damaged: " + check.reason;
+            } else {
+                code = RUN_NOT_CHECKED;
+                text = "not checked: " + check.reason;
+            }
+            // The volume would not let the archive be read past the file cache.
+            if (check.outcome != CheckOutcome::NotChecked && !check.fromMedium)
+                text += " (read through the cache)";
+            // A set that vanished has no place in the record any more.
+            if (!(check.outcome == CheckOutcome::NotChecked && !check.needsPassword) &&
+                !RecordCheck(setsFolder, CheckEntryOf(name, check)))
+                text += " (the record of checks could not be written)";
+            if (!line(start, code, folderField, name, text)) return false;
+            if (code == RUN_CHECK_FAILED || (code == RUN_NOT_CHECKED && result == RUN_OK)) result = code;
         }
-        // A set that vanished has no place in the record any more.
-        if (!(check.outcome == CheckOutcome::NotChecked && !check.needsPassword) &&
-            !RecordCheck(folder, CheckEntryOf(name, check)))
-            text += " (the record of checks could not be written)";
-        if (!line(start, code, name, text)) return RUN_LOG_UNWRITABLE;
-        if (code == RUN_CHECK_FAILED || (code == RUN_NOT_CHECKED && result == RUN_OK)) result = code;
+        return true;
+    };
+    // The sets of the backup folder, then those of the copy folder: a copy folder that cannot be
+    // reached (a drive not connected, a share gone) has its own line and leaves the checks of the
+    // backup folder as they are.
+    if (!checkFolder(folder, {})) return RUN_LOG_UNWRITABLE;
+    const std::string copyFolder = Clip(CopyFolder());
+    if (!copyFolder.empty() && !EqualsNoCase(AddBackslash(copyFolder), folder)) {
+        if (IsFolder(copyFolder)) {
+            if (!checkFolder(AddBackslash(copyFolder), copyFolder)) return RUN_LOG_UNWRITABLE;
+        } else {
+            if (!line(NowOnTheLocalClock(), RUN_NOT_CHECKED, "folder=" + Quoted(copyFolder), {},
+                      "not checked: the copy folder cannot be reached (connect the backup drive)"))
+                return RUN_LOG_UNWRITABLE;
+            if (result == RUN_OK) result = RUN_NOT_CHECKED;
+        }
     }
     return result;
 }

@@ -16,9 +16,12 @@ int RunUnattended();
 [[nodiscard]] bool VerifyRequested();
 
 // Verify=N (no window, Password= and Log= as for Backup=): checks the N sets of the backup folder that
-// were checked least recently (never-checked ones first), one log line per set, and records each
-// check in the backup folder's record of checks. RUN_CHECK_FAILED when a set is damaged,
-// RUN_NOT_CHECKED when one could not be read (no password, vanished), else RUN_OK.
+// were checked least recently (never-checked ones first), then as many of the copy folder ("CopyTo")
+// when it is set, each read past the file cache where the volume allows it; one log line per set
+// (folder="..." on those of the copy folder), each check recorded in the record of checks of the
+// set's own folder. A copy folder that cannot be reached gets one line of its own. RUN_CHECK_FAILED
+// when a set is damaged, RUN_NOT_CHECKED when one could not be read (no password, vanished) or the
+// copy folder could not be reached, else RUN_OK.
 int RunVerify();
 
 }  // namespace vk

@@ -191,6 +191,22 @@ TEST_F(CopyStepTest, KeepAppliesToTheCopyFolder) {
                                                        kPrefix + " Before Restore_20261201_120000.zip"}));
 }
 
+// The copy folder's own record of checks: a copy whose last check there found it damaged is neither
+// counted among the kept ones nor removed (the same set may be whole in the backup folder); a record
+// that says nothing of a set, or lines it does not understand, change nothing.
+TEST_F(CopyStepTest, KeepPassesOverCopiesThatFailedTheirCheckThere) {
+    for (int day : {1, 2, 3}) Put(copies + "/" + SetName(day), "old copy");
+    Put(copies + "/VaultKit Checks.txt",
+        SetName(2) + "\t2026-12-20 09:00:00\tdamaged\tDATA/Diary.wld: bad CRC\r\n" + SetName(1) +
+            "\t2026-12-20 09:00:00\twhole\r\n" + "a line of a later version\r\n");
+    WriteSet(SetName(5));
+    const CopyOutcome out = CopySets(Request(SetName(5), 2));
+    ASSERT_EQ(out.end, CopyEnd::Copied) << out.why;
+    EXPECT_EQ(out.pruned, 1);
+    EXPECT_EQ(Names(copies),
+              (std::vector<std::string>{"VaultKit Checks.txt", SetName(2), SetName(3), SetName(5)}));
+}
+
 // The file seam with faults: a volume with little room, a share that goes away after some bytes, and
 // bytes changed on the medium between the write and the read-back.
 class FaultyFiles : public zf::ForwardingFileSystem {
