@@ -324,7 +324,8 @@ HealthVerdict JudgeHealth(const HealthInputs& in) {
             "Connect the drive of the copy folder (or check the share): the copy is made at the next backup.";
         advice += (advice.empty() ? "" : " ") + copyAdvice;
     }
-    // Sets whose last check found them damaged: they cannot be restored.
+    // Sets whose last check found them damaged: they cannot be restored. The copy folder keeps its
+    // own record of checks, so a copy that rotted on its drive is named apart from the sets.
     if (!in.failedChecks.empty()) {
         const std::size_t n = in.failedChecks.size();
         text += " The last check of " +
@@ -332,10 +333,19 @@ HealthVerdict JudgeHealth(const HealthInputs& in) {
                         : std::to_string(n) + " backup sets (" + in.failedChecks[0] + ", ...)") +
                 (n == 1 ? " found it damaged: it cannot be restored."
                         : " found them damaged: they cannot be restored.");
+    }
+    if (!in.failedCopies.empty()) {
+        const std::size_t n = in.failedCopies.size();
+        text += " The last check of " +
+                (n == 1 ? "the copy of " + in.failedCopies[0]
+                        : std::to_string(n) + " copies (" + in.failedCopies[0] + ", ...)") +
+                " in the copy folder found " + (n == 1 ? "it" : "them") + " damaged.";
+    }
+    if (!in.failedChecks.empty() || !in.failedCopies.empty()) {
         if (!advice.empty()) advice += ' ';
         advice += "Make a new backup now; delete a damaged set once a newer one works.";
     }
-    v.warn = old || !failed.empty() || copyOld || !in.failedChecks.empty();
+    v.warn = old || !failed.empty() || copyOld || !in.failedChecks.empty() || !in.failedCopies.empty();
     // Line breaks ('|') between what is wrong, what to do and the question.
     if (v.warn) v.message = text + (advice.empty() ? "" : "||" + advice) + "||Back up now?";
     return v;

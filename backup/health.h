@@ -56,6 +56,7 @@ struct HealthInputs {
     int remindDays = 7;                       // 0: the age of the last backup is not judged
     std::vector<RunRecord> runs;              // the scheduled runs' log lines, oldest first
     std::vector<std::string> failedChecks;    // the sets whose last check found them damaged
+    std::vector<std::string> failedCopies;    // the same, of the copy folder's sets (its own record)
     LocalMoment now;
     // With a copy folder ("CopyTo") set, its last verified copy ("CopiedDate", "CopiedTime") is judged
     // as the backup is: within remindDays.

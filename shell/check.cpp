@@ -53,11 +53,21 @@ int RunCheck(bool& openWindow) {
 
     // Sets of the backup folder whose last check found them damaged (the record of checks).
     std::vector<FFRecord> listing;
-    Directory(listing, AddBackslash(settings::BackupFolder()) + "*.zip", 0);
-    const CheckRecord checks = ReadCheckRecord(settings::BackupFolder());
+    // Both folders as the start-up values took them (a relative one in the start folder).
+    const std::string backupFolder = Clip(LOC.DESTINATIONFOLDER);
+    Directory(listing, AddBackslash(backupFolder) + "*.zip", 0);
+    const CheckRecord checks = ReadCheckRecord(backupFolder);
     for (const std::string& name : FailedSets(checks))
         for (const FFRecord& f : listing)
             if (EqualsNoCase(Clip(f.FILENAME), name)) in.failedChecks.push_back(Clip(f.FILENAME));
+    // The same of the copy folder, from its own record (nothing when it cannot be reached).
+    if (const std::string copyFolder = CopyFolder(); !copyFolder.empty()) {
+        std::vector<FFRecord> copies;
+        Directory(copies, AddBackslash(copyFolder) + "*.zip", 0);
+        for (const std::string& name : FailedSets(ReadCheckRecord(copyFolder)))
+            for (const FFRecord& f : copies)
+                if (EqualsNoCase(Clip(f.FILENAME), name)) in.failedCopies.push_back(Clip(f.FILENAME));
+    }
 
     const HealthVerdict verdict = JudgeHealth(in);
     if (!verdict.warn) return read == LogRead::Unreadable ? CHECK_UNREADABLE : CHECK_ALL_WELL;

@@ -135,6 +135,7 @@ TEST(Health, DecisionAtGivenMoments) {
         std::vector<std::string> says;  // parts the message holds
         std::string note;
         std::vector<std::string> failedChecks = {};
+        std::vector<std::string> failedCopies = {};
     };
     const Case cases[] = {
         {"fresh backup, no scheduled runs", At(2026, 12, 31, 9, 0), 7, {}, false, {}, ""},
@@ -230,6 +231,28 @@ TEST(Health, DecisionAtGivenMoments) {
          {"The last check of 2 backup sets (a.zip, ...) found them damaged"},
          "",
          {"a.zip", "b.zip"}},
+        {"fresh backup, but a copy in the copy folder failed its last check",
+         At(2026, 12, 31, 9, 0),
+         7,
+         {ARun(At(2026, 12, 30, 18, 0), RUN_OK)},
+         true,
+         {"The last check of the copy of Wayledger Backup_20261220_180000.zip in the copy folder found it "
+          "damaged.||Make a new backup now; delete a damaged set once a newer one works.||Back up now?"},
+         "",
+         {},
+         {"Wayledger Backup_20261220_180000.zip"}},
+        {"a set and two copies failed: the advice once",
+         At(2026, 12, 31, 9, 0),
+         7,
+         {},
+         true,
+         {"found it damaged: it cannot be restored. The last check of 2 copies (a.zip, ...) in the copy "
+          "folder "
+          "found them damaged.||Make a new backup now; delete a damaged set once a newer one works.||Back up "
+          "now?"},
+         "",
+         {"c.zip"},
+         {"a.zip", "b.zip"}},
     };
     for (const Case& c : cases) {
         HealthInputs in;
@@ -237,6 +260,7 @@ TEST(Health, DecisionAtGivenMoments) {
         in.remindDays = c.remindDays;
         in.runs = c.runs;
         in.failedChecks = c.failedChecks;
+        in.failedCopies = c.failedCopies;
         in.now = now;
         const HealthVerdict v = JudgeHealth(in);
         EXPECT_EQ(v.warn, c.warn) << c.what << ": " << v.message;

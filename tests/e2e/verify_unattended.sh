@@ -106,6 +106,16 @@ newest=$(ua_archives | tail -n 1)
 vk_expect_eq "$(find "$COPIES" -maxdepth 1 -name '*.zip' -printf '%f\n' | sort | tr '\n' ' ')" \
     "$(printf '%s\n' "$new" "$newest" "${s[1]}" | sort | tr '\n' ' ')" "copies after Keep=2"
 
+# The logon check names the copy that failed its check in the copy folder (and the set that failed in
+# the backup folder), from each folder's own record.
+ua_start Check
+out=$(vk_drive msgbox 30) || vk_fail "no message from the logon check"
+vk_expect_match "$(sed -n 2p <<<"$out")" \
+    "The last check of [^|]+ found it damaged: it cannot be restored\. The last check of the copy of ${s[1]//./\\.} in the copy folder found it damaged\.\|\|.*Make a new backup now; delete a damaged set once a newer one works\.\|\|Back up now\?$" \
+    "the logon check's message"
+vk_answer No
+vk_expect_exit 20
+
 # The copy folder cannot be reached (a drive letter with no drive): its own line, exit code 17, and
 # the backup folder's set is checked and recorded as ever.
 DOSDEVICES="${WINEPREFIX:-$HOME/.wine}/dosdevices"
