@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <set>
 
 #include "zip/files.h"
@@ -80,6 +81,26 @@ bool NameFits(const std::string& native, std::size_t destinationLength, std::siz
     }
 }
 
+// What is at each of `paths` (full paths), asked folder by folder (files::FileSystem::KindsIn),
+// in the order of `paths`.
+std::vector<files::PathKind> KindsOf(const std::vector<std::string>& paths) {
+    std::map<std::string, std::vector<std::size_t>> byFolder;  // the folder with its separator
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::size_t p = paths[i].find_last_of(files::Separator() == '/' ? "/" : "/\\");
+        byFolder[p == std::string::npos ? std::string() : paths[i].substr(0, p + 1)].push_back(i);
+    }
+    std::vector<files::PathKind> kinds(paths.size(), files::PathKind::Missing);
+    std::vector<std::string> names;
+    std::vector<files::PathKind> found;
+    for (const auto& [folder, indexes] : byFolder) {
+        names.clear();
+        for (const std::size_t i : indexes) names.push_back(paths[i].substr(folder.size()));
+        files::Files().KindsIn(folder, names, found);
+        for (std::size_t k = 0; k < indexes.size() && k < found.size(); ++k) kinds[indexes[k]] = found[k];
+    }
+    return kinds;
+}
+
 [[nodiscard]] int Twins(Plan& plan, const ZipEntry& e) {
     plan.reason = "The member \"" + e.name +
                   "\" would become the same file as another member: Windows does not tell their names apart.";
@@ -148,14 +169,20 @@ bool NameFits(const std::string& native, std::size_t destinationLength, std::siz
     if (plan.members.empty() && plan.folders.empty()) return VKZ_ERR_NO_MEMBERS;
     // Names were checked above; now what is already on disk: no links (they could lead outside the
     // destination) and nothing but folders where folders go.
-    for (const auto& f : plan.folders) {
-        files::PathKind k = files::Files().Kind(Join(destination, f));
+    std::vector<std::string> folderPaths;
+    for (const auto& f : plan.folders) folderPaths.push_back(Join(destination, f));
+    const std::vector<files::PathKind> folderKinds = KindsOf(folderPaths);
+    for (const files::PathKind k : folderKinds) {
         if (k == files::PathKind::Link) return VKZ_ERR_SYMLINK;
         if (k != files::PathKind::Missing && k != files::PathKind::Folder) return VKZ_ERR_REPLACE;
     }
+    std::vector<std::string> targets;
+    for (const auto& m : plan.members) targets.push_back(m.target);
+    const std::vector<files::PathKind> targetKinds = KindsOf(targets);
     std::vector<PlannedMember> kept;
-    for (auto& m : plan.members) {
-        files::PathKind k = files::Files().Kind(m.target);
+    for (std::size_t i = 0; i < plan.members.size(); ++i) {
+        PlannedMember& m = plan.members[i];
+        const files::PathKind k = targetKinds[i];
         if (k == files::PathKind::Link) return VKZ_ERR_SYMLINK;
         if (k != files::PathKind::Missing && k != files::PathKind::File) return VKZ_ERR_REPLACE;
         m.exists = k == files::PathKind::File;

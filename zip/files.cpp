@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "zip/crypto.h"
 #include "zip/result.h"
@@ -33,6 +34,19 @@ BlockIn::~BlockIn() {
     ::operator delete(block_, std::align_val_t(kAlign));
 }
 
+int BlockIn::ReadBlock(std::uint64_t offset, std::size_t& got) {
+    got = 0;
+    auto* p = static_cast<std::uint8_t*>(block_);
+    while (got < kBlock) {
+        std::size_t r = 0;
+        if (ReadOnce(offset + got, p + got, kBlock - got, r) != VKZ_OK) return VKZ_ERR_READ;
+        if (r == 0) break;
+        got += r;
+        if (got % kAlign != 0) break;  // a short read at the end of the file
+    }
+    return VKZ_OK;
+}
+
 int BlockIn::ReadAt(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) {
     got = 0;
     auto* out = static_cast<std::uint8_t*>(data);
@@ -42,7 +56,7 @@ int BlockIn::ReadAt(std::uint64_t offset, void* data, std::size_t n, std::size_t
             start_ = at - at % kAlign;
             held_ = 0;
             std::size_t read = 0;
-            if (ReadBlock(start_, block_, read) != VKZ_OK) return VKZ_ERR_READ;
+            if (ReadBlock(start_, read) != VKZ_OK) return VKZ_ERR_READ;
             held_ = read;
             if (at >= start_ + held_) break;  // the end of the file
         }
@@ -52,6 +66,34 @@ int BlockIn::ReadAt(std::uint64_t offset, void* data, std::size_t n, std::size_t
         got += take;
     }
     return VKZ_OK;
+}
+
+void FileSystem::KindsIn(const std::string& folder, const std::vector<std::string>& names,
+                         std::vector<PathKind>& kinds) {
+    kinds.clear();
+    kinds.reserve(names.size());
+    for (const std::string& name : names) {
+        std::string path = folder;
+        if (!path.empty() && path.back() != '/' && path.back() != Separator()) path += Separator();
+        kinds.push_back(Kind(path + name));
+    }
+}
+
+int FlushEach(const std::vector<std::string>& paths, int (*flushOne)(const std::string& path)) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> result{VKZ_OK};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            const int r = flushOne(paths[i]);
+            if (r != VKZ_OK) result = r;
+        }
+    };
+    const std::size_t n = std::min<std::size_t>(8, paths.size());
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < n; ++t) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+    return result;
 }
 
 std::string TemporaryNameBeside(const std::string& path, const char* tag) {

@@ -84,6 +84,11 @@ class FileSystem {
 
     // What is at `path`, without following a final symbolic link or junction.
     virtual PathKind Kind(const std::string& path) = 0;
+    // What Kind says of each of `names` (single components) in `folder`, into `kinds`, in order.
+    // Where the platform can, one listing of the folder answers them all; by default (and in a
+    // ForwardingFileSystem, so that a test's own Kind is asked) Kind is asked of each.
+    virtual void KindsIn(const std::string& folder, const std::vector<std::string>& names,
+                         std::vector<PathKind>& kinds);
     // The plain files (no folders or devices; links to files count as files) of `folder`, "" being
     // the current folder. False when the folder cannot be read; a missing folder may give true and
     // no names.
@@ -146,6 +151,7 @@ class ForwardingFileSystem : public FileSystem {
         return inner_.OpenUncached(path, uncached, result);
     }
     PathKind Kind(const std::string& path) override { return inner_.Kind(path); }
+    // KindsIn is not forwarded: the base asks this object's Kind of each name.
     [[nodiscard]] bool ListFiles(const std::string& folder, std::vector<std::string>& names) override {
         return inner_.ListFiles(folder, names);
     }
@@ -217,15 +223,23 @@ class BlockIn : public InFile {
     [[nodiscard]] int ReadAt(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) final;
 
   protected:
-    // Reads up to kBlock bytes at `offset` (a multiple of kAlign) into `block` (aligned to kAlign);
-    // `got` is less only at the end of the file. VKZ_OK, or VKZ_ERR_READ.
-    [[nodiscard]] virtual int ReadBlock(std::uint64_t offset, void* block, std::size_t& got) = 0;
+    // One read of the system: up to `n` bytes at `offset` into `data`, with the alignment that
+    // ReadAt keeps (offsets, sizes and memory in whole kAlign units); `got` is 0 only at the end of
+    // the file. VKZ_OK, or VKZ_ERR_READ.
+    [[nodiscard]] virtual int ReadOnce(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) = 0;
 
   private:
+    // Up to kBlock bytes at `offset` (a multiple of kAlign) into block_; `got` is less only at the
+    // end of the file.
+    [[nodiscard]] int ReadBlock(std::uint64_t offset, std::size_t& got);
     void* block_ = nullptr;
     std::uint64_t start_ = 0;  // the file offset of block_[0]
     std::size_t held_ = 0;     // valid bytes in block_
 };
+
+// For the platforms' FlushFiles: `flushOne` of every path, several at a time (each flush waits for
+// the disk, and flushes in flight share its work); VKZ_OK, or a failure of one of them.
+[[nodiscard]] int FlushEach(const std::vector<std::string>& paths, int (*flushOne)(const std::string& path));
 
 // The platform's file system.
 FileSystem& SystemFiles();

@@ -21,21 +21,51 @@ using namespace format;
 
 constexpr std::size_t kChunk = 256 * 1024;
 
+// An archive file read through a window: the end records, the directory, the local headers and
+// the data of small members come from a few large reads of kWindow bytes instead of a small read at
+// each place (every read is a system call, and under Wine a round trip). Reads as large as half a
+// window go straight to the file, as do all reads of a file that keeps whole blocks of its own (one
+// opened past the system's cache).
 class FileSource final : public ByteSource {
   public:
-    explicit FileSource(std::unique_ptr<files::InFile> f) : f_(std::move(f)) {}
+    static constexpr std::size_t kWindow = 1 << 20;
+    explicit FileSource(std::unique_ptr<files::InFile> f)
+        : f_(std::move(f)), direct_(dynamic_cast<files::BlockIn*>(f_.get()) != nullptr) {}
     std::uint64_t Size() override {
         files::FileInfo info;
-        return f_->Info(info) == VKZ_OK ? info.size : 0;
+        size_ = f_->Info(info) == VKZ_OK ? info.size : 0;
+        return size_;
     }
     std::int64_t ReadAt(std::uint64_t offset, void* buf, std::size_t n) override {
+        if (direct_ || n >= kWindow / 2) return Direct(offset, buf, n);
+        if (offset < start_ || offset + n > start_ + held_) {
+            // The window ends at the end of the file where it would run past it, so that the reads
+            // of the end records and the directory, which come first, share one read.
+            start_ = size_ >= kWindow ? std::min<std::uint64_t>(offset, size_ - kWindow) : 0;
+            held_ = 0;
+            if (window_.empty()) window_.resize(kWindow);
+            const std::int64_t got = Direct(start_, window_.data(), kWindow);
+            if (got < 0) return -1;
+            held_ = static_cast<std::size_t>(got);
+        }
+        if (offset >= start_ + held_) return 0;
+        const std::size_t m = static_cast<std::size_t>(std::min<std::uint64_t>(n, start_ + held_ - offset));
+        std::memcpy(buf, window_.data() + (offset - start_), m);
+        return static_cast<std::int64_t>(m);
+    }
+
+  private:
+    std::int64_t Direct(std::uint64_t offset, void* buf, std::size_t n) {
         std::size_t got = 0;
         if (f_->ReadAt(offset, buf, n, got) != VKZ_OK) return -1;
         return static_cast<std::int64_t>(got);
     }
-
-  private:
     std::unique_ptr<files::InFile> f_;
+    const bool direct_;
+    std::uint64_t size_ = 0;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t start_ = 0;  // the file offset of window_[0]
+    std::size_t held_ = 0;     // valid bytes in window_
 };
 
 class MemorySource final : public ByteSource {
@@ -799,8 +829,11 @@ int ZipReader::ReadData(const ZipEntry& e, zipcrypto::Keys* zc, aes::Decryptor* 
         return ReadDeflate64(e, pos, remaining, zc, aesDec, sink);
 
     bool inflating = method->decoder == Decoder::Inflate && !noData;
-    std::vector<std::uint8_t> in(kChunk);
-    std::vector<std::uint8_t> out(inflating ? kChunk : 0);
+    // Buffers as large as the member needs, within kChunk: a small member costs no large allocation.
+    std::vector<std::uint8_t> in(static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kChunk)));
+    std::vector<std::uint8_t> out(
+        inflating ? static_cast<std::size_t>(std::clamp<std::uint64_t>(e.uncompressedSize, 4096, kChunk))
+                  : 0);
     z_stream z{};
     if (inflating && inflateInit2(&z, -MAX_WBITS) != Z_OK) return VKZ_ERR_MEMORY;
     struct InflateEnd {

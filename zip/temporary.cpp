@@ -111,11 +111,15 @@ int Run::Start(const std::string& folder) {
 std::string Run::NameIn(const std::string& folder) {
     files::FileSystem& fs = files::Files();
     for (;;) {
-        char name[40];
-        std::snprintf(name, sizeof name, "~vk%08x-%x.tmp", number_, next_++);
-        std::string path = Join(folder, name);
+        std::string path = Join(folder, NextName());
         if (fs.Kind(path) == files::PathKind::Missing) return path;
     }
+}
+
+std::string Run::NextName() {
+    char name[40];
+    std::snprintf(name, sizeof name, "~vk%08x-%x.tmp", number_, next_++);
+    return name;
 }
 
 std::string Run::StagedNameIn(const std::string& folder, int* result) {
@@ -125,14 +129,23 @@ std::string Run::StagedNameIn(const std::string& folder, int* result) {
     std::snprintf(bucket, sizeof bucket, "%02x", next_ % kBuckets);
     const std::string inBucket = Join(stage, bucket);
     for (const std::string& f : {stage, inBucket}) {
-        if (fs.Kind(f) == files::PathKind::Folder) continue;
-        const int made = fs.MakeFolder(f);
-        if (made != VKZ_OK) {
-            if (result) *result = made == VKZ_ERR_DISK_FULL ? made : VKZ_ERR_CREATE;
-            return {};
+        // A folder this run made or found is asked about once, not for every name.
+        if (readyFolders_.count(f)) continue;
+        bool made = false;
+        if (fs.Kind(f) != files::PathKind::Folder) {
+            const int rc = fs.MakeFolder(f);
+            if (rc != VKZ_OK) {
+                if (result) *result = rc == VKZ_ERR_DISK_FULL ? rc : VKZ_ERR_CREATE;
+                return {};
+            }
+            madeFolders_.push_back(f);
+            made = true;
         }
-        madeFolders_.push_back(f);
+        readyFolders_.emplace(f, made);
     }
+    // In a bucket that this run made, only this run makes names of its number (it holds the run's
+    // lock), each once: the name is free without asking. Creating the file still refuses a taken name.
+    if (readyFolders_[inBucket]) return Join(inBucket, NextName());
     return NameIn(inBucket);
 }
 
@@ -140,6 +153,7 @@ void Run::RemoveStages() {
     files::FileSystem& fs = files::Files();
     for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) (void)fs.RemoveFolder(*it);
     madeFolders_.clear();
+    readyFolders_.clear();
 }
 
 bool IsStagedBeside(std::string_view rel, std::string_view targetFolder) {
@@ -198,7 +212,8 @@ int RemoveStageFolder(const std::string& stage, std::size_t& removed) {
 
 int ReplaceOnto(const std::string& from, const std::string& to) {
     files::FileSystem& fs = files::Files();
-    const bool readOnly = fs.Kind(to) == files::PathKind::File && fs.IsReadOnly(to);
+    // Asked in this order, a target that is not read-only (nearly every one) costs one question.
+    const bool readOnly = fs.IsReadOnly(to) && fs.Kind(to) == files::PathKind::File;
     if (readOnly && fs.SetReadOnly(to, false) != VKZ_OK) return VKZ_ERR_RENAME;
     const int result = fs.Replace(from, to);
     // On the new file, or back on the old one when the step failed.

@@ -17,6 +17,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,11 +55,13 @@ class Run {
     void RemoveStages();
 
   private:
+    std::string NextName();  // "~vkR-n.tmp" with the next n
     std::uint32_t number_ = 0;
     std::uint32_t next_ = 1;  // "-0" names the stage folder
     std::string lockPath_;
     std::unique_ptr<files::Lock> lock_;
-    std::vector<std::string> madeFolders_;  // stage folders and buckets, parents first
+    std::vector<std::string> madeFolders_;      // stage folders and buckets, parents first
+    std::map<std::string, bool> readyFolders_;  // stage folders and buckets there; true: made by this run
 };
 
 // Removes the stale temporary files, locks and stage folders of ours from `folder`, whose runs held

@@ -105,6 +105,49 @@ TEST(WinFiles, PathsLongerThanTheOldLimitAreWrittenListedRenamedAndRemoved) {
     for (auto it = made.rbegin(); it != made.rend(); ++it) EXPECT_EQ(fs.RemoveFolder(*it), VKZ_OK) << *it;
 }
 
+// Many names of one folder are answered from one listing of it: as Kind answers each, names matched
+// as Windows matches them (case folded, in every script, the short name of a long one too).
+TEST(WinFiles, WhatIsAtManyNamesOfAFolderIsWhatKindSaysOfEach) {
+    vkzip::testing::TempFolder dir;
+    const std::string base = dir.path().string();
+    FileSystem& fs = SystemFiles();
+    const char* const files[] = {"plain.tps",
+                                 "\xd0\x96\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb.tps",  // Журнал
+                                 "\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1.tps",          // ημέρα
+                                 "\xe6\x97\xa5\xe8\xa8\x98.wld",                          // 日記
+                                 "\xf0\x9f\x93\x93 diary of the office.tps"};             // 📓
+    for (const char* f : files) {
+        int result = 0;
+        auto out = fs.CreateNew(base + "\\" + f, result);
+        ASSERT_TRUE(out) << f;
+        ASSERT_EQ(out->Close(), VKZ_OK);
+    }
+    ASSERT_EQ(fs.MakeFolder(base + "\\sub"), VKZ_OK);
+    std::vector<std::string> names(std::begin(files), std::end(files));
+    for (const char* other : {"PLAIN.TPS", "\xd0\xb6\xd0\xa3\xd0\xa0\xd0\xbd\xd0\xb0\xd0\xbb.TPS",  // жУРнал
+                              "\xce\x97\xce\x9c\xce\x88\xce\xa1\xce\x91.tps",  // ΗΜΈΡΑ
+                              "sub", "SUB", "missing.tps", "\xe6\x97\xa5.wld", "plain.tps.tmp"})
+        names.push_back(other);
+    wchar_t shortName[MAX_PATH] = {};
+    const std::wstring longName = bw::WidePath(base + "\\" + files[4]);
+    if (GetShortPathNameW(longName.c_str(), shortName, MAX_PATH) > 0) {
+        const std::string s = bw::Utf8(shortName);
+        names.push_back(s.substr(s.find_last_of('\\') + 1));
+    }
+    std::vector<PathKind> kinds;
+    fs.KindsIn(base, names, kinds);
+    ASSERT_EQ(kinds.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(kinds[i], fs.Kind(base + "\\" + names[i])) << names[i];
+    EXPECT_EQ(kinds[0], PathKind::File);
+    EXPECT_EQ(kinds[5], PathKind::File);    // PLAIN.TPS
+    EXPECT_EQ(kinds[9], PathKind::Folder);  // SUB
+    EXPECT_EQ(kinds[10], PathKind::Missing);
+    // A folder that is not there holds nothing.
+    fs.KindsIn(base + "\\gone", names, kinds);
+    EXPECT_EQ(kinds, std::vector<PathKind>(names.size(), PathKind::Missing));
+}
+
 // Sets the total wait of the retries for one test.
 struct RetryWait {
     explicit RetryWait(DWORD ms) { bw::SetHeldRetryMs(ms); }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "zip/files.h"
 #include "zip/format.h"
+#include "zip/support/temp_folder.h"
 #include "zip/support/zip_builder.h"
 
 namespace vkzip {
@@ -121,6 +123,76 @@ TEST(ZipReader, SinkRefusalStopsTheRead) {
     ZipReader r;
     ASSERT_EQ(r.OpenMemory(built.bytes), VKZ_OK);
     EXPECT_EQ(r.Read(0, "", [](const std::uint8_t*, std::size_t) { return false; }), VKZ_ERR_EXTRACT_WRITE);
+}
+
+// Counts the reads that reach the file.
+class CountedIn final : public files::InFile {
+  public:
+    CountedIn(std::unique_ptr<files::InFile> inner, int& reads) : inner_(std::move(inner)), reads_(reads) {}
+    int ReadAt(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) override {
+        ++reads_;
+        return inner_->ReadAt(offset, data, n, got);
+    }
+    int Info(files::FileInfo& info) override { return inner_->Info(info); }
+
+  private:
+    std::unique_ptr<files::InFile> inner_;
+    int& reads_;
+};
+
+// From a file, the end records, the directory, the local headers and the data of small members come
+// from a few large reads, not from a small read at each place; every member still reads whole,
+// wherever its bytes fall among those reads: a directory larger than one read, headers and members
+// across the reads' edges, members larger than one read, a descriptor, a tiny archive in one read.
+TEST(ZipReader, ReadsAFileInFewLargeReads) {
+    std::vector<MemberSpec> many;
+    for (int i = 0; i < 12000; ++i) {
+        many.push_back(
+            {.name = "DATA/" + std::string(50, static_cast<char>('a' + i % 26)) + std::to_string(i),
+             .data = Text(40 + i % 300) + std::to_string(i),
+             .descriptor = i % 7 == 0});
+        if (i % 3000 == 1500) {
+            std::string noise;
+            for (int k = 0; k < (700 << 10) - i; ++k) noise += static_cast<char>(k * 131 % 251);
+            many.push_back({.name = "DATA/big" + std::to_string(i) + ".wld", .data = noise, .method = 0});
+            many.push_back({.name = "DATA/mid" + std::to_string(i) + ".wld",
+                            .data = noise.substr(0, 300000),
+                            .method = 0});
+        }
+    }
+    struct Case {
+        const char* what;
+        std::vector<MemberSpec> members;
+        int maxReads;
+    } cases[] = {
+        {"tiny", {MemberSpec{.name = "a.tps", .data = Text(2000)}}, 1},
+        {"12,000 members, a 1.3 MB directory", many, 40},
+    };
+    for (const Case& c : cases) {
+        testing::TempFolder root;
+        const std::string path = root / "set.zip";
+        testing::WriteFile(path, Build(ArchiveSpec{.members = c.members}).bytes);
+        int reads = 0;
+        int opened = VKZ_OK;
+        auto file = files::SystemFiles().OpenRead(path, files::Share::Readers, opened);
+        ASSERT_TRUE(file) << c.what;
+        ZipReader r;
+        ASSERT_EQ(r.OpenFile(std::make_unique<CountedIn>(std::move(file), reads)), VKZ_OK)
+            << c.what << r.Reason();
+        ASSERT_EQ(r.Entries().size(), c.members.size()) << c.what;
+        for (std::size_t i = 0; i < c.members.size(); ++i) {
+            std::string out;
+            ASSERT_EQ(r.Read(i, "",
+                             [&](const std::uint8_t* p, std::size_t n) {
+                                 out.append(reinterpret_cast<const char*>(p), n);
+                                 return true;
+                             }),
+                      VKZ_OK)
+                << c.what << " " << c.members[i].name;
+            ASSERT_EQ(out, c.members[i].data) << c.what << " " << c.members[i].name;
+        }
+        EXPECT_LE(reads, c.maxReads) << c.what;
+    }
 }
 
 TEST(ZipReader, MissingFileCannotBeOpened) {

@@ -43,6 +43,27 @@ std::string FolderOf(const std::string& path) {
     return r;
 }
 
+// One pread: up to `n` bytes at `offset`; `got` 0 at the end of the file.
+[[nodiscard]] int ReadOnceAt(int fd, std::uint64_t offset, void* data, std::size_t n, std::size_t& got) {
+    got = 0;
+    for (;;) {
+        const ssize_t r = ::pread(fd, data, n, static_cast<off_t>(offset));
+        if (r >= 0) {
+            got = static_cast<std::size_t>(r);
+            return VKZ_OK;
+        }
+        if (errno != EINTR) return VKZ_ERR_READ;
+    }
+}
+
+[[nodiscard]] int InfoOf(int fd, FileInfo& info) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return VKZ_ERR_READ;
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.mtime = static_cast<std::int64_t>(st.st_mtime);
+    return VKZ_OK;
+}
+
 // A file opened with O_DIRECT: whole aligned blocks, read past the page cache.
 class PosixDirectIn final : public BlockIn {
   public:
@@ -50,29 +71,11 @@ class PosixDirectIn final : public BlockIn {
     ~PosixDirectIn() override { ::close(fd_); }
     PosixDirectIn(const PosixDirectIn&) = delete;
     PosixDirectIn& operator=(const PosixDirectIn&) = delete;
-    int Info(FileInfo& info) override {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) return VKZ_ERR_READ;
-        info.size = static_cast<std::uint64_t>(st.st_size);
-        info.mtime = static_cast<std::int64_t>(st.st_mtime);
-        return VKZ_OK;
-    }
+    int Info(FileInfo& info) override { return InfoOf(fd_, info); }
 
   protected:
-    int ReadBlock(std::uint64_t offset, void* block, std::size_t& got) override {
-        got = 0;
-        auto* p = static_cast<char*>(block);
-        while (got < kBlock) {
-            ssize_t r = ::pread(fd_, p + got, kBlock - got, static_cast<off_t>(offset + got));
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                return VKZ_ERR_READ;
-            }
-            if (r == 0) break;
-            got += static_cast<std::size_t>(r);
-            if (got % kAlign != 0) break;  // a short read at the end of the file
-        }
-        return VKZ_OK;
+    int ReadOnce(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) override {
+        return ReadOnceAt(fd_, offset, data, n, got);
     }
 
   private:
@@ -89,23 +92,14 @@ class PosixIn final : public InFile {
         got = 0;
         auto* p = static_cast<char*>(data);
         while (got < n) {
-            ssize_t r = ::pread(fd_, p + got, n - got, static_cast<off_t>(offset + got));
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                return VKZ_ERR_READ;
-            }
+            std::size_t r = 0;
+            if (ReadOnceAt(fd_, offset + got, p + got, n - got, r) != VKZ_OK) return VKZ_ERR_READ;
             if (r == 0) break;
-            got += static_cast<std::size_t>(r);
+            got += r;
         }
         return VKZ_OK;
     }
-    int Info(FileInfo& info) override {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) return VKZ_ERR_READ;
-        info.size = static_cast<std::uint64_t>(st.st_size);
-        info.mtime = static_cast<std::int64_t>(st.st_mtime);
-        return VKZ_OK;
-    }
+    int Info(FileInfo& info) override { return InfoOf(fd_, info); }
 
   private:
     int fd_;
@@ -396,23 +390,8 @@ class PosixFiles final : public FileSystem {
     }
 
     int FlushFiles(const std::vector<std::string>& paths) override {
-        // Each fsync waits for a journal commit; several in flight share commits.
-        std::atomic<std::size_t> next{0};
-        std::atomic<int> result{VKZ_OK};
-        auto work = [&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
-                int r = FsyncPath(paths[i], 0);
-                if (r != VKZ_OK) result = r;
-            }
-        };
-        std::size_t n = std::min<std::size_t>(8, paths.size());
-        std::vector<std::thread> threads;
-        for (std::size_t t = 1; t < n; ++t) threads.emplace_back(work);
-        work();
-        for (auto& t : threads) t.join();
-        return result;
+        return FlushEach(paths, [](const std::string& path) { return FsyncPath(path, 0); });
     }
-
     int FlushFolder(const std::string& path) override {
         return FsyncPath(path, O_DIRECTORY);
     }

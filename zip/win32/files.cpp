@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <unordered_map>
+
 #include "base/win32/held_retry.h"
 #include "base/win32/wide.h"
 #include "zip/result.h"
@@ -50,6 +52,27 @@ class Win32Lock final : public Lock {
     HANDLE h_;
 };
 
+// One ReadFile: up to `n` bytes (within a DWORD) at `offset`; `got` 0 at the end of the file.
+[[nodiscard]] int ReadOnceAt(HANDLE h, std::uint64_t offset, void* data, std::size_t n, std::size_t& got) {
+    got = 0;
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(offset);
+    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD r = 0;
+    if (!ReadFile(h, data, static_cast<DWORD>(n > kMaxTransfer ? kMaxTransfer : n), &r, &ov))
+        return GetLastError() == ERROR_HANDLE_EOF ? VKZ_OK : VKZ_ERR_READ;
+    got = r;
+    return VKZ_OK;
+}
+
+[[nodiscard]] int InfoOf(HANDLE h, FileInfo& info) {
+    BY_HANDLE_FILE_INFORMATION fi;
+    if (!GetFileInformationByHandle(h, &fi)) return VKZ_ERR_READ;
+    info.size = (static_cast<std::uint64_t>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow;
+    info.mtime = UnixFromFileTime(fi.ftLastWriteTime);
+    return VKZ_OK;
+}
+
 class WinIn final : public InFile {
   public:
     explicit WinIn(HANDLE h) : h_(h) {}
@@ -60,28 +83,14 @@ class WinIn final : public InFile {
         got = 0;
         auto* p = static_cast<char*>(data);
         while (got < n) {
-            OVERLAPPED ov{};
-            std::uint64_t at = offset + got;
-            ov.Offset = static_cast<DWORD>(at);
-            ov.OffsetHigh = static_cast<DWORD>(at >> 32);
-            DWORD want = static_cast<DWORD>(n - got > kMaxTransfer ? kMaxTransfer : n - got);
-            DWORD r = 0;
-            if (!ReadFile(h_, p + got, want, &r, &ov)) {
-                if (GetLastError() == ERROR_HANDLE_EOF) break;
-                return VKZ_ERR_READ;
-            }
+            std::size_t r = 0;
+            if (ReadOnceAt(h_, offset + got, p + got, n - got, r) != VKZ_OK) return VKZ_ERR_READ;
             if (r == 0) break;
             got += r;
         }
         return VKZ_OK;
     }
-    int Info(FileInfo& info) override {
-        BY_HANDLE_FILE_INFORMATION fi;
-        if (!GetFileInformationByHandle(h_, &fi)) return VKZ_ERR_READ;
-        info.size = (static_cast<std::uint64_t>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow;
-        info.mtime = UnixFromFileTime(fi.ftLastWriteTime);
-        return VKZ_OK;
-    }
+    int Info(FileInfo& info) override { return InfoOf(h_, info); }
 
   private:
     HANDLE h_;
@@ -94,33 +103,11 @@ class WinUncachedIn final : public BlockIn {
     ~WinUncachedIn() override { CloseHandle(h_); }
     WinUncachedIn(const WinUncachedIn&) = delete;
     WinUncachedIn& operator=(const WinUncachedIn&) = delete;
-    int Info(FileInfo& info) override {
-        BY_HANDLE_FILE_INFORMATION fi;
-        if (!GetFileInformationByHandle(h_, &fi)) return VKZ_ERR_READ;
-        info.size = (static_cast<std::uint64_t>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow;
-        info.mtime = UnixFromFileTime(fi.ftLastWriteTime);
-        return VKZ_OK;
-    }
+    int Info(FileInfo& info) override { return InfoOf(h_, info); }
 
   protected:
-    int ReadBlock(std::uint64_t offset, void* block, std::size_t& got) override {
-        got = 0;
-        auto* p = static_cast<char*>(block);
-        while (got < kBlock) {
-            OVERLAPPED ov{};
-            const std::uint64_t at = offset + got;
-            ov.Offset = static_cast<DWORD>(at);
-            ov.OffsetHigh = static_cast<DWORD>(at >> 32);
-            DWORD r = 0;
-            if (!ReadFile(h_, p + got, static_cast<DWORD>(kBlock - got), &r, &ov)) {
-                if (GetLastError() == ERROR_HANDLE_EOF) break;
-                return VKZ_ERR_READ;
-            }
-            if (r == 0) break;
-            got += r;
-            if (got % kAlign != 0) break;  // a short read at the end of the file
-        }
-        return VKZ_OK;
+    int ReadOnce(std::uint64_t offset, void* data, std::size_t n, std::size_t& got) override {
+        return ReadOnceAt(h_, offset, data, n, got);
     }
 
   private:
@@ -245,6 +232,48 @@ class WinFiles final : public FileSystem {
         if (a & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Folder;
         if (a & FILE_ATTRIBUTE_DEVICE) return PathKind::Other;
         return PathKind::File;
+    }
+
+    void KindsIn(const std::string& folder, const std::vector<std::string>& names,
+                 std::vector<PathKind>& kinds) override {
+        // A few names are asked one by one. Many are answered by one listing of the folder: each
+        // question costs a call, and under Wine one about a name that is not there (or not in that
+        // case) a scan of the whole folder. Names match as the system matches them, case folded,
+        // the short name of a file as well as its long one.
+        constexpr std::size_t kListFrom = 8;
+        if (names.size() < kListFrom) return FileSystem::KindsIn(folder, names, kinds);
+        std::wstring pattern = Wide(folder);
+        if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L':') pattern += L'\\';
+        pattern += L"*";
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &fd, FindExSearchNameMatch, nullptr,
+                                    FIND_FIRST_EX_LARGE_FETCH);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD e = GetLastError();
+            if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND)
+                return FileSystem::KindsIn(folder, names, kinds);
+            kinds.assign(names.size(), PathKind::Missing);  // an empty or a missing folder
+            return;
+        }
+        std::unordered_map<std::string, PathKind> found;
+        do {
+            const std::wstring_view n = fd.cFileName;
+            if (n == L"." || n == L"..") continue;
+            const DWORD a = fd.dwFileAttributes;
+            const PathKind kind = (a & FILE_ATTRIBUTE_REPARSE_POINT) ? PathKind::Link
+                                  : (a & FILE_ATTRIBUTE_DIRECTORY)   ? PathKind::Folder
+                                  : (a & FILE_ATTRIBUTE_DEVICE)      ? PathKind::Other
+                                                                     : PathKind::File;
+            found.emplace(FoldName(Utf8(fd.cFileName)), kind);
+            if (fd.cAlternateFileName[0] != L'\0') found.emplace(FoldName(Utf8(fd.cAlternateFileName)), kind);
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        kinds.clear();
+        kinds.reserve(names.size());
+        for (const std::string& name : names) {
+            const auto it = found.find(FoldName(name));
+            kinds.push_back(it == found.end() ? PathKind::Missing : it->second);
+        }
     }
 
     bool ListFiles(const std::string& folder, std::vector<std::string>& names) override {
@@ -376,18 +405,14 @@ class WinFiles final : public FileSystem {
     }
 
     int FlushFiles(const std::vector<std::string>& paths) override {
-        int result = VKZ_OK;
-        for (const auto& p : paths) {
-            HANDLE h = CreateFileW(Wide(p).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        return FlushEach(paths, [](const std::string& path) -> int {
+            HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (h == INVALID_HANDLE_VALUE) {
-                result = VKZ_ERR_WRITE;
-                continue;
-            }
-            if (!FlushFileBuffers(h)) result = WriteError(GetLastError());
+            if (h == INVALID_HANDLE_VALUE) return VKZ_ERR_WRITE;
+            const int result = FlushFileBuffers(h) ? VKZ_OK : WriteError(GetLastError());
             CloseHandle(h);
-        }
-        return result;
+            return result;
+        });
     }
 
     int FlushFolder(const std::string& path) override {
