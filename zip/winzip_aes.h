@@ -37,6 +37,8 @@ struct Keys {
 // The CTR key stream shared by both directions.
 class CtrStream {
   public:
+    // The key stream is made this many bytes at a time with one call of the cipher.
+    static constexpr std::size_t kStretch = 16384;
     [[nodiscard]] bool Init(std::span<const std::uint8_t> key);
     // The same with a cipher of the caller's (a test's cipher that fails).
     [[nodiscard]] bool InitWith(std::unique_ptr<crypto::AesEcb> aes);
@@ -45,10 +47,12 @@ class CtrStream {
     [[nodiscard]] bool Failed() const { return failed_; }
 
   private:
-    [[nodiscard]] bool Refill();
+    // Encrypts the next `blocks` counter values into the start of `stream_`.
+    [[nodiscard]] bool Refill(std::size_t blocks);
     std::unique_ptr<crypto::AesEcb> aes_;
-    std::uint8_t counter_[16] = {};
-    std::uint8_t stream_[4096] = {};
+    std::uint64_t low_ = 0, high_ = 0;  // the counter of the last block made
+    static constexpr std::size_t kMinBlocks = 256;
+    std::uint8_t stream_[kStretch] = {};
     std::size_t used_ = sizeof stream_;
     bool failed_ = false;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,19 @@ TEST(Crypto, Pbkdf2Sha1Rfc6070) {
         {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
          "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
         {"pass\0word"sv, "sa\0lt"sv, 4096, "56fa6aa75548099dcc37d7f03425e0c3"},
+        // Longer than SHA-1's block, so the key is its hash; what AES-256 derives (four blocks, cut).
+        {"Long passphrase of an office: "
+         "\u0414\u043d\u0435\u0432\u043d\u0438\u043a "
+         "\u03b7\u03bc\u03b5\u03c1\u03bf\u03bb\u03cc\u03b3\u03b9\u03bf "
+         "\u65e5\u8a18 \U0001F4D2 "
+         "\u0414\u043d\u0435\u0432\u043d\u0438\u043a "
+         "\u03b7\u03bc\u03b5\u03c1\u03bf\u03bb\u03cc\u03b3\u03b9\u03bf "
+         "\u65e5\u8a18 \U0001F4D2 ",
+         "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"sv, 1000,
+         "64112a5b2e5dc0c98d96d3e767c6daa67d90492685922115d7b93345db50911653d97c9898d43c534a59d8349b324481f74"
+         "7a5288fef8e4b7a2273134179c7c43994"},
+        {std::string_view("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 64), "salt", 3,
+         "7e83bd3be356536e1b79d79236d0536da34ede2c"},  // exactly one block: used as it is
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> out(std::string_view(c.expected).size() / 2);
@@ -180,6 +195,48 @@ TEST(WinZipAes, StreamsOfAnyLengthRoundTripAndTamperingFailsTheCode) {
     }
 }
 
+// The key stream against one made a block at a time from the cipher and the little-endian counter,
+// with pieces that end off the 16-byte blocks and off the stretches the stream makes at once.
+TEST(WinZipAes, TheKeyStreamIsTheCounterEncryptedWhateverThePieces) {
+    const std::vector<std::uint8_t> key(32, 0x3c);
+    const std::size_t total = 5 * aes::CtrStream::kStretch + 777;
+    std::vector<std::uint8_t> expected(total);
+    auto ecb = crypto::AesEcb::Create(key);
+    ASSERT_TRUE(ecb);
+    for (std::size_t b = 0; b * 16 < total; ++b) {
+        std::uint8_t block[16] = {};
+        for (int i = 0; i < 8; ++i) block[i] = static_cast<std::uint8_t>((b + 1) >> (8 * i));
+        ASSERT_TRUE(ecb->EncryptBlocks(block, 1));
+        std::memcpy(expected.data() + b * 16, block, std::min<std::size_t>(16, total - b * 16));
+    }
+    const std::size_t s = aes::CtrStream::kStretch;
+    const std::vector<std::vector<std::size_t>> plans = {
+        {},                                 // one call over several stretches
+        {1, 15, 17, 31, s - 64, 3, s + 5},  // off the blocks, across a stretch's end
+        {s - 1, 2, s, 2 * s + 1},           // a stretch less one, then a piece across it
+        {7, 4096, 4095, 3 * s},
+    };
+    for (const auto& plan : plans) {
+        aes::CtrStream ctr;
+        ASSERT_TRUE(ctr.Init(key));
+        std::vector<std::uint8_t> data(total, 0);
+        std::size_t off = 0;
+        for (std::size_t piece : plan) {
+            const std::size_t n = std::min(piece, total - off);
+            ASSERT_TRUE(ctr.Apply(data.data() + off, n));
+            off += n;
+        }
+        ASSERT_TRUE(ctr.Apply(data.data() + off, total - off));  // the rest in one call
+        for (std::size_t i = 0; i < total; ++i) {
+            if (data[i] != expected[i]) {
+                ADD_FAILURE() << "byte " << i << " of the key stream differs (plan of " << plan.size()
+                              << " pieces)";
+                break;
+            }
+        }
+    }
+}
+
 TEST(ZipCrypto, RoundTripsAndChecksTheHeaderByte) {
     zipcrypto::Keys enc("secret");
     std::uint8_t header[zipcrypto::kHeaderLength];
@@ -230,14 +287,14 @@ TEST(WinZipAes, AFailingCipherStopsTheStreamInsteadOfApplyingTheCounter) {
     for (int goodCalls : {0, 1}) {
         aes::CtrStream ctr;
         ASSERT_TRUE(ctr.InitWith(std::make_unique<FailingAes>(goodCalls)));
-        std::vector<std::uint8_t> data(10000, 0);
+        std::vector<std::uint8_t> data(2 * aes::CtrStream::kStretch + 1000, 0);
         EXPECT_FALSE(ctr.Apply(data.data(), data.size())) << goodCalls;
         EXPECT_TRUE(ctr.Failed());
         std::uint8_t more[16] = {};
         EXPECT_FALSE(ctr.Apply(more, sizeof more)) << "a failed stream stays failed";
         // What was applied before the failure is the good key stream; nothing after it is a counter.
         for (std::size_t i = 0; i < data.size(); ++i) {
-            const bool good = goodCalls > 0 && i < 4096;
+            const bool good = goodCalls > 0 && i < aes::CtrStream::kStretch;
             if (!good && data[i] != 0) {
                 ADD_FAILURE() << "byte " << i << " was changed by a failed cipher (goodCalls " << goodCalls
                               << ")";
