@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace vkzip::aes {
 
@@ -165,12 +172,103 @@ std::unique_ptr<Decryptor> Decryptor::Create(std::string_view password, int stre
     return d;
 }
 
+// The code's thread: it hashes copies of the ciphertext in the order they came, at most two waiting.
+class Decryptor::Aside {
+  public:
+    explicit Aside(crypto::HmacSha1& mac) : mac_(mac), thread_([this] { Run(); }) {}
+    ~Aside() { Finish(); }
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
+
+    // False when there is no memory for the copy: nothing was submitted.
+    [[nodiscard]] bool Submit(const std::uint8_t* data, std::size_t n) {
+        std::vector<std::uint8_t> piece;
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            changed_.wait(lock, [this] { return waiting_.size() < kMaxWaiting; });
+            if (!spare_.empty()) {
+                piece = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        try {
+            piece.assign(data, data + n);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            try {
+                waiting_.push_back(std::move(piece));
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        }
+        changed_.notify_all();
+        return true;
+    }
+
+    // Waits until everything submitted is hashed.
+    void Finish() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    static constexpr std::size_t kMaxWaiting = 2;
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !waiting_.empty() || done_; });
+            if (waiting_.empty()) return;  // done, and nothing left
+            std::vector<std::uint8_t> piece = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            mac_.Update(piece);
+            lock.lock();
+            try {
+                spare_.push_back(std::move(piece));  // for the next copy; a few at most
+            } catch (const std::bad_alloc&) {
+            }
+            changed_.notify_all();
+        }
+    }
+
+    crypto::HmacSha1& mac_;
+    std::mutex m_;
+    std::condition_variable changed_;
+    std::deque<std::vector<std::uint8_t>> waiting_;
+    std::vector<std::vector<std::uint8_t>> spare_;
+    bool done_ = false;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
+Decryptor::~Decryptor() = default;
+
 void Decryptor::Decrypt(std::uint8_t* data, std::size_t n) {
-    mac_->Update(std::span<const std::uint8_t>(data, n));
+    if (!aside_ && !asideTried_ && n >= kHashAside) {
+        asideTried_ = true;
+        try {
+            aside_ = std::make_unique<Aside>(*mac_);
+        } catch (const std::system_error&) {
+            // No thread to be had: the code is computed here, as for small pieces.
+        }
+    }
+    if (aside_ && !aside_->Submit(data, n)) {
+        // No memory for the copy: what was submitted is hashed first, then this piece here.
+        aside_.reset();
+    }
+    if (!aside_) mac_->Update(std::span<const std::uint8_t>(data, n));
     if (!ctr_.Apply(data, n)) std::memset(data, 0, n);  // Check then fails
 }
 
 bool Decryptor::Check(const std::uint8_t code[kCodeLength]) {
+    aside_.reset();  // waits until every piece is hashed
     std::uint8_t full[20];
     mac_->Final(full);
     std::uint8_t diff = 0;

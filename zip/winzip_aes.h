@@ -83,14 +83,25 @@ class Decryptor {
     [[nodiscard]] static std::unique_ptr<Decryptor> Create(std::string_view password, int strength,
                                                            std::span<const std::uint8_t> header,
                                                            Status& status);
+    ~Decryptor();
+    Decryptor(const Decryptor&) = delete;
+    Decryptor& operator=(const Decryptor&) = delete;
+    // From the first piece of at least kHashAside bytes on, the code is computed on a thread of its own
+    // over a copy of the ciphertext, while the caller decrypts and inflates.
+    static constexpr std::size_t kHashAside = 64 * 1024;
     void Decrypt(std::uint8_t* data, std::size_t n);
     // True when the stored code matches the ciphertext seen and the cipher never failed.
     [[nodiscard]] bool Check(const std::uint8_t code[kCodeLength]);
+    // Whether the code is being computed on its own thread (for tests).
+    [[nodiscard]] bool HashingAside() const { return aside_ != nullptr; }
 
   private:
+    class Aside;
     Decryptor() = default;
     CtrStream ctr_;
     std::unique_ptr<crypto::HmacSha1> mac_;
+    std::unique_ptr<Aside> aside_;
+    bool asideTried_ = false;
 };
 
 }  // namespace vkzip::aes

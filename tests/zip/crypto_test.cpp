@@ -237,6 +237,62 @@ TEST(WinZipAes, TheKeyStreamIsTheCounterEncryptedWhateverThePieces) {
     }
 }
 
+// Large pieces have their code computed on a thread of its own over a copy of the ciphertext: the
+// code still covers every byte, in order, whatever the mix of small and large pieces, and a tampered
+// byte in any piece still fails it.
+TEST(WinZipAes, TheCodeComputedAsideStillCoversEveryPiece) {
+    const std::size_t big = aes::Decryptor::kHashAside;
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> pieces;
+        bool aside;
+    } cases[] = {
+        {"small pieces only", {1000, 5000, big - 1}, false},
+        {"large pieces", {big, 4 * big + 3, big}, true},
+        {"small before and after large", {17, big + 1, 3, 5 * big, 1}, true},
+    };
+    const std::string password = "\u0414\u043d\u0435\u0432\u043d\u0438\u043a \U0001F4D2";
+    const std::vector<std::uint8_t> salt(aes::SaltLength(aes::kStrength256), 0x21);
+    for (const auto& c : cases) {
+        std::size_t total = 0;
+        for (std::size_t p : c.pieces) total += p;
+        std::vector<std::uint8_t> plain(total);
+        for (std::size_t i = 0; i < total; ++i) plain[i] = static_cast<std::uint8_t>(i * 13 + (i >> 9));
+        auto e = aes::Encryptor::Create(password, aes::kStrength256, salt);
+        ASSERT_TRUE(e);
+        auto cipher = plain;
+        ASSERT_TRUE(e->Encrypt(cipher.data(), cipher.size()));
+        std::uint8_t code[aes::kCodeLength];
+        e->Finish(code);
+        const std::vector<std::uint8_t> header(e->Header().begin(), e->Header().end());
+        // No change, then one byte changed in the first, a middle and the last piece.
+        for (std::size_t at : {total, std::size_t{0}, total / 2, total - 1}) {
+            auto data = cipher;
+            if (at < total) data[at] ^= 0x40;
+            aes::Decryptor::Status st;
+            auto d = aes::Decryptor::Create(password, aes::kStrength256, header, st);
+            ASSERT_TRUE(d);
+            std::size_t off = 0;
+            for (std::size_t p : c.pieces) {
+                d->Decrypt(data.data() + off, p);
+                off += p;
+            }
+            EXPECT_EQ(d->HashingAside(), c.aside) << c.what;
+            EXPECT_EQ(d->Check(code), at == total) << c.what << ", byte " << at << " changed";
+            if (at == total) {
+                EXPECT_TRUE(data == plain) << c.what;
+            }
+        }
+        // Left before its check: it ends without waiting for anything else.
+        aes::Decryptor::Status st;
+        auto d = aes::Decryptor::Create(password, aes::kStrength256, header, st);
+        ASSERT_TRUE(d);
+        auto data = cipher;
+        for (std::size_t off = 0, i = 0; i < c.pieces.size(); off += c.pieces[i++])
+            d->Decrypt(data.data() + off, c.pieces[i]);
+    }
+}
+
 TEST(ZipCrypto, RoundTripsAndChecksTheHeaderByte) {
     zipcrypto::Keys enc("secret");
     std::uint8_t header[zipcrypto::kHeaderLength];

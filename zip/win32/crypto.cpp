@@ -18,11 +18,20 @@ bool Ok(NTSTATUS s) {
     return s >= 0;
 }
 
-// Algorithm providers are opened per use: opening is cheap next to PBKDF2 and keeps no global state.
+// Algorithm providers are opened once per process and shared: opening one is the slow step of CNG
+// (it finds and loads the provider), and an algorithm handle may be used from any thread.
 class Provider {
   public:
-    Provider(LPCWSTR alg, ULONG flags) {
-        if (!Ok(BCryptOpenAlgorithmProvider(&h_, alg, nullptr, flags))) h_ = nullptr;
+    Provider(LPCWSTR alg, ULONG flags, LPCWSTR chainingMode = nullptr) {
+        if (!Ok(BCryptOpenAlgorithmProvider(&h_, alg, nullptr, flags))) {
+            h_ = nullptr;
+        } else if (chainingMode &&
+                   !Ok(BCryptSetProperty(
+                       h_, BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(chainingMode)),
+                       static_cast<ULONG>((wcslen(chainingMode) + 1) * sizeof(wchar_t)), 0))) {
+            BCryptCloseAlgorithmProvider(h_, 0);
+            h_ = nullptr;
+        }
     }
     ~Provider() {
         if (h_) BCryptCloseAlgorithmProvider(h_, 0);
@@ -30,24 +39,25 @@ class Provider {
     Provider(const Provider&) = delete;
     Provider& operator=(const Provider&) = delete;
     BCRYPT_ALG_HANDLE get() const { return h_; }
-    BCRYPT_ALG_HANDLE release() {
-        BCRYPT_ALG_HANDLE h = h_;
-        h_ = nullptr;
-        return h;
-    }
 
   private:
     BCRYPT_ALG_HANDLE h_ = nullptr;
 };
 
+BCRYPT_ALG_HANDLE HmacSha1Provider() {
+    static const Provider p(BCRYPT_SHA1_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG);
+    return p.get();
+}
+
+BCRYPT_ALG_HANDLE AesEcbProvider() {
+    static const Provider p(BCRYPT_AES_ALGORITHM, 0, BCRYPT_CHAIN_MODE_ECB);
+    return p.get();
+}
+
 class CngHmac final : public HmacSha1 {
   public:
-    CngHmac(BCRYPT_ALG_HANDLE alg, BCRYPT_HASH_HANDLE hash, std::vector<UCHAR> object)
-        : alg_(alg), hash_(hash), object_(std::move(object)) {}
-    ~CngHmac() override {
-        BCryptDestroyHash(hash_);
-        BCryptCloseAlgorithmProvider(alg_, 0);
-    }
+    CngHmac(BCRYPT_HASH_HANDLE hash, std::vector<UCHAR> object) : hash_(hash), object_(std::move(object)) {}
+    ~CngHmac() override { BCryptDestroyHash(hash_); }
     CngHmac(const CngHmac&) = delete;
     CngHmac& operator=(const CngHmac&) = delete;
     void Update(std::span<const std::uint8_t> data) override {
@@ -63,7 +73,6 @@ class CngHmac final : public HmacSha1 {
     }
 
   private:
-    BCRYPT_ALG_HANDLE alg_;
     BCRYPT_HASH_HANDLE hash_;
     std::vector<UCHAR> object_;
     bool ok_ = true;
@@ -71,12 +80,8 @@ class CngHmac final : public HmacSha1 {
 
 class CngAes final : public AesEcb {
   public:
-    CngAes(BCRYPT_ALG_HANDLE alg, BCRYPT_KEY_HANDLE key, std::vector<UCHAR> object)
-        : alg_(alg), key_(key), object_(std::move(object)) {}
-    ~CngAes() override {
-        BCryptDestroyKey(key_);
-        BCryptCloseAlgorithmProvider(alg_, 0);
-    }
+    CngAes(BCRYPT_KEY_HANDLE key, std::vector<UCHAR> object) : key_(key), object_(std::move(object)) {}
+    ~CngAes() override { BCryptDestroyKey(key_); }
     CngAes(const CngAes&) = delete;
     CngAes& operator=(const CngAes&) = delete;
     bool EncryptBlocks(std::uint8_t* data, std::size_t blocks) override {
@@ -94,7 +99,6 @@ class CngAes final : public AesEcb {
     }
 
   private:
-    BCRYPT_ALG_HANDLE alg_;
     BCRYPT_KEY_HANDLE key_;
     std::vector<UCHAR> object_;
 };
@@ -117,44 +121,39 @@ bool RandomBytes(std::span<std::uint8_t> out) {
 
 bool Pbkdf2Sha1(std::string_view password, std::span<const std::uint8_t> salt, unsigned iterations,
                 std::span<std::uint8_t> out) {
-    if (iterations == 0) return false;
-    Provider alg(BCRYPT_SHA1_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG);
-    if (!alg.get()) return false;
-    return Ok(BCryptDeriveKeyPBKDF2(alg.get(), reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
+    BCRYPT_ALG_HANDLE alg = HmacSha1Provider();
+    if (iterations == 0 || !alg) return false;
+    return Ok(BCryptDeriveKeyPBKDF2(alg, reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
                                     static_cast<ULONG>(password.size()), const_cast<PUCHAR>(salt.data()),
                                     static_cast<ULONG>(salt.size()), iterations, out.data(),
                                     static_cast<ULONG>(out.size()), 0));
 }
 
 std::unique_ptr<HmacSha1> HmacSha1::Create(std::span<const std::uint8_t> key) {
-    Provider alg(BCRYPT_SHA1_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG);
-    if (!alg.get()) return nullptr;
-    ULONG objLen = ObjectLength(alg.get());
+    BCRYPT_ALG_HANDLE alg = HmacSha1Provider();
+    if (!alg) return nullptr;
+    ULONG objLen = ObjectLength(alg);
     if (objLen == 0) return nullptr;
     std::vector<UCHAR> object(objLen);
     BCRYPT_HASH_HANDLE hash = nullptr;
-    if (!Ok(BCryptCreateHash(alg.get(), &hash, object.data(), objLen, const_cast<PUCHAR>(key.data()),
+    if (!Ok(BCryptCreateHash(alg, &hash, object.data(), objLen, const_cast<PUCHAR>(key.data()),
                              static_cast<ULONG>(key.size()), 0)))
         return nullptr;
-    return std::make_unique<CngHmac>(alg.release(), hash, std::move(object));
+    return std::make_unique<CngHmac>(hash, std::move(object));
 }
 
 std::unique_ptr<AesEcb> AesEcb::Create(std::span<const std::uint8_t> key) {
     if (key.size() != 16 && key.size() != 24 && key.size() != 32) return nullptr;
-    Provider alg(BCRYPT_AES_ALGORITHM, 0);
-    if (!alg.get()) return nullptr;
-    if (!Ok(BCryptSetProperty(alg.get(), BCRYPT_CHAINING_MODE,
-                              reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
-                              sizeof(BCRYPT_CHAIN_MODE_ECB), 0)))
-        return nullptr;
-    ULONG objLen = ObjectLength(alg.get());
+    BCRYPT_ALG_HANDLE alg = AesEcbProvider();
+    if (!alg) return nullptr;
+    ULONG objLen = ObjectLength(alg);
     if (objLen == 0) return nullptr;
     std::vector<UCHAR> object(objLen);
     BCRYPT_KEY_HANDLE hkey = nullptr;
-    if (!Ok(BCryptGenerateSymmetricKey(alg.get(), &hkey, object.data(), objLen,
-                                       const_cast<PUCHAR>(key.data()), static_cast<ULONG>(key.size()), 0)))
+    if (!Ok(BCryptGenerateSymmetricKey(alg, &hkey, object.data(), objLen, const_cast<PUCHAR>(key.data()),
+                                       static_cast<ULONG>(key.size()), 0)))
         return nullptr;
-    return std::make_unique<CngAes>(alg.release(), hkey, std::move(object));
+    return std::make_unique<CngAes>(hkey, std::move(object));
 }
 
 }  // namespace vkzip::crypto
