@@ -102,7 +102,16 @@ TEST(Crypto, HmacSha1Rfc2202InOneOrManyPieces) {
     }
 }
 
-TEST(Crypto, AesFips197) {
+// Every engine this build and processor have: the platform's always; the processor's instructions on
+// Windows with AES-NI (taken where the provider is far slower, as under Wine).
+std::vector<crypto::AesEngine> AvailableEngines() {
+    std::vector<crypto::AesEngine> engines{crypto::AesEngine::Platform};
+    if (crypto::CreateAesEcb(std::vector<std::uint8_t>(16), crypto::AesEngine::Processor))
+        engines.push_back(crypto::AesEngine::Processor);
+    return engines;
+}
+
+TEST(Crypto, AesFips197OnEveryEngine) {
     struct Case {
         const char* key;
         const char* expected;
@@ -111,16 +120,53 @@ TEST(Crypto, AesFips197) {
         {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
         {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
          "8ea2b7ca516745bfeafc49904b496089"},
+        // The keys of the standard's key expansion examples (appendix A), for schedules of all three sizes.
+        {"2b7e151628aed2a6abf7158809cf4f3c", "8df4e9aac5c7573a27d8d055d6e4d64b"},
+        {"8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b", "eb1b03f2acb64bcf28c9991cc8a4fa50"},
+        {"603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
+         "d83414223d20a0c928b136c884d07ea2"},
     };
-    for (const auto& c : cases) {
-        auto aes = crypto::AesEcb::Create(Hex(c.key));
-        ASSERT_TRUE(aes);
-        auto block = Hex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
-        ASSERT_TRUE(aes->EncryptBlocks(block.data(), 2));
-        EXPECT_EQ(ToHex(block.data(), 16), c.expected);
-        EXPECT_EQ(ToHex(block.data() + 16, 16), c.expected);  // ECB: the same block twice
+    for (crypto::AesEngine engine : AvailableEngines()) {
+        for (const auto& c : cases) {
+            auto aes = crypto::CreateAesEcb(Hex(c.key), engine);
+            ASSERT_TRUE(aes);
+            // Five blocks: the processor's engine takes four at a time and then one.
+            auto block =
+                Hex(std::string("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"
+                                "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"
+                                "00112233445566778899aabbccddeeff"));
+            ASSERT_TRUE(aes->EncryptBlocks(block.data(), 5));
+            for (int b = 0; b < 5; ++b)  // ECB: the same block five times
+                EXPECT_EQ(ToHex(block.data() + 16 * b, 16), c.expected) << static_cast<int>(engine);
+        }
+        EXPECT_FALSE(crypto::CreateAesEcb(Hex("0001020304"), engine));
     }
     EXPECT_FALSE(crypto::AesEcb::Create(Hex("0001020304")));
+}
+
+// The engines agree over a long run of different blocks, for every key size; the chosen one is an
+// engine there is.
+TEST(Crypto, AesEnginesAgree) {
+    const auto engines = AvailableEngines();
+    const auto chosen = crypto::ChosenAesEngine();
+    EXPECT_NE(std::find(engines.begin(), engines.end(), chosen), engines.end());
+    for (std::size_t keyLength : {16, 24, 32}) {
+        std::vector<std::uint8_t> key(keyLength);
+        for (std::size_t i = 0; i < keyLength; ++i) key[i] = static_cast<std::uint8_t>(i * 53 + keyLength);
+        std::vector<std::uint8_t> input(16 * 1027);
+        for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<std::uint8_t>(i * 7 ^ (i >> 4));
+        auto reference = input;
+        ASSERT_TRUE(
+            crypto::CreateAesEcb(key, crypto::AesEngine::Platform)->EncryptBlocks(reference.data(), 1027));
+        for (crypto::AesEngine engine : engines) {
+            auto data = input;
+            ASSERT_TRUE(crypto::CreateAesEcb(key, engine)->EncryptBlocks(data.data(), 1027));
+            EXPECT_TRUE(data == reference) << keyLength << " engine " << static_cast<int>(engine);
+        }
+        auto data = input;
+        ASSERT_TRUE(crypto::AesEcb::Create(key)->EncryptBlocks(data.data(), 1027));
+        EXPECT_TRUE(data == reference) << keyLength << " chosen engine";
+    }
 }
 
 TEST(Crypto, RandomBytesDiffer) {

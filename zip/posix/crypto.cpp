@@ -134,7 +134,16 @@ std::unique_ptr<HmacSha1> HmacSha1::Create(std::span<const std::uint8_t> key) {
     return std::make_unique<OsslHmac>(ctx);
 }
 
+AesEngine ChosenAesEngine() {
+    return AesEngine::Platform;  // OpenSSL uses the processor's AES instructions itself
+}
+
 std::unique_ptr<AesEcb> AesEcb::Create(std::span<const std::uint8_t> key) {
+    return CreateAesEcb(key, AesEngine::Platform);
+}
+
+std::unique_ptr<AesEcb> CreateAesEcb(std::span<const std::uint8_t> key, AesEngine engine) {
+    if (engine != AesEngine::Platform) return nullptr;
     const EVP_CIPHER* cipher = key.size() == 16   ? EVP_aes_128_ecb()
                                : key.size() == 24 ? EVP_aes_192_ecb()
                                : key.size() == 32 ? EVP_aes_256_ecb()
