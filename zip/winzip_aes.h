@@ -88,7 +88,7 @@ class Decryptor {
     Decryptor& operator=(const Decryptor&) = delete;
     // From the first piece of at least kHashAside bytes on, the code is computed on a thread of its own
     // over a copy of the ciphertext, while the caller decrypts and inflates.
-    static constexpr std::size_t kHashAside = 64 * 1024;
+    static constexpr std::size_t kHashAside = 256 * 1024;
     void Decrypt(std::uint8_t* data, std::size_t n);
     // True when the stored code matches the ciphertext seen and the cipher never failed.
     [[nodiscard]] bool Check(const std::uint8_t code[kCodeLength]);
