@@ -251,7 +251,7 @@ class Decryptor::Aside {
 Decryptor::~Decryptor() = default;
 
 void Decryptor::Decrypt(std::uint8_t* data, std::size_t n) {
-    if (!aside_ && !asideTried_ && n >= kHashAside) {
+    if (!aside_ && !asideTried_ && hashedHere_ >= kHashAside) {
         asideTried_ = true;
         try {
             aside_ = std::make_unique<Aside>(*mac_);
@@ -263,7 +263,10 @@ void Decryptor::Decrypt(std::uint8_t* data, std::size_t n) {
         // No memory for the copy: what was submitted is hashed first, then this piece here.
         aside_.reset();
     }
-    if (!aside_) mac_->Update(std::span<const std::uint8_t>(data, n));
+    if (!aside_) {
+        mac_->Update(std::span<const std::uint8_t>(data, n));
+        hashedHere_ += n;
+    }
     if (!ctr_.Apply(data, n)) std::memset(data, 0, n);  // Check then fails
 }
 

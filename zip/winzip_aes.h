@@ -86,9 +86,10 @@ class Decryptor {
     ~Decryptor();
     Decryptor(const Decryptor&) = delete;
     Decryptor& operator=(const Decryptor&) = delete;
-    // From the first piece of at least kHashAside bytes on, the code is computed on a thread of its own
-    // over a copy of the ciphertext, while the caller decrypts and inflates.
-    static constexpr std::size_t kHashAside = 256 * 1024;
+    // Once kHashAside bytes have been hashed, the code of the rest is computed on a thread of its own over
+    // a copy of the ciphertext, while the caller decrypts and inflates. Not sooner: a thread takes
+    // about 1.3 ms to start and end under Wine (30 us natively), the time it hashes 1 MB in.
+    static constexpr std::size_t kHashAside = 1024 * 1024;
     void Decrypt(std::uint8_t* data, std::size_t n);
     // True when the stored code matches the ciphertext seen and the cipher never failed.
     [[nodiscard]] bool Check(const std::uint8_t code[kCodeLength]);
@@ -101,6 +102,7 @@ class Decryptor {
     CtrStream ctr_;
     std::unique_ptr<crypto::HmacSha1> mac_;
     std::unique_ptr<Aside> aside_;
+    std::uint64_t hashedHere_ = 0;  // bytes hashed on the caller's thread
     bool asideTried_ = false;
 };
 

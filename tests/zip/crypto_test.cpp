@@ -283,7 +283,7 @@ TEST(WinZipAes, TheKeyStreamIsTheCounterEncryptedWhateverThePieces) {
     }
 }
 
-// Large pieces have their code computed on a thread of its own over a copy of the ciphertext: the
+// Past the first megabyte, the code is computed on a thread of its own over a copy of the ciphertext: the
 // code still covers every byte, in order, whatever the mix of small and large pieces, and a tampered
 // byte in any piece still fails it.
 TEST(WinZipAes, TheCodeComputedAsideStillCoversEveryPiece) {
@@ -293,9 +293,9 @@ TEST(WinZipAes, TheCodeComputedAsideStillCoversEveryPiece) {
         std::vector<std::size_t> pieces;
         bool aside;
     } cases[] = {
-        {"small pieces only", {1000, 5000, big - 1}, false},
-        {"large pieces", {big, 4 * big + 3, big}, true},
-        {"small before and after large", {17, big + 1, 3, 5 * big, 1}, true},
+        {"less than kHashAside before the last piece", {1000, 5000, big - 6001, 3 * big}, false},
+        {"large pieces", {big, 2 * big + 3, big}, true},
+        {"small before and after large", {17, big - 17, 3, 2 * big + 5, 1}, true},
     };
     const std::string password = "\u0414\u043d\u0435\u0432\u043d\u0438\u043a \U0001F4D2";
     const std::vector<std::uint8_t> salt(aes::SaltLength(aes::kStrength256), 0x21);
