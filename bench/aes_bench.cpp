@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "zip/crypto.h"
 #include "zip/reader.h"
 #include "zip/winzip_aes.h"
 #include "zip/writer.h"
@@ -136,8 +137,12 @@ int main(int argc, char** argv) {
         mac->Final(full);
         bestMac = std::min(bestMac, Since(t));
     }
-    std::printf("alone: AES-CTR %.3f s (%.0f MB/s), HMAC-SHA1 %.3f s (%.0f MB/s)\n", bestCtr,
-                stored / bestCtr, bestMac, stored / bestMac);
+    std::printf("alone: AES-CTR %.3f s (%.0f MB/s, %s), HMAC-SHA1 %.3f s (%.0f MB/s)\n", bestCtr,
+                stored / bestCtr,
+                vkzip::crypto::ChosenAesEngine() == vkzip::crypto::AesEngine::Processor
+                    ? "the processor's AES instructions"
+                    : "the platform's provider",
+                bestMac, stored / bestMac);
     // The key derivation each member pays once (PBKDF2, 1000 rounds).
     constexpr int kDerivations = 50;
     auto t = std::chrono::steady_clock::now();

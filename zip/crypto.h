@@ -28,11 +28,20 @@ class HmacSha1 {
 // AES in ECB mode on single 16-byte blocks (the CTR mode of WinZip AES is built on it).
 class AesEcb {
   public:
-    static std::unique_ptr<AesEcb> Create(std::span<const std::uint8_t> key);  // 16, 24 or 32 bytes
+    // 16, 24 or 32 bytes; the cipher of ChosenAesEngine().
+    static std::unique_ptr<AesEcb> Create(std::span<const std::uint8_t> key);
     virtual ~AesEcb() = default;
     // Encrypts `blocks` consecutive 16-byte blocks in place; false when the platform's cipher failed
     // (the data is then not encrypted and must not be used).
     [[nodiscard]] virtual bool EncryptBlocks(std::uint8_t* data, std::size_t blocks) = 0;
 };
+
+// Where AES runs. The platform's provider, unless the processor's AES instructions are measured far
+// faster than it (once per process): then those, with each key's schedule checked against the
+// provider's cipher before use. Natively, and wherever the processor lacks them, always the platform.
+enum class AesEngine { Platform, Processor };
+[[nodiscard]] AesEngine ChosenAesEngine();
+// The cipher of one engine; nullptr for a bad key or an engine this build or processor lacks.
+std::unique_ptr<AesEcb> CreateAesEcb(std::span<const std::uint8_t> key, AesEngine engine);
 
 }  // namespace vkzip::crypto

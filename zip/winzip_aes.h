@@ -37,6 +37,8 @@ struct Keys {
 // The CTR key stream shared by both directions.
 class CtrStream {
   public:
+    // The key stream is made this many bytes at a time with one call of the cipher.
+    static constexpr std::size_t kStretch = 16384;
     [[nodiscard]] bool Init(std::span<const std::uint8_t> key);
     // The same with a cipher of the caller's (a test's cipher that fails).
     [[nodiscard]] bool InitWith(std::unique_ptr<crypto::AesEcb> aes);
@@ -45,10 +47,12 @@ class CtrStream {
     [[nodiscard]] bool Failed() const { return failed_; }
 
   private:
-    [[nodiscard]] bool Refill();
+    // Encrypts the next `blocks` counter values into the start of `stream_`.
+    [[nodiscard]] bool Refill(std::size_t blocks);
     std::unique_ptr<crypto::AesEcb> aes_;
-    std::uint8_t counter_[16] = {};
-    std::uint8_t stream_[4096] = {};
+    std::uint64_t low_ = 0, high_ = 0;  // the counter of the last block made
+    static constexpr std::size_t kMinBlocks = 256;
+    std::uint8_t stream_[kStretch] = {};
     std::size_t used_ = sizeof stream_;
     bool failed_ = false;
 };
@@ -79,14 +83,27 @@ class Decryptor {
     [[nodiscard]] static std::unique_ptr<Decryptor> Create(std::string_view password, int strength,
                                                            std::span<const std::uint8_t> header,
                                                            Status& status);
+    ~Decryptor();
+    Decryptor(const Decryptor&) = delete;
+    Decryptor& operator=(const Decryptor&) = delete;
+    // Once kHashAside bytes have been hashed, the code of the rest is computed on a thread of its own over
+    // a copy of the ciphertext, while the caller decrypts and inflates. Not sooner: a thread takes
+    // about 1.3 ms to start and end under Wine (30 us natively), the time it hashes 1 MB in.
+    static constexpr std::size_t kHashAside = 1024 * 1024;
     void Decrypt(std::uint8_t* data, std::size_t n);
     // True when the stored code matches the ciphertext seen and the cipher never failed.
     [[nodiscard]] bool Check(const std::uint8_t code[kCodeLength]);
+    // Whether the code is being computed on its own thread (for tests).
+    [[nodiscard]] bool HashingAside() const { return aside_ != nullptr; }
 
   private:
+    class Aside;
     Decryptor() = default;
     CtrStream ctr_;
     std::unique_ptr<crypto::HmacSha1> mac_;
+    std::unique_ptr<Aside> aside_;
+    std::uint64_t hashedHere_ = 0;  // bytes hashed on the caller's thread
+    bool asideTried_ = false;
 };
 
 }  // namespace vkzip::aes

@@ -1,11 +1,18 @@
 // Platform crypto on OpenSSL (native builds).
 #include "zip/crypto.h"
 
+// The one-block SHA-1 calls that PBKDF2 needs are in the library's older interface.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <vector>
 
 namespace vkzip::crypto {
 
@@ -15,14 +22,54 @@ bool RandomBytes(std::span<std::uint8_t> out) {
     return RAND_bytes(out.data(), static_cast<int>(out.size())) == 1;
 }
 
+// PBKDF2 on OpenSSL's SHA-1 with the two padded keys hashed once: each of its thousands of HMACs
+// is then two compressions and two copies of a small state, where the library's PBKDF2 builds and copies
+// whole digest contexts for every one (a third of the time).
 bool Pbkdf2Sha1(std::string_view password, std::span<const std::uint8_t> salt, unsigned iterations,
                 std::span<std::uint8_t> out) {
-    if (iterations == 0 || iterations > static_cast<unsigned>(INT_MAX) || out.size() > INT_MAX ||
-        salt.size() > INT_MAX || password.size() > INT_MAX)
-        return false;
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                             static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha1(),
-                             static_cast<int>(out.size()), out.data()) == 1;
+    if (iterations == 0 || salt.size() > INT_MAX || password.size() > INT_MAX) return false;
+    constexpr std::size_t kBlock = 64, kDigest = SHA_DIGEST_LENGTH;
+    std::uint8_t key[kBlock] = {};
+    if (password.size() > kBlock)
+        SHA1(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+    else
+        std::memcpy(key, password.data(), password.size());
+    std::uint8_t pad[kBlock];
+    SHA_CTX inner, outer;
+    for (std::size_t i = 0; i < kBlock; ++i) pad[i] = key[i] ^ 0x36;
+    bool ok = SHA1_Init(&inner) == 1 && SHA1_Update(&inner, pad, kBlock) == 1;
+    for (std::size_t i = 0; i < kBlock; ++i) pad[i] = key[i] ^ 0x5c;
+    ok = ok && SHA1_Init(&outer) == 1 && SHA1_Update(&outer, pad, kBlock) == 1;
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+    // HMAC of `data` under the key, into `mac`.
+    auto hmac = [&](const std::uint8_t* data, std::size_t n, std::uint8_t* mac) {
+        SHA_CTX c = inner;
+        ok = ok && SHA1_Update(&c, data, n) == 1 && SHA1_Final(mac, &c) == 1;
+        c = outer;
+        ok = ok && SHA1_Update(&c, mac, kDigest) == 1 && SHA1_Final(mac, &c) == 1;
+        OPENSSL_cleanse(&c, sizeof c);
+    };
+    std::vector<std::uint8_t> first(salt.begin(), salt.end());
+    first.resize(salt.size() + 4);
+    std::uint8_t u[kDigest], t[kDigest];
+    for (std::uint32_t block = 1; ok && !out.empty(); ++block) {
+        for (int i = 0; i < 4; ++i) first[salt.size() + i] = static_cast<std::uint8_t>(block >> (24 - 8 * i));
+        hmac(first.data(), first.size(), u);
+        std::memcpy(t, u, kDigest);
+        for (unsigned j = 1; j < iterations; ++j) {
+            hmac(u, kDigest, u);
+            for (std::size_t i = 0; i < kDigest; ++i) t[i] ^= u[i];
+        }
+        const std::size_t n = std::min(out.size(), kDigest);
+        std::memcpy(out.data(), t, n);
+        out = out.subspan(n);
+    }
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(t, sizeof t);
+    return ok;
 }
 
 namespace {
@@ -87,7 +134,16 @@ std::unique_ptr<HmacSha1> HmacSha1::Create(std::span<const std::uint8_t> key) {
     return std::make_unique<OsslHmac>(ctx);
 }
 
+AesEngine ChosenAesEngine() {
+    return AesEngine::Platform;  // OpenSSL uses the processor's AES instructions itself
+}
+
 std::unique_ptr<AesEcb> AesEcb::Create(std::span<const std::uint8_t> key) {
+    return CreateAesEcb(key, AesEngine::Platform);
+}
+
+std::unique_ptr<AesEcb> CreateAesEcb(std::span<const std::uint8_t> key, AesEngine engine) {
+    if (engine != AesEngine::Platform) return nullptr;
     const EVP_CIPHER* cipher = key.size() == 16   ? EVP_aes_128_ecb()
                                : key.size() == 24 ? EVP_aes_192_ecb()
                                : key.size() == 32 ? EVP_aes_256_ecb()
