@@ -276,19 +276,21 @@ void HandleControlEvent(ui::Window& window, int event, int control) {
 }
 
 // Opens DIARY and the window, makes the temporary folder and binds the start-up values (made by
-// RunProgram before anything changed the current folder).
+// RunProgram before anything changed the current folder). All of it happens before the window is
+// shown, themed: the first frame is painted once, with its texts, in the style.
 std::unique_ptr<ui::Window> Prepare(theming::WindowTheming& theming) {
     OpenDiary();
-    std::unique_ptr<ui::Window> window = ui::Window::Open(kMainWindowLayout);
+    std::unique_ptr<ui::Window> window = ui::Window::Open(kMainWindowLayout, [&theming](ui::Window& w) {
+        (void)theming.Opened(w);
+        MakeTemporaryFolder();
+        w.SetCaption("Backup/Restore Data Files");
+        LOC.BACKUPDONE = false;
+        w.Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
+        w.Bind(C::LOC_DESTINATIONFOLDER, &LOC.DESTINATIONFOLDER, 255);
+        w.Bind(C::LOC_LASTBACKUP, &LOC.LASTBACKUP, kLastBackupLineMax + 1 + kScheduledNoteMax);
+        ShowLastBackup(w);
+    });
     if (!window) Host().Stop("The main window could not be opened.");
-    (void)theming.Opened(*window);
-    MakeTemporaryFolder();
-    window->SetCaption("Backup/Restore Data Files");
-    LOC.BACKUPDONE = false;
-    window->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
-    window->Bind(C::LOC_DESTINATIONFOLDER, &LOC.DESTINATIONFOLDER, 255);
-    window->Bind(C::LOC_LASTBACKUP, &LOC.LASTBACKUP, kLastBackupLineMax + 1 + kScheduledNoteMax);
-    ShowLastBackup(*window);
     return window;
 }
 
