@@ -1,6 +1,8 @@
 // Window runtime timings under Wine or Windows: opening and closing a window with every kind of
-// control, plain and themed; handing a page of rows to the list and painting it; the cost of one
-// paint of an entry, a drop list and a spin box, plain and themed; and what an idle themed window paints.
+// control, plain, themed once shown (painted plain first, then again themed) and themed before it is
+// shown (Window::Open's beforeShown, as the main window opens); handing a page of rows to the list and
+// painting it; the cost of one paint of an entry, a drop list and a spin box, plain and themed; and what an
+// idle themed window paints.
 //   vk_bench_window.exe [opens] [pages] [paints]
 #include <windows.h>
 
@@ -45,15 +47,21 @@ struct OpenTimes {
     double perOpen, open, loop, destroy;
 };
 
+enum class Look { Plain, ThemedOnceShown, ThemedBeforeShown };
+
 // Opens and closes a window `opens` times, with the three theming hooks when asked.
-static bool OpenClose(const WindowDef& def, int opens, bool themed, OpenTimes& out) {
+static bool OpenClose(const WindowDef& def, int opens, Look look, OpenTimes& out) {
     Clock::duration opening{}, running{}, closing{};
     for (int i = 0; i < opens; ++i) {
         auto t0 = Clock::now();
         vk::theming::WindowTheming theming;
-        auto w = Window::Open(def);
+        bool attached = false;
+        auto w = look == Look::ThemedBeforeShown
+                     ? Window::Open(def, [&](Window& opened) { attached = theming.Opened(opened); })
+                     : Window::Open(def);
         if (!w) return false;
-        if (themed && !theming.Opened(*w)) return false;
+        if (look == Look::ThemedOnceShown) attached = theming.Opened(*w);
+        if (look != Look::Plain && !attached) return false;
         auto t1 = Clock::now();
         w->Close();
         while (w->Accept()) {
@@ -131,24 +139,29 @@ int main(int argc, char** argv) {
     struct Subject {
         const char* name;
         const WindowDef* def;
-        OpenTimes plain, themed;
-    } subjects[] = {{"gallery", &vk::kMainGalleryLayout, {}, {}},
-                    {"main window", &vk::kMainWindowLayout, {}, {}},
-                    {"restore window", &vk::kRestoreWindowLayout, {}, {}},
-                    {"eight entries", &kEntriesLayout, {}, {}}};
+        OpenTimes plain, themed, before;
+    } subjects[] = {{"gallery", &vk::kMainGalleryLayout, {}, {}, {}},
+                    {"main window", &vk::kMainWindowLayout, {}, {}, {}},
+                    {"restore window", &vk::kRestoreWindowLayout, {}, {}, {}},
+                    {"eight entries", &kEntriesLayout, {}, {}, {}}};
     // Plain and themed taken in turns, each after one opening that is not counted (caches, classes).
     vk::theming::StartEngine();
     for (Subject& s : subjects) {
         OpenTimes warm{};
-        if (!OpenClose(*s.def, 1, false, warm) || !OpenClose(*s.def, 1, true, warm)) {
+        if (!OpenClose(*s.def, 1, Look::Plain, warm) || !OpenClose(*s.def, 1, Look::ThemedOnceShown, warm) ||
+            !OpenClose(*s.def, 1, Look::ThemedBeforeShown, warm)) {
             std::printf("the themed look is not in force: no themed figures\n");
             return 1;
         }
-        OpenTimes plain{}, themed{};
+        OpenTimes plain{}, themed{}, before{};
         for (int i = 0; i < opens; ++i) {
-            if (!OpenClose(*s.def, 1, false, plain) || !OpenClose(*s.def, 1, true, themed)) return 1;
+            if (!OpenClose(*s.def, 1, Look::Plain, plain) ||
+                !OpenClose(*s.def, 1, Look::ThemedOnceShown, themed) ||
+                !OpenClose(*s.def, 1, Look::ThemedBeforeShown, before))
+                return 1;
             s.plain.perOpen += plain.perOpen / opens;
             s.themed.perOpen += themed.perOpen / opens;
+            s.before.perOpen += before.perOpen / opens;
             s.themed.open += themed.open / opens;
             s.themed.destroy += themed.destroy / opens;
         }
@@ -195,11 +208,11 @@ int main(int argc, char** argv) {
     const double perPage = Ms(Clock::now() - t0) / pages;
     for (const Subject& s : subjects)
         std::printf(
-            "open+close of the %s: plain %.2f ms, themed %.2f ms (%+.1f %%; themed open %.2f, destroy %.2f; "
-            "%d "
-            "times)\n",
+            "open+close of the %s: plain %.2f ms, themed %.2f ms (%+.1f %%; themed open %.2f, destroy %.2f), "
+            "themed before shown %.2f ms (%+.1f %%; %d times)\n",
             s.name, s.plain.perOpen, s.themed.perOpen, (s.themed.perOpen / s.plain.perOpen - 1) * 100,
-            s.themed.open, s.themed.destroy, opens);
+            s.themed.open, s.themed.destroy, s.before.perOpen, (s.before.perOpen / s.plain.perOpen - 1) * 100,
+            opens);
     for (const Painted& p : painted)
         std::printf("paint of %s: plain %.3f ms, themed %.3f ms (the frame: %.3f ms; %d times)\n", p.name,
                     p.plain, p.themed, p.themed - p.plain, paints);

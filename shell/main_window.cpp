@@ -276,19 +276,25 @@ void HandleControlEvent(ui::Window& window, int event, int control) {
 }
 
 // Opens DIARY and the window, makes the temporary folder and binds the start-up values (made by
-// RunProgram before anything changed the current folder).
+// RunProgram before anything changed the current folder), starts the status clock. All of it happens
+// before the window is shown, themed: the first frame is painted once, with its texts and the
+// status bar's date and time, in the style.
 std::unique_ptr<ui::Window> Prepare(theming::WindowTheming& theming) {
     OpenDiary();
-    std::unique_ptr<ui::Window> window = ui::Window::Open(kMainWindowLayout);
+    std::unique_ptr<ui::Window> window = ui::Window::Open(kMainWindowLayout, [&theming](ui::Window& w) {
+        (void)theming.Opened(w);
+        MakeTemporaryFolder();
+        w.SetCaption("Backup/Restore Data Files");
+        LOC.BACKUPDONE = false;
+        w.Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
+        w.Bind(C::LOC_DESTINATIONFOLDER, &LOC.DESTINATIONFOLDER, 255);
+        w.Bind(C::LOC_LASTBACKUP, &LOC.LASTBACKUP, kLastBackupLineMax + 1 + kScheduledNoteMax);
+        ShowLastBackup(w);
+        const int interval = w.Timer();
+        if (interval < 1 || interval > 100) w.SetTimer(100);
+        FillStatus(w);
+    });
     if (!window) Host().Stop("The main window could not be opened.");
-    (void)theming.Opened(*window);
-    MakeTemporaryFolder();
-    window->SetCaption("Backup/Restore Data Files");
-    LOC.BACKUPDONE = false;
-    window->Bind(C::GLO_DATAPATH, &GLO.DATAPATH, 256);
-    window->Bind(C::LOC_DESTINATIONFOLDER, &LOC.DESTINATIONFOLDER, 255);
-    window->Bind(C::LOC_LASTBACKUP, &LOC.LASTBACKUP, kLastBackupLineMax + 1 + kScheduledNoteMax);
-    ShowLastBackup(*window);
     return window;
 }
 
@@ -310,10 +316,6 @@ void MainWindow() {
     theming::WindowTheming theming;
     std::unique_ptr<ui::Window> window = Prepare(theming);
     ThemingScope scope(&theming);
-
-    int interval = window->Timer();
-    if (interval < 1 || interval > 100) window->SetTimer(100);
-    FillStatus(*window);
 
     while (window->Accept()) {
         if (window->Field() == 0)

@@ -29,10 +29,13 @@ bool WindowOpened(ThemedWindow& themed, ui::Window& window) {
     themed.NDEFAULTLINEHEIGHT = 11;
     themed.AttachWindow(window, &engine, 0);
     if (!themed.Attached()) return false;
-    // The window was shown and painted plain when it opened: all of it is painted again themed. A
-    // window that shows progress during one long call (its loop not running) would otherwise keep
-    // the plain background wherever nothing of it changes, the themed pane only under the controls.
-    RedrawWindow(window.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    // A window that was shown and painted plain when it opened is painted again themed: one that
+    // shows progress during one long call (its loop not running) would otherwise keep the plain
+    // background wherever nothing of it changes, the themed pane only under the controls. A window
+    // attached before it is shown (Window::Open's beforeShown) paints themed from its first frame.
+    if (IsWindowVisible(window.Handle()))
+        RedrawWindow(window.Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return true;
 }
 

@@ -19,8 +19,9 @@ void StopEngine();
 
 // Hook 1, before the window is opened from its layout.
 void WindowOpening(ThemedWindow& themed);
-// Hook 2, right after the window has opened and before its event loop: attaches the manager when
-// visual styles are in force. True when it attached.
+// Hook 2, right after the window has opened and before its event loop, or from Window::Open's
+// beforeShown so that the first frame is already themed: attaches the manager when visual styles are
+// in force. True when it attached.
 bool WindowOpened(ThemedWindow& themed, ui::Window& window);
 // Hook 3, after the event loop has ended and before the window is destroyed.
 void WindowClosing(ThemedWindow& themed);

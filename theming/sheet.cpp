@@ -229,7 +229,7 @@ void ThemedSheet::Paint() {
         {pane.left, std::max(inside.bottom, pane.top), pane.right, pane.bottom},
     };
     for (const RECT& s : strips)
-        if (s.right > s.left && s.bottom > s.top) ux::DrawBackground(HTHEME, buffer, kTabPane, 0, &pane, &s);
+        if (s.right > s.left && s.bottom > s.top) pane_.Draw(HTHEME, buffer, kTabPane, 0, pane, s);
     PaintTabs(buffer);
     ExcludeClipRect(screen.Get(), inside.left, inside.top, inside.right, inside.bottom);
     BitBlt(screen.Get(), 0, 0, cr.right - cr.left, cr.bottom - cr.top, buffer, 0, 0, SRCCOPY);
@@ -382,7 +382,7 @@ void ThemedSheet::DrawPaneFor(HDC dc, ::HWND target, const RECT& clip) {
     GetClientRect(HWND, &r);
     if (target != HWND) r = Mapped(HWND, target, r);
     if (!ISWIZARD) r.top += LTABHEIGHT;
-    ux::DrawBackground(HTHEME, dc, kTabPane, 0, &r, &clip);
+    pane_.Draw(HTHEME, dc, kTabPane, 0, r, clip);
 }
 
 void ThemedSheet::ClipTabStrip(HDC dc) {
@@ -416,7 +416,7 @@ void ThemedSheet::DrawPaneOnParent(HDC dc) {
     // Only what the erase can change is drawn: the pane clipped to the DC's clip box.
     RECT box{}, clip{};
     if (GetClipBox(dc, &box) == NULLREGION || !IntersectRect(&clip, &r, &box)) return;
-    ux::DrawBackground(HTHEME, dc, kTabPane, 0, &r, &clip);
+    pane_.Draw(HTHEME, dc, kTabPane, 0, r, clip);
 }
 
 std::int32_t ThemedSheet::NextSelectableTab(bool wrap) const {
@@ -523,6 +523,7 @@ void ThemedSheet::OnTimer() {
 }
 
 void ThemedSheet::ThemeChanged() {
+    pane_.Drop();
     ThemedControl::ThemeChanged();  // detaches when the class no longer opens
     if (!Attached()) return;
     ux::Close(HTHEME2);
@@ -544,6 +545,7 @@ void ThemedSheet::Kill() {
     BUTTONS.clear();
     for (SheetPart* p : parts) p->SheetGone();
     ThemedControl::Kill();
+    pane_.Drop();
     if (HWND && IsWindow(HWND)) RemovePropA(HWND, kSheetProp);
     if (attached && HWND && IsWindow(HWND)) {
         // The plain tab row comes back as it was.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "theming/control.h"
+#include "theming/part_image.h"
 #include "theming/window.h"
 
 namespace vk::theming {
@@ -110,6 +111,7 @@ class ThemedSheet : public ThemedControl, public SheetEraseHooks {
     std::uint8_t ADDEDCLIPCHILDREN = 0;
     std::vector<SheetPart*> BUTTONS;
     std::vector<std::int32_t> MADETRANSPARENT;  // labels, prompts and group boxes on its tabs
+    PartImage pane_;                            // the pane at the sheet's size, drawn once
 
     bool TabPass(HDC dc, bool draw);  // one layout of the row; true when it scrolled forward
     bool Selectable(std::int32_t tab) const;

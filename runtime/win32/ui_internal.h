@@ -149,7 +149,7 @@ struct Window::Impl final : ListHost {
     static Impl* FromHwnd(HWND h);
     static Impl* Attach(HWND h, UINT m, LPARAM l);
 
-    [[nodiscard]] bool Build(const WindowDef& d);
+    [[nodiscard]] bool Build(const WindowDef& d, const std::function<void(Window&)>& beforeShown);
     [[nodiscard]] bool CreateControl(Ctl& c);
     void FitNatural(Ctl& c);
     // A label that grows with its lines (F_GROWLINES): the height its text needs, within its limits.

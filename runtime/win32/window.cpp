@@ -622,10 +622,10 @@ Window::~Window() {
     if (impl_) impl_->Teardown();
 }
 
-std::unique_ptr<Window> Window::Open(const WindowDef& def) {
+std::unique_ptr<Window> Window::Open(const WindowDef& def, const std::function<void(Window&)>& beforeShown) {
     if (!RegisterClasses()) return nullptr;
     std::unique_ptr<Window> win(new Window());
-    if (!win->impl_->Build(def)) return nullptr;  // the destructor releases what was made
+    if (!win->impl_->Build(def, beforeShown)) return nullptr;  // the destructor releases what was made
     return win;
 }
 

@@ -136,7 +136,11 @@ class Window {
   public:
     // Opens the window from its layout: frame, client area holding the controls, status bar. The
     // frame is owned by (and modal over) the current window, if any. nullptr on failure.
-    static std::unique_ptr<Window> Open(const WindowDef& def);
+    // `beforeShown`, when given, runs once every control exists and before the window is shown and
+    // painted: what changes the look (the theming layer) is in place for the first frame, which is
+    // then painted once instead of plain first and again.
+    static std::unique_ptr<Window> Open(const WindowDef& def,
+                                        const std::function<void(Window&)>& beforeShown = {});
     virtual ~Window();  // destroys what is left of the window
 
     Window(const Window&) = delete;

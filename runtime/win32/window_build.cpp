@@ -572,7 +572,7 @@ bool Window::Impl::CreateControl(Ctl& c) {
     return true;
 }
 
-bool Window::Impl::Build(const WindowDef& d) {
+bool Window::Impl::Build(const WindowDef& d, const std::function<void(Window&)>& beforeShown) {
     def = d;
     caption = d.caption ? d.caption : "";
     timer = std::max(d.timer, 0);
@@ -713,6 +713,7 @@ bool Window::Impl::Build(const WindowDef& d) {
     ApplyVisibility();
     Queue(EVENT_OpenWindow, 0);
     ready = true;
+    if (beforeShown) beforeShown(*window);
     ShowWindow(frame, SW_SHOW);
     UpdateWindow(frame);
     if (owner && IsWindowEnabled(owner)) {
