@@ -165,7 +165,9 @@ Staged StageFiles(bool includeProgram, bool& inStaging, StagingProgress& progres
 }
 
 // StageFiles on a thread of its own, so that the run's thread tells the observer how the copying
-// goes while one file takes long (a window keeps answering).
+// goes while one file takes long (a window keeps answering). The copying begins before the observer
+// is told that the staging has started: a window it opens then takes its time while files are
+// already being copied, not before.
 Staged StageAndReport(bool includeProgram, bool& inStaging, BackupObserver& observer) {
     StagingProgress progress;
     Staged staged;
@@ -182,6 +184,11 @@ Staged StageAndReport(bool includeProgram, bool& inStaging, BackupObserver& obse
     });
     // What the observer throws waits for the copying to end: the thread must not outlive the run.
     std::exception_ptr told;
+    try {
+        observer.StagingStarted();
+    } catch (...) {
+        told = std::current_exception();
+    }
     for (bool done = false; !done;) {
         std::string file;
         int percent = 0;
@@ -450,7 +457,6 @@ BackupResult RunBackupSteps(const BackupRequest& request, BackupObserver& observ
 
     // The run ends in the folder it started in: relative paths keep their meaning after it.
     const std::string before = Path();
-    observer.StagingStarted();
     bool inStaging = false;
     const Staged staged = StageAndReport(request.includeProgram, inStaging, observer);
     NameArchive();

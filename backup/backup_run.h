@@ -71,8 +71,9 @@ class BackupObserver {
     virtual void Waiting() {}
     // The wait for the lock is over (`held`: this run has it now). Only after Waiting was called.
     virtual void WaitOver(bool /*held*/) {}
-    // The staging begins; then, about every 50 ms while it lasts and once more at its end, the file
-    // being copied (blank between files) and how far the copying has come by bytes (0-100).
+    // The staging has begun (its first files may be being copied already); then, about every 50 ms
+    // while it lasts and once more at its end, the file being copied (blank between files) and how
+    // far the copying has come by bytes (0-100).
     virtual void StagingStarted() {}
     virtual void Copying(std::string_view /*file*/, int /*percent*/) {}
     // The write and verify of the staged set.

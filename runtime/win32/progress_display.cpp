@@ -22,10 +22,8 @@ ProgressDisplay::ProgressDisplay(Window& window, int bar, int percentLine, int f
 
 void ProgressDisplay::Percent(int percent) {
     percent = std::clamp(percent, 0, 100);
-    if (percent == percent_) return;
+    steppedBack_ = steppedBack_ || percent < percent_;
     percent_ = percent;
-    if (bar_) SendMessageW(window_.ControlHandle(bar_), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
-    if (percentLine_) window_.SetText(percentLine_, Format(percent, "N3") + "%");
 }
 
 void ProgressDisplay::File(std::string_view name) {
@@ -34,9 +32,15 @@ void ProgressDisplay::File(std::string_view name) {
 
 void ProgressDisplay::Repaint() {
     DWORD now = GetTickCount();
-    // A themed window takes milliseconds to paint, and a long call reports hundreds of steps: what
-    // changed is painted at most every kPaintEveryMs, the first and the last step (100 %) always.
-    if (!painted_ || percent_ >= 100 || now - lastPaint_ >= kPaintEveryMs) {
+    // A long call reports hundreds of steps, and every change shown costs milliseconds (a themed
+    // window paints slowly; under Wine setting the bar paints it at once, and a line measures its
+    // text and repaints what lies beneath it): the bar and its percentage are set, and the window
+    // painted, at most every kPaintEveryMs. The first step, a step back (the next phase of the
+    // work) and the last step (100 %) are shown at once. The file line holds its text from the
+    // step on, so that it names the file being handled whenever it is read.
+    const bool first = !painted_ || (percent_ >= 0 && shownPercent_ < 0);
+    if (first || steppedBack_ || percent_ >= 100 || now - lastPaint_ >= kPaintEveryMs) {
+        Show();
         window_.Repaint();
         lastPaint_ = now;
         painted_ = true;
@@ -45,6 +49,15 @@ void ProgressDisplay::Repaint() {
         MSG peeked;
         PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
         lastPeek_ = now;
+    }
+}
+
+void ProgressDisplay::Show() {
+    steppedBack_ = false;
+    if (percent_ >= 0 && percent_ != shownPercent_) {
+        shownPercent_ = percent_;
+        if (bar_) SendMessageW(window_.ControlHandle(bar_), PBM_SETPOS, static_cast<WPARAM>(percent_), 0);
+        if (percentLine_) window_.SetText(percentLine_, Format(percent_, "N3") + "%");
     }
 }
 

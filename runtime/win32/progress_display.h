@@ -16,9 +16,11 @@ class ProgressDisplay {
   public:
     // The three controls of `window` that show the progress; 0 leaves one out.
     ProgressDisplay(Window& window, int bar, int percentLine, int fileLine);
-    void Percent(int percent);  // 0-100, bar and percentage line
-    void File(std::string_view name);
-    // Paints what changed (at most every kPaintEveryMs, 100 % at once), and keeps the window responsive.
+    // The step (0-100): the bar and the percentage line are set by the next Repaint that paints.
+    void Percent(int percent);
+    void File(std::string_view name);  // the file line, at once
+    // Sets and paints what changed (at most every kPaintEveryMs; the first step, a step back and
+    // 100 % at once), and keeps the window responsive.
     void Repaint();
     Window& Owner() { return window_; }
 
@@ -26,9 +28,12 @@ class ProgressDisplay {
     static constexpr std::uint32_t kPaintEveryMs = 100;
 
   private:
+    void Show();
+
     Window& window_;
     int bar_, percentLine_, fileLine_;
-    int percent_ = -1;
+    int percent_ = -1, shownPercent_ = -1;  // the step, and the one the controls show
+    bool steppedBack_ = false;              // since the last paint
     std::uint32_t lastPeek_ = 0;
     std::uint32_t lastPaint_ = 0;
     bool painted_ = false;

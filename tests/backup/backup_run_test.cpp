@@ -1,4 +1,6 @@
 // The backup run from the main window: files-in-use test, what is staged, and the outcome shown.
+#include "backup/backup_run.h"
+
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -692,6 +694,45 @@ TEST_F(BackupRunTest, TheProgressWindowShowsTheStagingAndAnswersMeanwhile) {
     stop = true;
     watcher.join();
     EXPECT_NE(answered, "") << "no file being copied was shown, or the window did not answer";
+}
+
+// The copying has begun when the observer is told that the staging started: a window it opens then
+// takes its time beside the copying, not before it. The observer waits in StagingStarted for a
+// staged file to appear; a run that copied only afterwards would leave it waiting in vain.
+TEST_F(BackupRunTest, TheStagingCopiesWhileTheObserverOpensItsWindow) {
+    ASSERT_TRUE(app.WriteFile("DATA\\Diary.wld", "d"));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(app.WriteFile("DATA\\job" + std::to_string(100 + i) + ".tps", std::string(4096, 'j')));
+    struct Observer : BackupObserver {
+        std::string stagingData;
+        bool copyingSeen = false, copyingAfter = false;
+        Names written;
+        InUseAnswer FilesInUse(DataFiles, const std::string&) override { return InUseAnswer::Stop; }
+        void StagingStarted() override {
+            const DWORD began = GetTickCount();
+            while (!copyingSeen && GetTickCount() - began < 5000) {
+                copyingSeen = !FilesIn(stagingData).empty();
+                if (!copyingSeen) Sleep(5);
+            }
+        }
+        void Copying(std::string_view, int) override { copyingAfter = true; }
+        WriteOutcome Write(const StagedArchive&) override {
+            written = FilesIn("DATA");
+            return {static_cast<int>(written.size()), true};
+        }
+        void Finished(const BackupResult&) override {}
+    } observer;
+    observer.stagingData = Staging() + "\\DATA";
+    BackupRequest request;
+    request.lockWait = StagingLockWait();
+    const BackupResult result = RunBackupSteps(request, observer);
+    EXPECT_EQ(result.end, BackupEnd::Written) << result.text;
+    EXPECT_TRUE(observer.copyingSeen) << "nothing was copied while the observer opened its window";
+    EXPECT_TRUE(observer.copyingAfter) << "the copying was not reported after the staging started";
+    EXPECT_EQ(std::count_if(observer.written.begin(), observer.written.end(),
+                            [](const std::string& n) { return n.rfind("job", 0) == 0; }),
+              20)
+        << "the write began before the staging had ended";
 }
 
 // The run without a window: every ending has its code and its words, and nothing is ever shown.

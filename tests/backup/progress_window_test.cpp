@@ -8,6 +8,7 @@
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -234,6 +235,57 @@ TEST_F(ProgressWindowTest, ShowsTheLibrarysProgressDuringTheWrite) {
     EXPECT_FALSE(seen.enabled);
     EXPECT_FALSE(seen.lookupVisible);
     EXPECT_FALSE(seen.startVisible);
+}
+
+LRESULT CALLBACK CountPositions(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR ref) {
+    if (msg == PBM_SETPOS) ++*reinterpret_cast<int*>(ref);
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+// A write reports hundreds of steps in a burst, and under Wine setting the bar paints it: the bar and
+// its percentage are set at the first step, then at most every 100 ms; a step back (the next phase)
+// and the last step (100 %) are shown at once, and the file line names the file of every step.
+TEST_F(ProgressWindowTest, ABurstOfStepsSetsTheBarAFewTimesAndShowsItsEndsAtOnce) {
+    const UINT lszp = RegisterWindowMessageA("LSZP"), lszi = RegisterWindowMessageA("LSZI");
+    int positionsSet = 0;
+    HWND bar = nullptr;
+    std::map<int, int> barAt;  // percent reported -> the bar's position right after
+    std::map<int, std::string> fileAt;
+    std::string percentAtEnd;
+    SetProgressObserverForTest([&](ui::Window& window, int percent) {
+        if (!bar) {
+            bar = window.ControlHandle(C::PROGRESS1);
+            ASSERT_TRUE(
+                SetWindowSubclass(bar, CountPositions, 1, reinterpret_cast<DWORD_PTR>(&positionsSet)));
+        }
+        if (percent < 0) return;
+        barAt[percent] = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
+        fileAt[percent] = window.Text(C::PROGRESS_FILENAME);
+        percentAtEnd = window.Text(C::PROGRESS_PERCENT);
+    });
+    zip.duringExecute = [&](const test::ZipCall&) {
+        HWND w = zip.progressWindow;
+        ASSERT_NE(w, nullptr);
+        auto step = [&](int percent) {
+            const std::string name = "DATA\\job" + std::to_string(percent) + ".tps";
+            SendMessageA(w, lszi, 0, reinterpret_cast<LPARAM>(name.c_str()));
+            SendMessageA(w, lszp, static_cast<WPARAM>(percent), 0);
+        };
+        for (int p = 1; p <= 60; ++p) step(p);
+        SendMessageA(w, lszp, 10, 0);  // back
+        for (int p = 11; p <= 99; ++p) step(p);
+        step(100);
+    };
+    EXPECT_TRUE(WriteSet("", "C:\\Backups"));
+    SetProgressObserverForTest(nullptr);
+    if (bar) RemoveWindowSubclass(bar, CountPositions, 1);
+    EXPECT_EQ(barAt[1], 1) << "the first step is shown at once";
+    EXPECT_LE(positionsSet, 12) << "the bar was set at every step of the burst";
+    EXPECT_EQ(barAt[10], 10) << "a step back is shown at once";
+    EXPECT_EQ(barAt[100], 100);
+    EXPECT_EQ(percentAtEnd, "100%");
+    EXPECT_EQ(fileAt[50], "DATA\\job50.tps");
+    EXPECT_EQ(fileAt[100], "DATA\\job100.tps");
 }
 
 // The real writer on a large staging folder: the window follows the write, and a screenshot of it
