@@ -49,7 +49,16 @@ struct OpenTimes {
 
 enum class Look { Plain, ThemedOnceShown, ThemedBeforeShown };
 
-// Opens and closes a window `opens` times, with the three theming hooks when asked.
+static void Drain() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// Opens and closes a window `opens` times, with the three theming hooks when asked; "open" counts
+// until every paint it asked for has run.
 static bool OpenClose(const WindowDef& def, int opens, Look look, OpenTimes& out) {
     Clock::duration opening{}, running{}, closing{};
     for (int i = 0; i < opens; ++i) {
@@ -62,6 +71,7 @@ static bool OpenClose(const WindowDef& def, int opens, Look look, OpenTimes& out
         if (!w) return false;
         if (look == Look::ThemedOnceShown) attached = theming.Opened(*w);
         if (look != Look::Plain && !attached) return false;
+        Drain();  // the paints asked for once it is shown (all of them themed when attached before)
         auto t1 = Clock::now();
         w->Close();
         while (w->Accept()) {
@@ -77,14 +87,6 @@ static bool OpenClose(const WindowDef& def, int opens, Look look, OpenTimes& out
     out = {Ms(opening + running + closing) / opens, Ms(opening) / opens, Ms(running) / opens,
            Ms(closing) / opens};
     return true;
-}
-
-static void Drain() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
 }
 
 // Milliseconds per paint of a control (its own painting, and the themed look when on).
