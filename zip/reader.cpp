@@ -116,6 +116,12 @@ constexpr const char* kUnsafe =
     "has a name that a restore refuses (outside the folder, absolute, a drive, a device, or a character or "
     "ending that Windows does not allow)";
 
+// Whether the member's CRC-32 is checked: an AE-2 member's field is 0 and its code authenticates the
+// data, so its output is not summed at all.
+bool CrcKept(const ZipEntry& e) {
+    return !(e.encryption == Encryption::Aes && e.aesVersion == 2);
+}
+
 }  // namespace
 
 bool IsSafeRelativeName(std::string_view name) {
@@ -667,6 +673,7 @@ int ZipReader::ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t
         if (aesDec) aesDec->Decrypt(buf, n);
         return n;
     };
+    const bool crcKept = CrcKept(e);
     std::uint32_t crc = 0;
     std::uint64_t produced = 0;
     auto output = [&](const std::uint8_t* p, std::size_t n) {
@@ -677,7 +684,7 @@ int ZipReader::ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t
                        " bytes the directory gives";
             return false;
         }
-        crc = static_cast<std::uint32_t>(crc32(crc, p, static_cast<uInt>(n)));
+        if (crcKept) crc = static_cast<std::uint32_t>(crc32(crc, p, static_cast<uInt>(n)));
         if (!sink(p, n)) sinkRc = VKZ_ERR_EXTRACT_WRITE;
         return sinkRc == VKZ_OK;
     };
@@ -715,7 +722,6 @@ int ZipReader::ReadDeflate64(const ZipEntry& e, std::uint64_t pos, std::uint64_t
                    std::to_string(e.uncompressedSize);
         return VKZ_ERR_CORRUPT;
     }
-    bool crcKept = !(e.encryption == Encryption::Aes && e.aesVersion == 2);
     if (crcKept && crc != e.crc32) return VKZ_ERR_CRC;
     return VKZ_OK;
 }
@@ -844,6 +850,7 @@ int ZipReader::ReadData(const ZipEntry& e, zipcrypto::Keys* zc, aes::Decryptor* 
         }
     } inflateEnd{&z, inflating};
 
+    const bool crcKept = CrcKept(e);
     std::uint32_t crc = 0;
     std::uint64_t produced = 0;
     bool streamEnd = !inflating;
@@ -855,7 +862,7 @@ int ZipReader::ReadData(const ZipEntry& e, zipcrypto::Keys* zc, aes::Decryptor* 
                        " bytes the directory gives";
             return VKZ_ERR_CORRUPT;
         }
-        crc = static_cast<std::uint32_t>(crc32(crc, p, static_cast<uInt>(n)));
+        if (crcKept) crc = static_cast<std::uint32_t>(crc32(crc, p, static_cast<uInt>(n)));
         return sink(p, n) ? VKZ_OK : VKZ_ERR_EXTRACT_WRITE;
     };
     while (remaining > 0) {
@@ -928,7 +935,6 @@ int ZipReader::ReadData(const ZipEntry& e, zipcrypto::Keys* zc, aes::Decryptor* 
                    std::to_string(e.uncompressedSize);
         return VKZ_ERR_CORRUPT;
     }
-    bool crcKept = !(e.encryption == Encryption::Aes && e.aesVersion == 2);
     if (crcKept && crc != e.crc32) return VKZ_ERR_CRC;
     return VKZ_OK;
 }

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "zip/files.h"
 #include "zip/format.h"
 #include "zip/support/temp_folder.h"
@@ -101,6 +105,75 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GoodArchive, ::testing::ValuesIn(kGood),
                                  n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return n;
                          });
+
+// Deflate data in stored blocks only, which Deflate64 reads alike.
+std::string StoredBlocks(const std::string& data) {
+    std::string out;
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(data.size() - at, 65535);
+        const bool last = at + n == data.size();
+        out += static_cast<char>(last ? 1 : 0);
+        out += static_cast<char>(n & 0xFF);
+        out += static_cast<char>(n >> 8);
+        out += static_cast<char>(~n & 0xFF);
+        out += static_cast<char>((~n >> 8) & 0xFF);
+        out.append(data, at, n);
+        at += n;
+    } while (at < data.size());
+    return out;
+}
+
+// An AE-1 member's CRC is checked by every decoder; an AE-2 member's field is 0 and is not.
+TEST(ZipReader, TheCrcOfAnAesMemberIsCheckedOnlyInTheFirstForm) {
+    const std::string data = Text(300000);  // more than one read
+    const auto right = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    struct Method {
+        const char* what;
+        std::uint16_t method;
+        std::string payload;
+    };
+    const Method methods[] = {
+        {"stored", 0, data}, {"deflated", 8, data}, {"Deflate64", 9, StoredBlocks(data)}};
+    struct Form {
+        int aesVersion;
+        std::optional<std::uint32_t> crc;
+        int expected;
+    };
+    const Form forms[] = {{1, right, VKZ_OK}, {1, right ^ 0x00010000, VKZ_ERR_CRC}, {2, {}, VKZ_OK}};
+    for (const Method& m : methods) {
+        for (const Form& f : forms) {
+            const std::string what = std::string(m.what) + ", AE-" + std::to_string(f.aesVersion) +
+                                     (f.expected == VKZ_OK ? "" : ", wrong CRC");
+            MemberSpec spec{.name = "a.tps",
+                            .data = m.payload,
+                            .method = m.method,
+                            .crypt = Crypt::Aes,
+                            .password = "pw",
+                            .aesVersion = f.aesVersion,
+                            .crc = f.crc,
+                            .uncompressedSize = data.size()};
+            auto built = Build(ArchiveSpec{.members = {spec}});
+            ZipReader r;
+            ASSERT_EQ(r.OpenMemory(built.bytes), VKZ_OK) << what;
+            if (f.aesVersion == 2) {
+                EXPECT_EQ(r.Entries()[0].crc32, 0u) << what;
+            }
+            std::string out;
+            EXPECT_EQ(r.Read(0, "pw",
+                             [&](const std::uint8_t* p, std::size_t n) {
+                                 out.append(reinterpret_cast<const char*>(p), n);
+                                 return true;
+                             }),
+                      f.expected)
+                << what;
+            if (f.expected == VKZ_OK) {
+                EXPECT_TRUE(out == data) << what;
+            }
+        }
+    }
+}
 
 TEST(ZipReader, AnEmptyArchiveHasNoMembers) {
     auto built = Build(ArchiveSpec{});
