@@ -27,6 +27,18 @@ enum class CheckRead {
     FromMedium,    // past the cache where the volume allows it (zip/files.h OpenUncached), else cached
 };
 
+// What a check without a window tells: nothing (the outcome is in the returned BackupCheck).
+class SilentCheckDisplay : public ExtractionObserver {
+  public:
+    void CannotOpen(const std::string&) override {}
+    void Refused(const std::string&) override {}
+    void ExtractFailed(int) override {}
+    void HeldOpen(const std::string&, const std::string&) override {}
+    void NoRoom(const std::string&) override {}
+    bool RestoreWithoutSafetyCopy() override { return false; }
+    void Restored(const std::string&, bool) override {}
+};
+
 // Checks the archive at `archivePath` (folder and file name), telling `display` the step and its
 // progress (nothing else: the outcome is the caller's to tell).
 BackupCheck CheckBackup(const std::string& archivePath, const base::SecretText& password,

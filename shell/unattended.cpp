@@ -172,18 +172,6 @@ int RunUnattended() {
 
 namespace {
 
-// A check without a window shows nothing.
-class QuietDisplay : public ExtractionObserver {
-  public:
-    void CannotOpen(const std::string&) override {}
-    void Refused(const std::string&) override {}
-    void ExtractFailed(int) override {}
-    void HeldOpen(const std::string&, const std::string&) override {}
-    void NoRoom(const std::string&) override {}
-    bool RestoreWithoutSafetyCopy() override { return false; }
-    void Restored(const std::string&, bool) override {}
-};
-
 std::string Moment(const LocalMoment& m) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", m.year, m.month, m.day, m.hour, m.minute,
@@ -255,7 +243,7 @@ int RunVerify() {
         return ok ? RUN_BAD_PARAMETER : RUN_LOG_UNWRITABLE;
     }
     int result = RUN_OK;
-    QuietDisplay display;
+    SilentCheckDisplay display;
     // Checks the `count` sets of `setsFolder` that were checked least recently, one line each, and
     // records each check in that folder's record; `shown` is the folder= field of the copy folder's
     // lines (blank for the backup folder's). False when a line could not be written.

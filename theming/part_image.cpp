@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "runtime/win32/scoped_win.h"
 #include "theming/ux_api.h"
 
 namespace vk::theming {
@@ -29,18 +30,9 @@ struct PartImage::Picture {
     HGDIOBJ old = nullptr;
 
     bool Make(int width, int height) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        void* p = nullptr;
-        bitmap.Reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0));
+        bitmap.Reset(win::CreateTopDownDib(nullptr, width, height, bits));
         dc.Reset(CreateCompatibleDC(nullptr));
-        if (!bitmap || !dc || !p) return false;
-        bits = static_cast<std::uint32_t*>(p);
+        if (!bitmap || !dc || !bits) return false;
         old = SelectObject(dc.Get(), bitmap.Get());
         return true;
     }

@@ -5,9 +5,26 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace vk::win {
+
+// A top-down 32-bit DIB section of `width` × `height` (rows from the top, a uint32 0x00RRGGBB a
+// pixel), compatible with `dc` (null: the screen); `bits` gets its pixels. Null on failure.
+inline HBITMAP CreateTopDownDib(HDC dc, int width, int height, std::uint32_t*& bits) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* p = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = dib ? static_cast<std::uint32_t*>(p) : nullptr;
+    return dib;
+}
 
 // Traits: `Handle` type, `Invalid()` value, `Close(Handle)`.
 template <class Traits>

@@ -38,17 +38,6 @@ class Medium : public zf::ForwardingFileSystem {
     }
 };
 
-class QuietDisplay : public ExtractionObserver {
-  public:
-    void CannotOpen(const std::string&) override {}
-    void Refused(const std::string&) override {}
-    void ExtractFailed(int) override {}
-    void HeldOpen(const std::string&, const std::string&) override {}
-    void NoRoom(const std::string&) override {}
-    bool RestoreWithoutSafetyCopy() override { return false; }
-    void Restored(const std::string&, bool) override {}
-};
-
 class BackupCheckTest : public CompanionFolderTest {
   protected:
     const std::string folder = "Резерв Αντίγραφα 備份";
@@ -115,7 +104,7 @@ TEST_F(BackupCheckTest, FromTheMediumWhereTheVolumeAllowsElseThroughTheCache) {
         Medium medium(zf::Files());
         medium.refuse = c.refuse;
         zf::ScopedFiles scoped(medium);
-        QuietDisplay display;
+        SilentCheckDisplay display;
         const BackupCheck check = CheckBackup(c.path, {}, display, c.read);
         EXPECT_EQ(check.outcome, c.outcome) << c.name << ": " << check.reason;
         EXPECT_EQ(check.fromMedium, c.fromMedium) << c.name;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "resources/main_window_layout.h"
+#include "runtime/win32/scoped_win.h"
 #include "runtime/win32/window.h"
 #include "support/themed_run.h"
 #include "theming/engine.h"
@@ -30,21 +31,15 @@ std::uint32_t MostInSheet(ui::Window& w) {
     RECT r{};
     GetClientRect(sheet, &r);
     const int width = r.right - r.left, height = r.bottom - r.top;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
+    std::uint32_t* bits = nullptr;
     HDC screen = GetDC(sheet);
     HDC memory = CreateCompatibleDC(screen);
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP dib = win::CreateTopDownDib(screen, width, height, bits);
     HGDIOBJ old = SelectObject(memory, dib);
     BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
     GdiFlush();
     std::map<std::uint32_t, int> count;
-    const auto* p = static_cast<const std::uint32_t*>(bits);
+    const std::uint32_t* p = bits;
     for (int i = 0; p && i < width * height; ++i) ++count[p[i] & 0xFFFFFF];
     SelectObject(memory, old);
     DeleteObject(dib);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/win32/scoped_win.h"
 #include "support/themed_run.h"
 #include "theming/engine.h"
 #include "theming/ux_api.h"
@@ -26,17 +27,9 @@ struct Canvas {
     std::uint32_t* bits = nullptr;
     int width, height;
     Canvas(int w, int h, std::uint32_t fill) : width(w), height(h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* p = nullptr;
-        bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+        bitmap = win::CreateTopDownDib(nullptr, w, h, bits);
         dc = CreateCompatibleDC(nullptr);
         old = SelectObject(dc, bitmap);
-        bits = static_cast<std::uint32_t*>(p);
         for (int i = 0; i < w * h; ++i) bits[i] = fill;
     }
     ~Canvas() {
