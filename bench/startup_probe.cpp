@@ -8,6 +8,7 @@
 // With VAULTKIT_STARTUP_TRACE=FILE the moments of each start are added to FILE in milliseconds of the
 // performance counter (the clock a traced program writes its own moments with).
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "base/win32/wide.h"
+
 namespace {
+
+using vk::base::win::Utf8;
 
 double Now() {
     static LARGE_INTEGER frequency = [] {
@@ -53,11 +58,12 @@ HWND TopLevel(DWORD pid, bool dialog) {
     return f.found;
 }
 
-void Mark(const char* what, double at) {
-    char path[MAX_PATH] = {};
-    if (!GetEnvironmentVariableA("VAULTKIT_STARTUP_TRACE", path, MAX_PATH)) return;
-    if (FILE* f = std::fopen(path, "a")) {
-        std::fprintf(f, "%.3f probe %s\n", at * 1000, what);
+void Mark(const std::string& what, double at) {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableW(L"VAULTKIT_STARTUP_TRACE", path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    if (FILE* f = _wfopen(path, L"a")) {
+        std::fprintf(f, "%.3f probe %s\n", at * 1000, what.c_str());
         std::fclose(f);
     }
 }
@@ -67,13 +73,13 @@ struct Run {
 };
 
 // One start of `program` in `folder`; false when it did not come up or did not end.
-bool StartOnce(const std::string& folder, const std::string& program, Run& run) {
-    std::string command = "\"" + program + "\"";
-    STARTUPINFOA si{};
+bool StartOnce(const std::wstring& folder, const std::wstring& program, Run& run) {
+    std::wstring command = L"\"" + program + L"\"";
+    STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     const double t0 = Now();
-    if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
                         &si, &pi))
         return false;
     HWND main = nullptr;
@@ -81,12 +87,14 @@ bool StartOnce(const std::string& folder, const std::string& program, Run& run) 
         main = TopLevel(pi.dwProcessId, false);
         if (!main) Sleep(1);
     }
-    Mark(("start " + program).c_str(), t0);
+    Mark("start " + Utf8(program), t0);
     if (main) {
         run.shown = Now() - t0;
         Mark("shown", t0 + run.shown);
-        if (WaitForInputIdle(pi.hProcess, 30000) == 0) run.ready = Now() - t0;
-        Mark("ready", t0 + run.ready);
+        if (WaitForInputIdle(pi.hProcess, 30000) == 0) {
+            run.ready = Now() - t0;
+            Mark("ready", t0 + run.ready);
+        }
         PostMessageW(main, WM_CLOSE, 0, 0);
     }
     // The program's closing message box, when it shows one, is answered with OK.
@@ -109,22 +117,28 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 5) {
+// The arguments as the system holds them (wide): folders and programs may have any names.
+int main() {
+    SetConsoleOutputCP(CP_UTF8);
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc < 5) {
+        if (argv) LocalFree(argv);
         std::fprintf(stderr, "usage: vk_bench_startup RUNS FOLDER BARE.exe PROGRAM.exe [PROGRAM.exe...]\n");
         return 2;
     }
-    const int runs = std::max(1, std::atoi(argv[1]));
-    const std::string folder = argv[2];
-    std::vector<std::string> programs(argv + 3, argv + argc);  // the bare window first
+    const int runs = std::max(1, _wtoi(argv[1]));
+    const std::wstring folder = argv[2];
+    const std::vector<std::wstring> programs(argv + 3, argv + argc);  // the bare window first
+    LocalFree(argv);
     const std::size_t n = programs.size();
     std::vector<std::vector<double>> shown(n), ready(n);
     // One start of each not counted (the files in the cache), then all in turns, in an order that
     // turns round each run.
-    for (const std::string& p : programs) {
+    for (const std::wstring& p : programs) {
         Run warm;
         if (!StartOnce(folder, p, warm)) {
-            std::fprintf(stderr, "%s did not show its window\n", p.c_str());
+            std::fprintf(stderr, "%s did not show its window\n", Utf8(p).c_str());
             return 1;
         }
     }
@@ -133,7 +147,7 @@ int main(int argc, char** argv) {
             const std::size_t k = (i + static_cast<std::size_t>(r)) % n;
             Run run;
             if (!StartOnce(folder, programs[k], run)) {
-                std::fprintf(stderr, "run %d: %s did not come up or end\n", r + 1, programs[k].c_str());
+                std::fprintf(stderr, "run %d: %s did not come up or end\n", r + 1, Utf8(programs[k]).c_str());
                 return 1;
             }
             shown[k].push_back(run.shown * 1000);
@@ -141,12 +155,12 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("medians of %d runs each, in turns; ratios against the bare window %s\n", runs,
-                programs[0].c_str());
+                Utf8(programs[0]).c_str());
     std::printf("  bare window: shown %.1f ms, first frame drawn %.1f ms\n", Median(shown[0]),
                 Median(ready[0]));
     for (std::size_t k = 1; k < n; ++k)
-        std::printf("  %s: shown %.1f ms (%.2fx), first frame drawn %.1f ms (%.2fx)\n", programs[k].c_str(),
-                    Median(shown[k]), Median(shown[k]) / Median(shown[0]), Median(ready[k]),
-                    Median(ready[k]) / Median(ready[0]));
+        std::printf("  %s: shown %.1f ms (%.2fx), first frame drawn %.1f ms (%.2fx)\n",
+                    Utf8(programs[k]).c_str(), Median(shown[k]), Median(shown[k]) / Median(shown[0]),
+                    Median(ready[k]), Median(ready[k]) / Median(ready[0]));
     return 0;
 }
